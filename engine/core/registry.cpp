@@ -1,0 +1,191 @@
+#include "engine/core/registry.hpp"
+
+#include <deque>
+#include <map>
+#include <mutex>
+
+#include "engine/core/scene.hpp"
+
+namespace pf {
+
+const char* InternString(const std::string& s) {
+  static std::mutex mu;
+  static std::deque<std::string> pool;
+  static std::map<std::string, const char*, std::less<>> index;
+  std::lock_guard lock(mu);
+  auto it = index.find(s);
+  if (it != index.end()) return it->second;
+  pool.push_back(s);
+  const char* p = pool.back().c_str();
+  index.emplace(s, p);
+  return p;
+}
+
+const OpInfo* TypeInfo::findOp(std::string_view n) const {
+  for (auto& o : ops)
+    if (o.name == n) return &o;
+  return nullptr;
+}
+const FieldInfo* TypeInfo::findField(std::string_view n) const {
+  for (auto& f : fields)
+    if (f.name == n) return &f;
+  return nullptr;
+}
+void TypeInfo::initLinks(Component& c) const {
+  for (auto& f : fields)
+    if (f.setName) f.setName(c, f.qualifiedName);
+}
+json TypeInfo::dumpFields(const Component& c) const {
+  json out = json::object();
+  for (auto& f : fields) out[f.name] = f.dump(c);
+  return out;
+}
+
+struct Registry::State {
+  std::recursive_mutex mu;
+  std::map<std::type_index, Pending> pending;
+  std::map<std::type_index, std::unique_ptr<TypeInfo>> built;
+  std::map<std::string, TypeInfo*, std::less<>> byName;
+};
+
+Registry::State& Registry::state() {
+  static State s;
+  return s;
+}
+
+void Registry::AddPending(Pending p) {
+  auto& s = state();
+  std::lock_guard lock(s.mu);
+  auto type = p.type;
+  s.pending.emplace(type, std::move(p));
+}
+
+TypeInfo* Registry::Build(std::type_index type) {
+  auto& s = state();
+  std::lock_guard lock(s.mu);
+  if (auto it = s.built.find(type); it != s.built.end()) return it->second.get();
+  auto pit = s.pending.find(type);
+  if (pit == s.pending.end()) return nullptr;
+  Pending p = std::move(pit->second);
+  s.pending.erase(pit);
+  auto info = std::make_unique<TypeInfo>();
+  info->name = p.name;
+  info->type = type;
+  TypeInfo* raw = info.get();
+  s.built.emplace(type, std::move(info));
+  s.byName[raw->name] = raw;
+  p.build(*raw);
+  return raw;
+}
+
+TypeInfo& Registry::AddBare(std::string name, std::type_index type,
+                            std::function<std::shared_ptr<Component>()> create,
+                            std::function<std::shared_ptr<Component>(const Component&)> clone) {
+  auto& s = state();
+  std::lock_guard lock(s.mu);
+  if (auto it = s.built.find(type); it != s.built.end()) return *it->second;
+  auto info = std::make_unique<TypeInfo>();
+  info->name = std::move(name);
+  info->type = type;
+  info->create = std::move(create);
+  info->clone = std::move(clone);
+  TypeInfo* raw = info.get();
+  s.built.emplace(type, std::move(info));
+  s.byName[raw->name] = raw;
+  return *raw;
+}
+
+const TypeInfo* Registry::Find(std::type_index type) {
+  auto& s = state();
+  std::lock_guard lock(s.mu);
+  return Build(type);
+}
+
+const TypeInfo* Registry::Find(std::string_view name) {
+  auto& s = state();
+  std::lock_guard lock(s.mu);
+  while (!s.pending.empty()) Build(s.pending.begin()->first);
+  auto it = s.byName.find(name);
+  return it == s.byName.end() ? nullptr : it->second;
+}
+
+std::vector<const TypeInfo*> Registry::All() {
+  auto& s = state();
+  std::lock_guard lock(s.mu);
+  while (!s.pending.empty()) Build(s.pending.begin()->first);
+  std::vector<const TypeInfo*> out;
+  for (auto& [n, t] : s.byName) out.push_back(t);
+  return out;
+}
+
+namespace detail {
+[[noreturn]] void wrongType(LoadContext& ctx, const char* expected, const json& got) {
+  ctx.fail(std::string("expected ") + expected + ", got " + got.type_name() +
+           (got.is_primitive() ? " " + got.dump() : ""));
+}
+}  // namespace detail
+
+namespace {
+float number(const json& j, LoadContext& ctx) {
+  if (!j.is_number()) detail::wrongType(ctx, "a number", j);
+  double d = j.get<double>();
+  if (!std::isfinite(d)) ctx.fail("number is not finite");
+  return static_cast<float>(d);
+}
+}  // namespace
+
+void FieldTraits<Vec2>::load(const json& j, Vec2& v, LoadContext& ctx) {
+  if (j.is_array() && j.size() == 2) {
+    v = {number(j[0], ctx), number(j[1], ctx)};
+    return;
+  }
+  if (j.is_object() && j.contains("x") && j.contains("y")) {
+    v = {number(j["x"], ctx), number(j["y"], ctx)};
+    return;
+  }
+  detail::wrongType(ctx, "[x, y]", j);
+}
+
+void FieldTraits<Vec3>::load(const json& j, Vec3& v, LoadContext& ctx) {
+  if (j.is_array() && (j.size() == 2 || j.size() == 3)) {
+    v = {number(j[0], ctx), number(j[1], ctx), j.size() == 3 ? number(j[2], ctx) : 0.0f};
+    return;
+  }
+  detail::wrongType(ctx, "[x, y] or [x, y, z]", j);
+}
+
+void FieldTraits<Color>::load(const json& j, Color& v, LoadContext& ctx) {
+  if (j.is_string()) {
+    std::string s = j.get<std::string>();
+    auto hex = [&](size_t i) -> float {
+      auto d = [&](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        ctx.fail("bad colour " + s);
+      };
+      return static_cast<float>(d(s[i]) * 16 + d(s[i + 1])) / 255.0f;
+    };
+    if (s.size() == 7 && s[0] == '#') {
+      v = {hex(1), hex(3), hex(5), 1};
+      return;
+    }
+    if (s.size() == 9 && s[0] == '#') {
+      v = {hex(1), hex(3), hex(5), hex(7)};
+      return;
+    }
+    ctx.fail("bad colour " + s + " (use #rrggbb or #rrggbbaa)");
+  }
+  if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
+    v = {number(j[0], ctx), number(j[1], ctx), number(j[2], ctx), j.size() == 4 ? number(j[3], ctx) : 1.0f};
+    return;
+  }
+  detail::wrongType(ctx, "a colour [r, g, b, a] or \"#rrggbb\"", j);
+}
+
+json DumpLinkTarget(const GameObject* target) {
+  if (!target) return nullptr;
+  return json{{"path", target->path()}, {"active", target->activeInHierarchy()}};
+}
+
+}  // namespace pf

@@ -1,0 +1,373 @@
+#pragma once
+#include <concepts>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/errors.hpp"
+#include "engine/core/object.hpp"
+
+namespace pf {
+
+using json = nlohmann::json;
+
+// What a field loader needs from the content loader: the file, the JSON path, and deferred
+// resolution of object references once every object of the file exists.
+struct LoadContext {
+  virtual ~LoadContext() = default;
+  virtual const std::string& file() const = 0;
+  // `ref` is a scene path string or {"template": "content/path.json"}; `assign` runs after the
+  // whole file is loaded with the object found (or throws ContentError itself).
+  virtual void deferObject(const json& ref, std::string jsonPath,
+                           std::function<void(const std::shared_ptr<GameObject>&)> assign) = 0;
+  std::string jsonPath;  // of the value being loaded
+  [[noreturn]] void fail(const std::string& message) const {
+    throw ContentError(file(), jsonPath, message);
+  }
+};
+
+// Old-to-new object and component map of one instantiation.
+struct RemapContext {
+  std::unordered_map<const GameObject*, GameObject*> objects;
+  std::unordered_map<const Component*, Component*> components;
+};
+
+// How a field type is read from content, written to a state record and re-pointed on copy.
+// Specialise for new field types; `remap` and `name` are optional.
+template <class V, class = void>
+struct FieldTraits;
+
+template <class V>
+concept HasRemap = requires(V& v, const RemapContext& r) { FieldTraits<V>::remap(v, r); };
+template <class V>
+concept HasName = requires(V& v, const char* n) { FieldTraits<V>::name(v, n); };
+
+struct FieldInfo {
+  std::string name;
+  const char* qualifiedName = "";  // "Type.field", interned for links' error messages
+  std::function<void(Component&, const json&, LoadContext&)> load;
+  std::function<json(const Component&)> dump;
+  std::function<void(Component&, const RemapContext&)> remap;     // null when nothing to re-point
+  std::function<void(Component&, const char*)> setName;           // null when not a link
+};
+
+// A string that lives as long as the program.
+const char* InternString(const std::string& s);
+
+struct OpInfo {
+  std::string name;
+  bool takesInt = false;
+  std::function<void(Component&, int)> call;
+};
+
+struct TypeInfo {
+  std::string name;
+  std::type_index type{typeid(void)};
+  std::function<std::shared_ptr<Component>()> create;
+  std::function<std::shared_ptr<Component>(const Component&)> clone;
+  std::vector<FieldInfo> fields;
+  std::vector<OpInfo> ops;
+
+  const OpInfo* findOp(std::string_view n) const;
+  const FieldInfo* findField(std::string_view n) const;
+  // Sets the field names that links report, after creation or cloning.
+  void initLinks(Component& c) const;
+  json dumpFields(const Component& c) const;
+};
+
+class Registry {
+ public:
+  template <class T>
+  class Builder;
+
+  // Registers T under `name`; `describe` lists fields and operations. Run lazily on first use,
+  // so that registrations in different files may name each other's types as bases.
+  template <class T, class F>
+  static bool Add(std::string name, F describe);
+
+  static const TypeInfo* Find(std::string_view name);
+  static const TypeInfo* Find(std::type_index type);
+  template <class T>
+  static const TypeInfo& Of();  // registers T bare when it was not registered
+  static std::vector<const TypeInfo*> All();
+
+ private:
+  struct Pending {
+    std::string name;
+    std::type_index type;
+    std::function<void(TypeInfo&)> build;
+  };
+  struct State;
+  static State& state();
+  static void AddPending(Pending p);
+  static TypeInfo* Build(std::type_index type);
+  static TypeInfo& AddBare(std::string name, std::type_index type,
+                           std::function<std::shared_ptr<Component>()> create,
+                           std::function<std::shared_ptr<Component>(const Component&)> clone);
+};
+
+template <class T>
+class Registry::Builder {
+ public:
+  explicit Builder(TypeInfo& info) : info_(info) {}
+
+  template <class V>
+  Builder& field(const char* name, V T::*member) {
+    FieldInfo f;
+    f.name = name;
+    f.qualifiedName = InternString(info_.name + "." + name);
+    f.load = [member](Component& c, const json& j, LoadContext& ctx) {
+      FieldTraits<V>::load(j, static_cast<T&>(c).*member, ctx);
+    };
+    f.dump = [member](const Component& c) {
+      return FieldTraits<V>::dump(static_cast<const T&>(c).*member);
+    };
+    if constexpr (HasRemap<V>)
+      f.remap = [member](Component& c, const RemapContext& r) {
+        FieldTraits<V>::remap(static_cast<T&>(c).*member, r);
+      };
+    if constexpr (HasName<V>)
+      f.setName = [member](Component& c, const char* n) {
+        FieldTraits<V>::name(static_cast<T&>(c).*member, n);
+      };
+    info_.fields.push_back(std::move(f));
+    return *this;
+  }
+
+  Builder& op(const char* name, void (T::*fn)()) {
+    info_.ops.push_back({name, false, [fn](Component& c, int) { (static_cast<T&>(c).*fn)(); }});
+    return *this;
+  }
+  Builder& op(const char* name, void (T::*fn)(int)) {
+    info_.ops.push_back({name, true, [fn](Component& c, int a) { (static_cast<T&>(c).*fn)(a); }});
+    return *this;
+  }
+  Builder& op(const char* name, void (T::*fn)(bool)) {
+    info_.ops.push_back({name, true, [fn](Component& c, int a) { (static_cast<T&>(c).*fn)(a != 0); }});
+    return *this;
+  }
+
+  // Inherits the fields and operations of a registered base type.
+  template <class B>
+  Builder& base() {
+    static_assert(std::is_base_of_v<B, T>);
+    const TypeInfo* b = Registry::Build(typeid(B));
+    if (!b) throw std::logic_error("base type not registered: " + std::string(typeid(B).name()));
+    for (auto f : b->fields) {
+      f.qualifiedName = InternString(info_.name + "." + f.name);
+      info_.fields.push_back(std::move(f));
+    }
+    for (auto& o : b->ops) info_.ops.push_back(o);
+    return *this;
+  }
+
+ private:
+  TypeInfo& info_;
+};
+
+template <class T, class F>
+bool Registry::Add(std::string name, F describe) {
+  static_assert(std::is_base_of_v<Component, T>);
+  AddPending({std::move(name), typeid(T), [describe](TypeInfo& info) {
+                info.create = [] { return std::static_pointer_cast<Component>(std::make_shared<T>()); };
+                info.clone = [](const Component& c) {
+                  return std::static_pointer_cast<Component>(std::make_shared<T>(static_cast<const T&>(c)));
+                };
+                Builder<T> b(info);
+                describe(b);
+              }});
+  return true;
+}
+
+template <class T>
+const TypeInfo& Registry::Of() {
+  if (const TypeInfo* t = Find(std::type_index(typeid(T)))) return *t;
+  return AddBare(typeid(T).name(), typeid(T),
+                 [] { return std::static_pointer_cast<Component>(std::make_shared<T>()); },
+                 [](const Component& c) {
+                   return std::static_pointer_cast<Component>(std::make_shared<T>(static_cast<const T&>(c)));
+                 });
+}
+
+template <class T>
+T* GameObject::AddComponent() {
+  return static_cast<T*>(AddComponent(Registry::Of<T>()));
+}
+
+// ---- field traits for the basic types ----
+
+namespace detail {
+[[noreturn]] void wrongType(LoadContext& ctx, const char* expected, const json& got);
+}
+
+template <>
+struct FieldTraits<bool> {
+  static void load(const json& j, bool& v, LoadContext& ctx) {
+    if (!j.is_boolean()) detail::wrongType(ctx, "a boolean", j);
+    v = j.get<bool>();
+  }
+  static json dump(bool v) { return v; }
+};
+
+template <class V>
+struct FieldTraits<V, std::enable_if_t<std::is_integral_v<V> && !std::is_same_v<V, bool>>> {
+  static void load(const json& j, V& v, LoadContext& ctx) {
+    if (!j.is_number_integer()) detail::wrongType(ctx, "an integer", j);
+    v = j.get<V>();
+  }
+  static json dump(V v) { return v; }
+};
+
+template <class V>
+struct FieldTraits<V, std::enable_if_t<std::is_floating_point_v<V>>> {
+  static void load(const json& j, V& v, LoadContext& ctx) {
+    if (!j.is_number()) detail::wrongType(ctx, "a number", j);
+    double d = j.get<double>();
+    if (!std::isfinite(d)) ctx.fail("number is not finite");
+    v = static_cast<V>(d);
+  }
+  static json dump(V v) { return v; }
+};
+
+// Enumerations are stored as their integer value; an enum may name its values by
+// specialising EnumNames (then content may use the names too).
+template <class E>
+struct EnumNames {
+  static constexpr const char* const* names = nullptr;
+  static constexpr int count = 0;
+};
+
+template <class E>
+struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
+  static void load(const json& j, E& v, LoadContext& ctx) {
+    if (j.is_number_integer()) {
+      v = static_cast<E>(j.get<int>());
+      return;
+    }
+    if (j.is_string()) {
+      for (int i = 0; i < EnumNames<E>::count; ++i)
+        if (j.get<std::string>() == EnumNames<E>::names[i]) {
+          v = static_cast<E>(i);
+          return;
+        }
+      ctx.fail("unknown enumeration value " + j.dump());
+    }
+    detail::wrongType(ctx, "an enumeration value", j);
+  }
+  static json dump(E v) { return static_cast<int>(v); }
+};
+
+template <>
+struct FieldTraits<std::string> {
+  static void load(const json& j, std::string& v, LoadContext& ctx) {
+    if (!j.is_string()) detail::wrongType(ctx, "a string", j);
+    v = j.get<std::string>();
+  }
+  static json dump(const std::string& v) { return v; }
+};
+
+template <>
+struct FieldTraits<Vec2> {
+  static void load(const json& j, Vec2& v, LoadContext& ctx);
+  static json dump(Vec2 v) { return json::array({v.x, v.y}); }
+};
+template <>
+struct FieldTraits<Vec3> {
+  static void load(const json& j, Vec3& v, LoadContext& ctx);
+  static json dump(Vec3 v) { return json::array({v.x, v.y, v.z}); }
+};
+template <>
+struct FieldTraits<Color> {
+  // [r, g, b, a] in 0..1, or "#rrggbb" / "#rrggbbaa".
+  static void load(const json& j, Color& v, LoadContext& ctx);
+  static json dump(Color v) { return json::array({v.r, v.g, v.b, v.a}); }
+};
+
+template <class V>
+struct FieldTraits<std::vector<V>> {
+  static void load(const json& j, std::vector<V>& v, LoadContext& ctx) {
+    if (!j.is_array()) detail::wrongType(ctx, "an array", j);
+    std::string base = ctx.jsonPath;
+    v.clear();
+    v.resize(j.size());
+    for (size_t i = 0; i < j.size(); ++i) {
+      ctx.jsonPath = base + "/" + std::to_string(i);
+      FieldTraits<V>::load(j[i], v[i], ctx);
+    }
+    ctx.jsonPath = base;
+  }
+  static json dump(const std::vector<V>& v) {
+    json a = json::array();
+    for (auto& e : v) a.push_back(FieldTraits<V>::dump(e));
+    return a;
+  }
+  static void remap(std::vector<V>& v, const RemapContext& r)
+    requires HasRemap<V>
+  {
+    for (auto& e : v) FieldTraits<V>::remap(e, r);
+  }
+  static void name(std::vector<V>& v, const char* n)
+    requires HasName<V>
+  {
+    for (auto& e : v) FieldTraits<V>::name(e, n);
+  }
+};
+
+json DumpLinkTarget(const GameObject* target);
+
+// Links to objects (by scene path or template reference) and to components on them.
+template <class T>
+struct FieldTraits<Link<T>> {
+  static void load(const json& j, Link<T>& link, LoadContext& ctx) {
+    link.reset();
+    if (j.is_null()) return;
+    if (!j.is_string() && !(j.is_object() && j.contains("template")))
+      detail::wrongType(ctx, "an object path or {\"template\": path}", j);
+    Link<T>* target = &link;
+    std::string file = ctx.file(), path = ctx.jsonPath;
+    ctx.deferObject(j, path, [target, file, path](const std::shared_ptr<GameObject>& o) {
+      if constexpr (std::is_same_v<T, GameObject>) {
+        target->set(o);
+      } else {
+        T* c = o->GetComponent<T>();
+        if (!c)
+          throw ContentError(file, path,
+                             "object '" + o->path() + "' has no " + Registry::Of<T>().name);
+        target->set(c);
+      }
+    });
+  }
+  static json dump(const Link<T>& link) {
+    if constexpr (std::is_same_v<T, GameObject>) return DumpLinkTarget(link.get());
+    else {
+      T* c = link.get();
+      return DumpLinkTarget(c ? c->gameObject() : nullptr);
+    }
+  }
+  static void remap(Link<T>& link, const RemapContext& r) {
+    T* cur = link.get();
+    if (!cur) return;
+    if constexpr (std::is_same_v<T, GameObject>) {
+      auto it = r.objects.find(cur);
+      if (it != r.objects.end()) link.set(it->second);
+    } else {
+      auto it = r.components.find(cur);
+      if (it != r.components.end()) link.set(static_cast<T*>(it->second));
+    }
+  }
+  static void name(Link<T>& link, const char* n) { link.setFieldName(n); }
+};
+
+}  // namespace pf
+
+// Registers a component type; put it in the type's source file.
+#define PF_CONCAT_(a, b) a##b
+#define PF_CONCAT(a, b) PF_CONCAT_(a, b)
+#define PF_REGISTER_COMPONENT(T, ...) \
+  static const bool PF_CONCAT(pf_registered_, __LINE__) = ::pf::Registry::Add<T>(#T, __VA_ARGS__)

@@ -1,0 +1,49 @@
+#include "engine/engine.hpp"
+
+namespace pf {
+
+Engine::Engine() {
+  Time::Reset();
+  current_ = this;
+  scene_ = std::make_unique<Scene>();
+}
+
+Engine::~Engine() {
+  scene_.reset();  // components go first: their OnDestroy may still use the systems
+  systems_.clear();
+  if (current_ == this) current_ = nullptr;
+}
+
+void Engine::Frame(double realDt) {
+  Time::Advance(realDt);
+  Scene& s = *scene_;
+  // 1. Work posted by other threads, then input.
+  s.mainThread().Drain([](const std::exception& e) { Log::Error(std::string("exception in posted work: ") + e.what()); });
+  for (auto& sys : systems_) sys->BeginFrame();
+  // 2. Physics in fixed steps while the scaled accumulator allows.
+  physicsAccumulator_ += Time::deltaTime;
+  const double step = Time::fixedDeltaTime;
+  if (step > 0) {
+    while (physicsAccumulator_ + 1e-9 >= step) {
+      physicsAccumulator_ -= step;
+      for (auto& sys : systems_) sys->FixedStep(static_cast<float>(step));
+      for (auto& sys : systems_) sys->AfterPhysics();
+    }
+  }
+  // 3. Start, Update.  4. Delayed calls, sequences.  5. LateUpdate.  6. Destruction.
+  s.RunStarts();
+  s.RunUpdates();
+  s.RunScheduled();
+  s.RunLateUpdates();
+  s.FlushDestroyed();
+  // 7. Rendering (reads state only).
+  for (auto& sys : systems_) sys->EndFrame();
+}
+
+void Engine::SetApplicationPaused(bool paused) {
+  if (paused_ == paused) return;
+  paused_ = paused;
+  scene_->SendApplicationPause(paused);
+}
+
+}  // namespace pf

@@ -1,0 +1,82 @@
+#include "engine/platform/platform.hpp"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <ctime>
+#include <random>
+
+#include "engine/core/log.hpp"
+
+extern char** environ;
+
+namespace pf {
+namespace {
+struct State {
+  std::mt19937_64 rng{1};
+  int fixedHour = -1;
+  bool offline = false;
+  bool quit = false;
+  std::function<bool(const std::string&)> openUrl;
+};
+State& st() {
+  static State s;
+  return s;
+}
+
+bool launchBrowser(const std::string& url) {
+  // No shell: the link is one argument of xdg-open.
+  const char* argv[] = {"xdg-open", url.c_str(), nullptr};
+  pid_t pid;
+  int rc = posix_spawnp(&pid, "xdg-open", nullptr, nullptr, const_cast<char**>(argv), environ);
+  if (rc != 0) {
+    Log::Warning("could not start the browser (xdg-open)");
+    return false;
+  }
+  // Reap it without blocking the frame; xdg-open returns quickly.
+  int status;
+  waitpid(pid, &status, WNOHANG);
+  return true;
+}
+}  // namespace
+
+void Platform::Reset(uint64_t seed) {
+  st().rng.seed(seed);
+  st().quit = false;
+}
+int Platform::LocalHour() {
+  if (st().fixedHour >= 0) return st().fixedHour;
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return local.tm_hour;
+}
+void Platform::SetFixedHour(int hour) { st().fixedHour = hour; }
+float Platform::RandomRange(float a, float b) {
+  std::uniform_real_distribution<double> d(0.0, 1.0);
+  return static_cast<float>(a + (b - a) * d(st().rng));
+}
+int Platform::RandomRange(int a, int b) {
+  if (b <= a) return a;
+  std::uniform_int_distribution<int> d(a, b - 1);
+  return d(st().rng);
+}
+bool Platform::InternetReachable() { return !st().offline; }
+void Platform::SetOffline(bool offline) { st().offline = offline; }
+bool Platform::OpenURL(const std::string& url) {
+  bool web = url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
+  if (!web) {
+    Log::Warning("refused to open a link that is not http or https");
+    return false;
+  }
+  if (st().openUrl) return st().openUrl(url);
+  return launchBrowser(url);
+}
+void Platform::SetOpenUrlHandler(std::function<bool(const std::string&)> handler) {
+  st().openUrl = std::move(handler);
+}
+void Platform::Quit() { st().quit = true; }
+bool Platform::quitRequested() { return st().quit; }
+void Platform::ClearQuit() { st().quit = false; }
+
+}  // namespace pf
