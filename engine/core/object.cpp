@@ -172,6 +172,7 @@ void GameObject::SetActive(bool on) {
   std::vector<Component*> enabling, disabling;
   updateActiveInHierarchy(parent_ ? parent_->activeInHierarchy_ : true, enabling, disabling);
   scene_->Activate(enabling, disabling);
+  if (onActiveChanged) onActiveChanged(this);
 }
 
 void GameObject::updateActiveInHierarchy(bool parentActive, std::vector<Component*>& enabling,

@@ -150,6 +150,8 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   bool isTemplate() const { return scene_ == nullptr; }
   bool isDestroyed() const { return destroyed_; }
   bool surviveSceneLoad = false;
+  // Called after every SetActive that changed the flag of an object in a scene (the trace).
+  static inline void (*onActiveChanged)(GameObject*) = nullptr;
 
   template <class T> T* AddComponent();
   Component* AddComponent(const TypeInfo& type);

@@ -1,0 +1,27 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace pf::app {
+
+// Everything a run of the game is started with (command line flags).
+struct RunOptions {
+  bool headless = false;
+  uint64_t seed = 1;
+  std::string dataDir;     // empty: $XDG_DATA_HOME/pinflow or ~/.local/share/pinflow
+  std::string contentDir;  // empty: the built-in content folder
+  std::string scene = "scenes/main.json";
+  double frameDt = 1.0 / 60.0;  // headless frame time
+  double maxSeconds = 0;        // 0: no limit
+  int hour = -1;                // < 0: the real clock
+  bool offline = false;
+  std::string script, trace;
+  bool fps = false;
+  int width = 540, height = 960;  // window size
+  int targetFrameRate = -1;
+};
+
+std::string DefaultDataDir();
+std::string DefaultContentDir();
+
+}  // namespace pf::app

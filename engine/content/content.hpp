@@ -1,0 +1,44 @@
+#pragma once
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/errors.hpp"
+#include "engine/core/registry.hpp"
+#include "engine/core/scene.hpp"
+
+namespace pf {
+
+// The game's content folder: asset recipes, templates and scenes, loaded from JSON.
+// Content paths are relative to the folder ("levels/level01.json") and never leave it.
+class ContentLibrary {
+ public:
+  explicit ContentLibrary(std::filesystem::path root);
+  ~ContentLibrary();
+  static ContentLibrary* Current();
+  const std::filesystem::path& root() const;
+
+  // A loader for one kind of asset: every "<folder>/*.json" file is an object of named
+  // recipes; `load` is called for each entry (name, recipe) and throws ContentError on faults.
+  using AssetLoader = std::function<void(const std::string& name, const json& recipe, LoadContext& ctx)>;
+  static void RegisterAssetKind(std::string folder, AssetLoader load);
+  // Loads every registered asset folder (sprites, sounds, ...), in registration order.
+  void LoadAssets();
+
+  // A template by content path, loaded once and cached. Throws ContentError.
+  std::shared_ptr<GameObject> Template(const std::string& path);
+  // Loads a scene file into `scene`: its roots are added and activated. Throws ContentError.
+  void LoadScene(const std::string& path, Scene& scene);
+  // Checks every asset, template and scene file; returns every fault found.
+  std::vector<ContentError> Lint();
+  // The absolute path of a content path, or ContentError when it leaves the folder.
+  std::filesystem::path Resolve(const std::string& contentPath, const std::string& fromFile = {}) const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace pf
