@@ -2,6 +2,8 @@
 
 namespace pf {
 
+Input::State Input::s_{};
+
 bool Input::GetMouseButtonDown(int b) { return b == 0 && s_.down && !s_.consumed; }
 bool Input::GetMouseButton(int b) { return b == 0 && s_.held && !s_.consumed; }
 bool Input::GetMouseButtonUp(int b) { return b == 0 && s_.up; }

@@ -35,7 +35,7 @@ class Input {
     bool held = false, down = false, up = false, consumed = false;
     bool keys[static_cast<int>(KeyCode::Count)] = {};
   };
-  static inline State s_{};
+  static State s_;
 };
 
 }  // namespace pf
