@@ -73,6 +73,9 @@ struct TypeInfo {
   std::function<std::shared_ptr<Component>(const Component&)> clone;
   std::vector<FieldInfo> fields;
   std::vector<OpInfo> ops;
+  // Checks loaded values (shapes, ranges) and throws ContentError through ctx.fail; run by
+  // the content loader after the component's fields are read.
+  std::function<void(const Component&, LoadContext&)> validate;
 
   const OpInfo* findOp(std::string_view n) const;
   const FieldInfo* findField(std::string_view n) const;
@@ -153,7 +156,16 @@ class Registry::Builder {
     return *this;
   }
 
-  // Inherits the fields and operations of a registered base type.
+  Builder& validate(std::function<void(const T&, LoadContext&)> fn) {
+    auto prev = info_.validate;
+    info_.validate = [prev, fn](const Component& c, LoadContext& ctx) {
+      if (prev) prev(c, ctx);
+      fn(static_cast<const T&>(c), ctx);
+    };
+    return *this;
+  }
+
+  // Inherits the fields, operations and checks of a registered base type.
   template <class B>
   Builder& base() {
     static_assert(std::is_base_of_v<B, T>);
@@ -164,6 +176,7 @@ class Registry::Builder {
       info_.fields.push_back(std::move(f));
     }
     for (auto& o : b->ops) info_.ops.push_back(o);
+    if (b->validate) info_.validate = b->validate;
     return *this;
   }
 

@@ -1,0 +1,47 @@
+#include "engine/render/backend.hpp"
+
+#include <algorithm>
+#include <map>
+
+namespace pf {
+
+void RenderBackend::DrawQuad(const Vec2 c[4], TextureId tex, Color tint, float u0, float v0, float u1,
+                             float v1) {
+  RenderVertex v[4] = {{c[0].x, c[0].y, tint, u0, v0},
+                       {c[1].x, c[1].y, tint, u1, v0},
+                       {c[2].x, c[2].y, tint, u1, v1},
+                       {c[3].x, c[3].y, tint, u0, v1}};
+  static const int idx[6] = {0, 1, 2, 0, 2, 3};
+  DrawTriangles(v, 4, idx, 6, tex);
+}
+
+namespace RenderLayers {
+namespace {
+struct Entry {
+  int order, id;
+  Draw draw;
+};
+std::vector<Entry>& entries() {
+  static std::vector<Entry> e;
+  return e;
+}
+int nextId = 1;
+}  // namespace
+int Add(int order, Draw draw) {
+  int id = nextId++;
+  auto& e = entries();
+  e.push_back({order, id, std::move(draw)});
+  std::stable_sort(e.begin(), e.end(), [](auto& a, auto& b) { return a.order < b.order; });
+  return id;
+}
+void Remove(int id) {
+  auto& e = entries();
+  e.erase(std::remove_if(e.begin(), e.end(), [&](auto& x) { return x.id == id; }), e.end());
+}
+void DrawAll(RenderBackend& b) {
+  auto copy = entries();
+  for (auto& x : copy) x.draw(b);
+}
+}  // namespace RenderLayers
+
+}  // namespace pf
