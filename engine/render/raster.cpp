@@ -37,6 +37,7 @@ struct Pattern {
 
 struct Layer {
   Shape shape = Shape::Rect;
+  Vec2 size{};  // world units; 0: the sprite's box
   float inset = 0;
   Vec2 offset{};
   float scale = 1;
@@ -243,10 +244,16 @@ Fill ReadFill(const json& j, LoadContext& ctx) {
 Layer ReadLayer(const json& j, float boxW, float boxH, LoadContext& ctx) {
   RequireObject(j, ctx, "a layer object");
   CheckKeys(j, ctx,
-            {"shape", "inset", "offset", "scale", "rotation", "radius", "points", "arms", "innerRadius",
+            {"shape", "size", "inset", "offset", "scale", "rotation", "radius", "points", "arms", "innerRadius",
              "thickness", "fill", "outline", "gloss", "pattern", "opacity"});
   Layer l;
   l.shape = ReadName(j, "shape", kShapes, "shape", ctx);
+  if (auto it = j.find("size"); it != j.end()) {
+    PathScope s(ctx, "size");
+    l.size = Pair(*it, ctx, Range::Positive);
+    boxW = l.size.x;
+    boxH = l.size.y;
+  }
   l.inset = OptNumber(j, "inset", 0, Range::NonNegative, ctx);
   if (l.inset * 2 >= std::min(boxW, boxH)) {
     PathScope s(ctx, "inset");
@@ -304,8 +311,8 @@ Layer ReadLayer(const json& j, float boxW, float boxH, LoadContext& ctx) {
     p.arms = OptInt(*it, "arms", 3, 1, ctx);
     p.seed = OptInt(*it, "seed", 0, 0, ctx);
   }
-  if (l.fill.type == FillType::None && !l.outline && l.pattern.type == PatternType::None)
-    ctx.fail("layer draws nothing: give it a fill, an outline or a pattern");
+  if (l.fill.type == FillType::None && !l.outline && l.pattern.type == PatternType::None && l.gloss <= 0)
+    ctx.fail("layer draws nothing: give it a fill, an outline, a pattern or a gloss");
   return l;
 }
 
@@ -441,7 +448,8 @@ struct Placed {
 Placed Place(const Layer& l, const RecipeInfo& info) {
   Placed p{&l, {}, {}, {}, 0, 0};
   p.center = {info.width * (0.5f + l.offset.x), info.height * (0.5f + l.offset.y)};
-  p.half = {(info.width / 2 - l.inset) * l.scale, (info.height / 2 - l.inset) * l.scale};
+  Vec2 box = l.size.x > 0 ? l.size : Vec2{info.width, info.height};
+  p.half = {(box.x / 2 - l.inset) * l.scale, (box.y / 2 - l.inset) * l.scale};
   float rmin = std::min(p.half.x, p.half.y);
   if (l.shape == Shape::Polygon) {
     for (Vec2 v : l.points) p.poly.push_back({(v.x * 2 - 1) * p.half.x, (v.y * 2 - 1) * p.half.y});
@@ -583,16 +591,17 @@ float PatternDistance(const Pattern& pt, Vec2 p) {
   return 1e9f;
 }
 
-// A soft white highlight at the upper left and a faint shade at the lower right.
+// A soft white highlight at the upper left and a faint shade at the lower right, over the
+// whole shape (a gloss-only layer lays a sheen over the layers beneath).
 Premul Gloss(float strength, Vec2 n, Premul under) {
   Vec2 e = Rotate(n - Vec2{-0.34f, -0.42f}, 35.0f);
   float k = Len({e.x / 0.46f, e.y / 0.27f});
-  float hi = strength * 0.8f * (1 - Smoothstep(0.25f, 1.0f, k));
-  float spot = strength * 0.9f * (1 - Smoothstep(0.0f, 1.0f, Len(n - Vec2{-0.42f, -0.48f}) / 0.13f));
-  float shade = strength * 0.22f * Smoothstep(0.15f, 1.05f, (n.x + n.y) * 0.7071f);
-  Premul out = Over(P({0, 0, 0.1f, 1}, shade * under.a), under);
-  out = Over(P({1, 1, 1, 1}, hi * under.a), out);
-  return Over(P({1, 1, 1, 1}, std::min(spot, 1.0f) * under.a), out);
+  float hi = strength * 0.75f * (1 - Smoothstep(0.2f, 1.0f, k));
+  float spot = strength * 0.9f * (1 - Smoothstep(0.0f, 1.0f, Len(n - Vec2{-0.42f, -0.46f}) / 0.14f));
+  float shade = strength * 0.25f * Smoothstep(0.1f, 1.1f, (n.x + n.y) * 0.7071f);
+  Premul out = Over(P({0, 0, 0.1f, 1}, shade), under);
+  out = Over(P({1, 1, 1, 1}, hi), out);
+  return Over(P({1, 1, 1, 1}, std::min(spot, 1.0f)), out);
 }
 
 Image Draw(const Recipe& r, float ppu) {

@@ -1,9 +1,15 @@
 #include "engine/render/raster.hpp"
 
+#include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <limits>
+#include <map>
 
 #include "engine/render/sprite.hpp"
 
@@ -256,6 +262,133 @@ TEST(SpriteLibrary, AddFindReplaceAndReferences) {
   EXPECT_THROW(FieldTraits<SpriteRef>::load(3, ref, ctx), ContentError);
   SpriteLibrary::Clear();
   EXPECT_EQ(SpriteLibrary::Find("dot"), nullptr);
+}
+
+// ---------------------------------------------------------------- the game's art
+
+std::map<std::string, json> ContentFiles() {
+  std::map<std::string, json> files;
+  for (auto& e : std::filesystem::directory_iterator(std::filesystem::path(PINFLOW_SOURCE_DIR) / "content/sprites"))
+    if (e.path().extension() == ".json") files[e.path().filename().string()] = json::parse(std::ifstream(e.path()));
+  return files;
+}
+
+TEST(SpriteArt, EverySpriteParsesAndRasterises) {
+  auto files = ContentFiles();
+  ASSERT_FALSE(files.empty());
+  for (auto& [file, sprites] : files) {
+    ASSERT_TRUE(sprites.is_object()) << file;
+    for (auto& [name, recipe] : sprites.items()) {
+      SCOPED_TRACE(file + ": " + name);
+      StubContext ctx;
+      ctx.name = "sprites/" + file;
+      ctx.jsonPath = "/" + name;
+      RecipeInfo info;
+      ASSERT_NO_THROW(info = CheckRecipe(recipe, ctx));
+      Image img = Rasterize(recipe, 40);
+      int visible = 0;
+      for (size_t i = 3; i < img.rgba.size(); i += 4) visible += img.rgba[i] > 0;
+      EXPECT_GT(visible, static_cast<int>(img.rgba.size() / 4 / 20)) << "nearly empty picture";
+    }
+  }
+}
+
+TEST(SpriteArt, TheGameFindsEveryNamedSprite) {
+  auto files = ContentFiles();
+  auto has = [&](const std::string& name) {
+    for (auto& [f, s] : files)
+      if (s.contains(name)) return true;
+    return false;
+  };
+  std::vector<std::string> names = {"pin_bar", "pipe_head", "cup", "wall_tile", "blocker", "start_marker",
+                                    "backdrop_day", "backdrop_night", "menu_title_bg", "spikes", "blade",
+                                    "lava_drop", "poison_drop", "acid_drum", "bomb", "explosion", "ice_tile",
+                                    "ice_shard", "portal_in", "portal_out", "heart", "heart_fill", "heart_mask",
+                                    "rope_link", "rope_hook", "weight", "death_poison", "death_lava",
+                                    "death_burst", "ui_panel", "ui_button_green", "ui_button_blue",
+                                    "ui_button_red", "ui_button_yellow", "ui_round_button", "ui_bar_bg",
+                                    "ui_bar_fill", "ui_marker", "ui_knight", "ui_star", "ui_shop_slot",
+                                    "ui_selected"};
+  for (const char* icon : {"play", "pause", "home", "restart", "next", "shop", "settings", "sound_on", "sound_off",
+                           "music_on", "music_off", "video", "coin", "lock", "check", "close", "privacy"})
+    names.push_back(std::string("icon_") + icon);
+  for (int i = 0; i < 13; ++i) names.push_back("pinhead_" + std::to_string(i));
+  for (int i = 0; i < 4; ++i) names.push_back("confetti_" + std::to_string(i));
+  for (auto& n : names) EXPECT_TRUE(has(n)) << n;
+}
+
+std::vector<std::string> BallSkins() {
+  std::vector<std::string> names;
+  for (int i = 0; i < 10; ++i) names.push_back("ball_plain_" + std::to_string(i));
+  for (const char* kind : {"candy", "planet", "marble"})
+    for (int i = 0; i < 4; ++i) names.push_back(std::string("ball_") + kind + "_" + std::to_string(i));
+  for (const char* kind : {"reward10", "reward20", "reward30"})
+    for (int i = 0; i < 2; ++i) names.push_back(std::string("ball_") + kind + "_" + std::to_string(i));
+  return names;
+}
+
+TEST(SpriteArt, BallSkinsAreRoundAndAllDifferent) {
+  json balls = ContentFiles().at("balls.json");
+  auto names = BallSkins();
+  ASSERT_EQ(names.size(), 28u);
+  std::vector<Image> images;
+  for (auto& n : names) {
+    ASSERT_TRUE(balls.contains(n)) << n;
+    EXPECT_EQ(balls[n]["size"], json::array({0.8, 0.8})) << n;
+    images.push_back(Rasterize(balls[n], 100));
+  }
+  for (size_t i = 0; i < images.size(); ++i)
+    for (size_t j = i + 1; j < images.size(); ++j) {
+      // Mean colour distance over the picture: a clear difference, not a few stray pixels.
+      double diff = 0;
+      for (size_t k = 0; k < images[i].rgba.size(); ++k)
+        diff += std::abs(images[i].rgba[k] - images[j].rgba[k]);
+      diff /= static_cast<double>(images[i].rgba.size());
+      EXPECT_GT(diff, 4.0) << names[i] << " looks like " << names[j];
+    }
+}
+
+// Writes one contact sheet per sprite file for looking at the art:
+//   test_engine --gtest_also_run_disabled_tests --gtest_filter='*ContactSheet*'
+// Sheets go to $PINFLOW_SHEET_DIR (default: the system's temporary folder); $PINFLOW_SHEET_CELL
+// sets the cell size in pixels.
+TEST(SpriteArt, DISABLED_ContactSheet) {
+  const char* env = std::getenv("PINFLOW_SHEET_DIR");
+  const char* cellEnv = std::getenv("PINFLOW_SHEET_CELL");
+  std::filesystem::path dir = env ? env : std::filesystem::temp_directory_path();
+  const int cell = cellEnv ? std::max(32, std::atoi(cellEnv)) : 170, cols = 8;
+  for (auto& [file, sprites] : ContentFiles()) {
+    int n = static_cast<int>(sprites.size());
+    int rows = (n + cols - 1) / cols;
+    Image sheet{cols * cell, rows * cell, {}};
+    sheet.rgba.resize(static_cast<size_t>(sheet.width) * sheet.height * 4);
+    for (int y = 0; y < sheet.height; ++y)
+      for (int x = 0; x < sheet.width; ++x) {
+        uint8_t v = ((x / 10 + y / 10) % 2) ? 205 : 225;
+        uint8_t* p = &sheet.rgba[(static_cast<size_t>(y) * sheet.width + x) * 4];
+        p[0] = p[1] = p[2] = v, p[3] = 255;
+      }
+    int index = 0;
+    for (auto& [name, recipe] : sprites.items()) {
+      float w = recipe["size"][0], h = recipe["size"][1];
+      Image img = Rasterize(recipe, static_cast<float>(cell - 10) / std::max(w, h));
+      int ox = (index % cols) * cell + (cell - img.width) / 2, oy = (index / cols) * cell + (cell - img.height) / 2;
+      for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x) {
+          const uint8_t* s = &img.rgba[(static_cast<size_t>(y) * img.width + x) * 4];
+          uint8_t* d = &sheet.rgba[(static_cast<size_t>(oy + y) * sheet.width + ox + x) * 4];
+          for (int c = 0; c < 3; ++c) d[c] = static_cast<uint8_t>((s[c] * s[3] + d[c] * (255 - s[3])) / 255);
+        }
+      std::printf("%s %d %s\n", file.c_str(), index, name.c_str());
+      ++index;
+    }
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(sheet.rgba.data(), sheet.width, sheet.height, 32,
+                                                              sheet.width * 4, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_NE(surface, nullptr) << SDL_GetError();
+    std::string out = (dir / ("sprites_" + std::filesystem::path(file).stem().string() + ".png")).string();
+    EXPECT_EQ(IMG_SavePNG(surface, out.c_str()), 0) << IMG_GetError();
+    SDL_FreeSurface(surface);
+  }
 }
 
 }  // namespace
