@@ -96,8 +96,9 @@ void CheckKeys(const json& j, LoadContext& ctx, std::initializer_list<std::strin
 float Number(const json& j, LoadContext& ctx) {
   if (!j.is_number()) detail::wrongType(ctx, "a number", j);
   double d = j.get<double>();
-  if (!std::isfinite(d)) ctx.fail("number is not finite");
-  return static_cast<float>(d);
+  float f = static_cast<float>(d);
+  if (!std::isfinite(d) || !std::isfinite(f)) ctx.fail("number is not finite");
+  return f;
 }
 
 enum class Range { Any, Positive, NonNegative, Unit, UnitPositive };
