@@ -129,10 +129,14 @@ SqliteStore::Attempt SqliteStore::TryOpen(const std::string& path) {
   auto store = std::unique_ptr<SqliteStore>(new SqliteStore(path));
   int rc = sqlite3_open_v2(path.c_str(), &store->db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   sqlite3* db = store->db_;
-  auto fail = [&](int code, std::string what) {
+  // A file that exists but cannot be opened is as good as corrupt; any other failure (busy,
+  // full disk, I/O) says nothing about the file, which then stays where it is.
+  auto corrupt = [&](int code) {
     int primary = code & 0xff;
-    bool unreadable = existed && (primary == SQLITE_CANTOPEN || primary == SQLITE_PERM);
-    a.kind = isCorruption(code) || unreadable ? Attempt::Corrupt : Attempt::Failed;
+    return isCorruption(code) || (existed && (primary == SQLITE_CANTOPEN || primary == SQLITE_PERM));
+  };
+  auto fail = [&](int code, std::string what) {
+    a.kind = corrupt(code) ? Attempt::Corrupt : Attempt::Failed;
     a.what = std::move(what);
     if (db) {
       // Closing must not fold a suspect WAL into the file before it is moved aside.
@@ -141,17 +145,14 @@ SqliteStore::Attempt SqliteStore::TryOpen(const std::string& path) {
     return std::move(a);
   };
   auto sqlError = [&](int code) {
-    return std::string(db ? sqlite3_errmsg(db) : sqlite3_errstr(code));
+    std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
+    return corrupt(code) ? "a file SQLite cannot read (" + message + ")" : message;
   };
   if (rc != SQLITE_OK) return fail(rc, sqlError(rc));
   sqlite3_extended_result_codes(db, 1);
   // Another process (the prefs command) may briefly hold the write lock.
   sqlite3_busy_timeout(db, 2000);
 
-  // WAL with synchronous=FULL: every commit is synced to the log before it returns, so a write
-  // survives a crash or power loss right after SetInt; a commit is one append and one sync
-  // (a rollback journal needs several), and the prefs command can read while the game runs.
-  // In WAL mode synchronous=NORMAL would not be durable, hence FULL.
   auto prepare = [&](const char* sql, sqlite3_stmt** out) {
     return sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, out, nullptr);
   };
@@ -169,17 +170,9 @@ SqliteStore::Attempt SqliteStore::TryOpen(const std::string& path) {
     sqlite3_finalize(s);
     return r;
   };
-  std::string journal;
-  rc = once("PRAGMA journal_mode=WAL", [&](sqlite3_stmt* s) {
-    journal = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-    return true;
-  });
-  if (rc != SQLITE_OK) return fail(rc, sqlError(rc));
-  if (journal != "wal") Log::Warning("store: " + path + " runs in journal mode " + journal + ", not wal");
-  if ((rc = sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr)) != SQLITE_OK)
-    return fail(rc, sqlError(rc));
   if (sqlite3_db_readonly(db, "main") == 1) return fail(SQLITE_READONLY, "the file is read-only");
 
+  // Everything is checked before anything is written, so a file that is not ours stays as it was.
   std::string check;
   rc = once("PRAGMA quick_check", [&](sqlite3_stmt* s) {
     if (check.empty()) check = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
@@ -209,8 +202,6 @@ SqliteStore::Attempt SqliteStore::TryOpen(const std::string& path) {
     });
     if (rc != SQLITE_OK) return fail(rc, sqlError(rc));
     if (objects > 0) return fail(SQLITE_CORRUPT, "a database without a prefs table");
-    rc = sqlite3_exec(db, "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL)", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) return fail(rc, sqlError(rc));
   } else if (!ours || columns.size() != 2) {
     std::string cols;
     for (const auto& c : columns) cols += (cols.empty() ? "" : ", ") + c;
@@ -220,7 +211,7 @@ SqliteStore::Attempt SqliteStore::TryOpen(const std::string& path) {
   // Read every row now, so that a damaged page shows here and not in the middle of a level.
   std::string badKey;
   bool bad = false;
-  rc = once("SELECT key, value FROM prefs", [&](sqlite3_stmt* s) {
+  rc = columns.empty() ? SQLITE_OK : once("SELECT key, value FROM prefs", [&](sqlite3_stmt* s) {
     const char* k = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
     if (sqlite3_column_type(s, 0) != SQLITE_TEXT || !fitsInt(s, 1)) {
       bad = true;
@@ -232,6 +223,25 @@ SqliteStore::Attempt SqliteStore::TryOpen(const std::string& path) {
   });
   if (rc != SQLITE_OK) return fail(rc, sqlError(rc));
   if (bad) return fail(SQLITE_CORRUPT, "a row that is not a text key with a 32-bit value (key " + badKey + ")");
+
+  // WAL with synchronous=FULL: every commit is synced to the log before it returns, so a write
+  // survives a crash or power loss right after SetInt; a commit is one append and one sync
+  // (a rollback journal needs several), and the prefs command can read while the game runs.
+  // In WAL mode synchronous=NORMAL would not be durable, hence FULL.
+  std::string journal;
+  rc = once("PRAGMA journal_mode=WAL", [&](sqlite3_stmt* s) {
+    journal = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+    return true;
+  });
+  if (rc != SQLITE_OK) return fail(rc, sqlError(rc));
+  if (journal != "wal") Log::Warning("store: " + path + " runs in journal mode " + journal + ", not wal");
+  if ((rc = sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr)) != SQLITE_OK)
+    return fail(rc, sqlError(rc));
+
+  if (columns.empty()) {
+    rc = sqlite3_exec(db, "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL)", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return fail(rc, sqlError(rc));
+  }
 
   const std::pair<const char*, sqlite3_stmt**> statements[] = {
       {"SELECT value FROM prefs WHERE key = ?1", &store->get_},
