@@ -1,0 +1,18 @@
+#pragma once
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace pf {
+
+// The engine's analytics channel: custom events with named values. Each event goes to the
+// trace and, when a data directory is set, to analytics.jsonl there (one JSON object a line,
+// with its time and the run's id).
+namespace Analytics {
+void SetDataDir(const std::string& dir);  // empty: no file
+void SetRunId(const std::string& id);
+void CustomEvent(const std::string& name, const nlohmann::json& params);
+// Writes one record of another channel (the analytics SDK) the same way.
+void Write(const std::string& channel, const std::string& name, const nlohmann::json& params);
+}  // namespace Analytics
+
+}  // namespace pf
