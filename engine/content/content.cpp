@@ -439,6 +439,12 @@ std::shared_ptr<GameObject> Library::getTemplate(const std::string& contentPath,
     for (auto it = std::find(loading.begin(), loading.end(), key); it != loading.end(); ++it) chain += *it + " -> ";
     throw ContentError(fromFile.empty() ? key : fromFile, jsonPath, "template cycle: " + chain + key);
   }
+  // Still linking to other templates: using it now would copy a half-linked tree.
+  if (partial.count(key)) {
+    std::string chain = key;
+    for (auto& l : loading) chain += " -> " + l;
+    throw ContentError(fromFile.empty() ? key : fromFile, jsonPath, "template cycle: " + chain + " -> " + key);
+  }
   resolve(contentPath, fromFile, jsonPath);
   std::error_code ec;
   if (!fs::is_regular_file(root / key, ec)) {

@@ -138,6 +138,14 @@ TEST_F(ContentTest, SceneWithTemplatesLinksOverridesAndBindings) {
   }
 }
 
+TEST_F(ContentTest, TemplatesMayLinkToEachOther) {
+  ContentLibrary lib(kFixtures / "good");
+  auto a = lib.Template("templates/splash_a.json");
+  auto b = lib.Template("templates/splash_b.json");
+  EXPECT_EQ(a->GetComponent<TestLevel>()->ball.get(), b.get());
+  EXPECT_EQ(b->GetComponent<TestLevel>()->ball.get(), a.get());
+}
+
 TEST_F(ContentTest, AssetsLoadEveryRecipe) {
   ContentLibrary lib(kFixtures / "good");
   loadedAssets().clear();
@@ -218,7 +226,7 @@ TEST_F(ContentTest, LintCollectsEveryFault) {
   ContentLibrary good(kFixtures / "good");
   auto none = good.Lint(&files);
   for (auto& e : none) ADD_FAILURE() << e.what();
-  EXPECT_EQ(files, 5u);
+  EXPECT_EQ(files, 7u);
 
   ContentLibrary broken(kFixtures / "broken");
   auto errors = broken.Lint(&files);
@@ -256,7 +264,7 @@ TEST_F(ContentTest, LintCommandPrintsFaultsOrCount) {
 
   testing::internal::CaptureStdout();
   EXPECT_EQ(app::RunLintCommand((kFixtures / "good").string()), 0);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "content OK: 5 files\n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "content OK: 7 files\n");
 }
 
 }  // namespace
