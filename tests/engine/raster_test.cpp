@@ -10,7 +10,9 @@
 #include <fstream>
 #include <limits>
 #include <map>
+#include <unistd.h>
 
+#include "engine/content/content.hpp"
 #include "engine/render/sprite.hpp"
 
 namespace pf {
@@ -263,6 +265,31 @@ TEST(SpriteLibrary, AddFindReplaceAndReferences) {
   EXPECT_THROW(FieldTraits<SpriteRef>::load(3, ref, ctx), ContentError);
   SpriteLibrary::Clear();
   EXPECT_EQ(SpriteLibrary::Find("dot"), nullptr);
+}
+
+TEST(SpriteLibrary, ContentLoaderFillsItAndLintReportsBadRecipes) {
+  SpriteLibrary::Clear();
+  auto root = std::filesystem::temp_directory_path() / ("pf_sprites_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(root / "sprites");
+  std::ofstream(root / "sprites/good.json") << json{{"dot", Circle()}}.dump();
+  {
+    ContentLibrary lib(root);
+    lib.LoadAssets();
+    ASSERT_NE(SpriteLibrary::Find("dot"), nullptr);
+    EXPECT_EQ(SpriteLibrary::Find("dot")->width, 1);
+  }
+  json bad = Circle();
+  bad["layers"][0]["fill"]["color"] = "#zzzzzz";
+  std::ofstream(root / "sprites/bad.json") << json{{"oops", bad}}.dump();
+  {
+    ContentLibrary lib(root);
+    auto errors = lib.Lint();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].file(), "sprites/bad.json");
+    EXPECT_EQ(errors[0].jsonPath(), "/oops/layers/0/fill/color");
+  }
+  std::filesystem::remove_all(root);
+  SpriteLibrary::Clear();
 }
 
 // ---------------------------------------------------------------- the game's art
