@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "engine/platform/platform.hpp"
+#include "engine/render/render_system.hpp"
 
 namespace pf::app {
 
@@ -22,6 +23,8 @@ Session::Session(const RunOptions& options) : options_(options) {
   Platform::SetOffline(options_.offline);
   engine_ = std::make_unique<Engine>();
   // Systems are added here in frame order: input, physics, UI, audio, rendering.
+  // The renderer has no backend here: a window gives it one; headless runs draw nothing.
+  engine_->AddSystem(std::make_unique<RenderSystem>());
   content_ = std::make_unique<ContentLibrary>(options_.contentDir);
 }
 
