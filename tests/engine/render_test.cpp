@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/tools.hpp"
 #include "engine/engine.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/render_system.hpp"
@@ -265,6 +266,26 @@ TEST_F(RenderTest, MaskInteractionLimitsWhereASpriteShows) {
   s = render();
   EXPECT_PRED2(same, at(s, 0, 0.5f), kBackground);
   EXPECT_PRED2(same, at(s, 0, -0.5f), kGreen);
+}
+
+TEST_F(RenderTest, LayersDrawOverTheWorld) {
+  sprite("top sprite", {0, 0, 0}, *white, {1, 0, 0, 1}, 1000);
+  int id = RenderLayers::Add(100, [](RenderBackend& b) {
+    Vec2 c[4] = {{40, 75}, {50, 75}, {50, 85}, {40, 85}};  // around the world origin
+    b.DrawQuad(c, 0, {0, 1, 0, 1});
+  });
+  SDL_Surface* s = render();
+  RenderLayers::Remove(id);
+  EXPECT_PRED2(same, at(s, 0, 0), kGreen);
+  EXPECT_PRED2(same, at(s, 0.8f, 0.8f), kRed);
+}
+
+TEST(RenderCommand, FailsWithAMessageOnBadInput) {
+  auto out = (std::filesystem::temp_directory_path() / "pf_render_cmd.png").string();
+  EXPECT_EQ(app::RunRenderCommand("/nonexistent/content", 1, "", out), 1);
+  EXPECT_EQ(app::RunRenderCommand("/nonexistent/content", 0, "", out), 1);
+  EXPECT_EQ(app::RunRenderCommand("/nonexistent/content", 1, "", ""), 1);
+  EXPECT_FALSE(std::filesystem::exists(out));
 }
 
 TEST(Triangulate, CoversConcavePolygonsOfEitherWinding) {
