@@ -222,16 +222,16 @@ Bounds ShapeRenderer::bounds() const {
   Vec2 ls = t.lossyScale();
   float s = std::max(std::fabs(ls.x), std::fabs(ls.y));
   std::vector<Vec2> w;
-  float pad = outlineWidth * 0.5f;
+  float pad = 0;
   if (kind == "circle") {
     Vec2 c = points.empty() ? Vec2{} : points[0];
-    float r = radius + pad;
+    float r = radius;
     for (Vec2 d : {Vec2{-r, -r}, Vec2{r, -r}, Vec2{r, r}, Vec2{-r, r}}) w.push_back(t.TransformPoint(c + d));
     pad = 0;
   } else {
     for (Vec2 p : points) w.push_back(t.TransformPoint(p));
-    if (kind == "tube") pad += width * 0.6f;  // the rims stand out past the walls
-    else if (kind == "polyline") pad += width * 0.5f;
+    if (kind == "tube") pad = width * 0.56f + 3 * outlineWidth;  // the rims stand out past the walls
+    else if (kind == "polyline") pad = width * 0.5f + outlineWidth;
   }
   if (w.empty()) return {t.position(), {0, 0, 0}};
   Bounds b = Bounds::FromPoints(w.data(), static_cast<int>(w.size()), z);
@@ -279,31 +279,35 @@ void ShapeRenderer::Draw(RenderContext& ctx) const {
     return;
   }
 
-  if (outlineWidth > 0 && outlineColor.a > 0) {
-    float ohw = std::max(0.5f * outlineWidth * k, 0.5f);
+  // Outlines keep what is drawn equal to what collides: inside the edge of closed shapes,
+  // outside the walls of tubes and lines (whose width is the clear inside).
+  const bool outlined = outlineWidth > 0 && outlineColor.a > 0;
+  const float ohw = std::max(0.5f * outlineWidth * k, 0.5f);
+  const float hw = 0.5f * width * k;
+  if (outlined) {
     if (closed) {
-      solidLine(m, px, true, ohw, outlineColor);
+      float in = signedArea(px) > 0 ? 1.0f : -1.0f;
+      solidLine(m, offsetLine(px, true, in * ohw), true, ohw, outlineColor);
     } else {
-      float hw = 0.5f * width * k;
-      solidLine(m, offsetLine(px, false, hw), false, ohw, outlineColor);
-      solidLine(m, offsetLine(px, false, -hw), false, ohw, outlineColor);
+      solidLine(m, offsetLine(px, false, hw + ohw), false, ohw, outlineColor);
+      solidLine(m, offsetLine(px, false, -hw - ohw), false, ohw, outlineColor);
     }
   }
 
   if (kind == "tube") {
-    // Rims: short, slightly wider collars at both open ends.
-    float hw = 0.5f * width * k;
+    // Rims: short collars at both open ends, standing out past the walls.
+    const float rimHw = hw * 1.12f + (outlined ? 2 * ohw : 0);
     size_t n = px.size();
     auto rim = [&](Vec2 end, Vec2 inward) {
       Vec2 d = normalized(inward);
       if (d.length() == 0) return;
-      std::vector<Vec2> seg{end, end + d * (0.45f * hw)};
-      tubeBand(m, seg, hw * 1.18f, lerp(color, color2, 0.25f), color2);
-      if (outlineWidth > 0 && outlineColor.a > 0) {
-        float ohw = std::max(0.5f * outlineWidth * k, 0.5f);
-        std::vector<Vec2> box{offsetLine(seg, false, hw * 1.18f)[0], offsetLine(seg, false, hw * 1.18f)[1],
-                              offsetLine(seg, false, -hw * 1.18f)[1], offsetLine(seg, false, -hw * 1.18f)[0]};
-        solidLine(m, box, true, ohw, outlineColor);
+      std::vector<Vec2> seg{end, end + d * (0.45f * hw + ohw)};
+      tubeBand(m, seg, rimHw, lerp(color, color2, 0.25f), color2);
+      if (outlined) {
+        auto a = offsetLine(seg, false, rimHw), b = offsetLine(seg, false, -rimHw);
+        std::vector<Vec2> box{a[0], a[1], b[1], b[0]};
+        float in = signedArea(box) > 0 ? 1.0f : -1.0f;
+        solidLine(m, offsetLine(box, true, in * ohw), true, ohw, outlineColor);
       }
     };
     rim(px[0], px[1] - px[0]);
