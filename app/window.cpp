@@ -2,8 +2,6 @@
 // letterboxed inside it, drawn at the drawable (high-density) pixel size.
 #include <SDL.h>
 
-#include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <memory>
 
@@ -12,6 +10,7 @@
 #include "engine/input/sdl_input.hpp"
 #include "engine/platform/platform.hpp"
 #include "engine/render/render_system.hpp"
+#include "engine/render/render_viewport.hpp"
 #include "engine/render/screen.hpp"
 #include "engine/render/sdl_backend.hpp"
 
@@ -29,26 +28,9 @@ struct Layout {
   bool operator==(const Layout&) const = default;
 };
 
-// Fits the 9:16 game area in the middle of the drawable area and tells the screen and the
-// input mapping where it is.
 void applyLayout(const Layout& l, SdlRenderBackend& backend) {
-  int vw = l.drawW, vh = l.drawW * 16 / 9;
-  if (vh > l.drawH) {
-    vh = l.drawH;
-    vw = l.drawH * 9 / 16;
-  }
-  vw = std::max(vw, 1);
-  vh = std::max(vh, 1);
-  int vx = (l.drawW - vw) / 2, vy = (l.drawH - vh) / 2;
-  backend.SetViewport(vx, vy, vw, vh);
-  Screen::width = vw;
-  Screen::height = vh;
-  // Mouse positions arrive in window points, which differ from drawable pixels on
-  // high-density screens.
-  float pointsPerPixel = l.drawW > 0 ? static_cast<float>(l.winW) / static_cast<float>(l.drawW) : 1.0f;
-  Screen::viewportX = static_cast<int>(std::lround(vx * pointsPerPixel));
-  Screen::viewportY = static_cast<int>(std::lround(vy * pointsPerPixel));
-  Screen::windowScale = pointsPerPixel;
+  PixelRect v = FitPortraitViewport(l.drawW, l.drawH, l.winW);
+  backend.SetViewport(v.x, v.y, v.w, v.h);
 }
 
 Layout currentLayout(SDL_Window* window, SDL_Renderer* renderer) {

@@ -5,12 +5,14 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "app/tools.hpp"
 #include "engine/engine.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/render_system.hpp"
+#include "engine/render/render_viewport.hpp"
 #include "engine/render/screen.hpp"
 #include "engine/render/screenshot.hpp"
 #include "engine/render/sdl_backend.hpp"
@@ -156,6 +158,41 @@ TEST_F(RenderTest, ScreenAndWorldPointsConvertBothWays) {
   }
 }
 
+TEST_F(RenderTest, LetterboxedViewportMapsWindowPointsToTheScreen) {
+  struct Case {
+    const char* what;
+    int drawW, drawH, winW;
+    PixelRect expect;
+  };
+  const Case cases[] = {
+      {"exact 9:16", 540, 960, 540, {0, 0, 540, 960}},
+      {"wide window, bars left and right", 700, 600, 700, {181, 0, 337, 600}},
+      {"tall window, bars top and bottom", 540, 1200, 540, {0, 120, 540, 960}},
+      {"high density: twice the pixels of the points", 1400, 1200, 700, {362, 0, 675, 1200}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PixelRect v = FitPortraitViewport(c.drawW, c.drawH, c.winW);
+    EXPECT_EQ(v.x, c.expect.x);
+    EXPECT_EQ(v.y, c.expect.y);
+    EXPECT_EQ(v.w, c.expect.w);
+    EXPECT_EQ(v.h, c.expect.h);
+    EXPECT_EQ(Screen::width, v.w);
+    EXPECT_EQ(Screen::height, v.h);
+    // The viewport's top-left corner in window points is the screen's top left, and its
+    // bottom-right corner the screen's bottom right.
+    float k = static_cast<float>(c.winW) / static_cast<float>(c.drawW);
+    Vec2 tl = Screen::FromWindow(v.x * k, v.y * k);
+    EXPECT_NEAR(tl.x, 0, 1.5);
+    EXPECT_NEAR(tl.y, v.h, 1.5);
+    Vec2 br = Screen::FromWindow((v.x + v.w) * k, (v.y + v.h) * k);
+    EXPECT_NEAR(br.x, v.w, 1.5);
+    EXPECT_NEAR(br.y, 0, 1.5);
+  }
+  Screen::viewportX = Screen::viewportY = 0;
+  Screen::windowScale = 1;
+}
+
 TEST_F(RenderTest, MainCameraIsTheFirstActiveEnabledOne) {
   auto* second = scene.CreateObject("Second")->AddComponent<Camera>();
   EXPECT_EQ(Camera::main(), cam);
@@ -280,12 +317,67 @@ TEST_F(RenderTest, LayersDrawOverTheWorld) {
   EXPECT_PRED2(same, at(s, 0.8f, 0.8f), kRed);
 }
 
-TEST(RenderCommand, FailsWithAMessageOnBadInput) {
-  auto out = (std::filesystem::temp_directory_path() / "pf_render_cmd.png").string();
-  EXPECT_EQ(app::RunRenderCommand("/nonexistent/content", 1, "", out), 1);
-  EXPECT_EQ(app::RunRenderCommand("/nonexistent/content", 0, "", out), 1);
-  EXPECT_EQ(app::RunRenderCommand("/nonexistent/content", 1, "", ""), 1);
-  EXPECT_FALSE(std::filesystem::exists(out));
+// A content folder with one board: a red circle of radius 3 at its centre.
+class RenderCommandTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Log::SetQuiet(true);
+    dir = std::filesystem::temp_directory_path() / ("pf_render_cmd_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "content" / "levels");
+    write("levels/level01.json",
+          R"({"name": "Board", "components": [{"type": "ShapeRenderer", "kind": "circle", "radius": 3, "color": "#ff0000"}]})");
+    write("levels/broken.json", R"({"name": "Board", "components": [{"type": "ShapeRenderer", "kind": "blob"}]})");
+  }
+  void TearDown() override {
+    std::filesystem::remove_all(dir);
+    Log::SetQuiet(false);
+  }
+  void write(const std::string& rel, const std::string& text) {
+    std::ofstream(dir / "content" / rel) << text;
+  }
+  std::string content() const { return (dir / "content").string(); }
+  std::string out(const char* name) const { return (dir / name).string(); }
+  std::filesystem::path dir;
+};
+
+TEST_F(RenderCommandTest, DrawsTheBoardAtFullSize) {
+  int savedW = Screen::width;
+  ASSERT_EQ(app::RunRenderCommand(content(), 1, "", out("board.png")), 0);
+  EXPECT_EQ(Screen::width, savedW);
+  SDL_Surface* img = IMG_Load(out("board.png").c_str());
+  ASSERT_NE(img, nullptr) << IMG_GetError();
+  EXPECT_EQ(img->w, 1080);
+  EXPECT_EQ(img->h, 1920);
+  // 1920 pixels show 38.4 units: the circle spans 150 pixels either side of the centre.
+  EXPECT_PRED2(same, pixelOf(img, 540, 960), kRed);
+  EXPECT_PRED2(same, pixelOf(img, 540 + 140, 960), kRed);
+  EXPECT_FALSE(same(pixelOf(img, 540 + 160, 960), kRed));
+  SDL_FreeSurface(img);
+}
+
+TEST_F(RenderCommandTest, FailsWithAMessageOnBadInput) {
+  struct Case {
+    const char* what;
+    std::string contentDir;
+    int level;
+    std::string templatePath, outFile;
+  };
+  const Case cases[] = {
+      {"missing content folder", "/nonexistent/content", 1, "", out("a.png")},
+      {"level out of range", content(), 0, "", out("b.png")},
+      {"no such level", content(), 7, "", out("c.png")},
+      {"bad template", content(), 1, "levels/broken.json", out("d.png")},
+      {"no output file", content(), 1, "", ""},
+      {"output under a file", content(), 1, "", (dir / "content" / "levels" / "level01.json" / "x.png").string()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(app::RunRenderCommand(c.contentDir, c.level, c.templatePath, c.outFile), 1);
+    if (!c.outFile.empty()) {
+      EXPECT_FALSE(std::filesystem::exists(c.outFile));
+    }
+  }
 }
 
 TEST(Triangulate, CoversConcavePolygonsOfEitherWinding) {
