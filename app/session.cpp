@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "engine/audio/audio_system.hpp"
 #include "engine/platform/platform.hpp"
 
 namespace pf::app {
@@ -22,6 +23,7 @@ Session::Session(const RunOptions& options) : options_(options) {
   Platform::SetOffline(options_.offline);
   engine_ = std::make_unique<Engine>();
   // Systems are added here in frame order: input, physics, UI, audio, rendering.
+  engine_->AddSystem(CreateAudioSystem(options_.headless));
   content_ = std::make_unique<ContentLibrary>(options_.contentDir);
 }
 

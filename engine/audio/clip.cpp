@@ -1,0 +1,317 @@
+#include "engine/audio/clip.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <numbers>
+#include <set>
+
+#include "engine/audio/mixer.hpp"
+#include "engine/content/content.hpp"
+
+namespace pf {
+
+namespace {
+
+constexpr double kMaxLength = 60;  // seconds; bounds the memory a recipe can ask for
+constexpr double kNyquist = AudioClip::kSampleRate / 2.0;
+
+enum class PartType { Tone, Sweep, Chord, Noise };
+enum class Wave { Sine, Square, Triangle, Saw };
+
+struct Envelope {
+  double attack = 0.005, decay = 0, sustain = 1, release = 0.02;  // soft edges by default
+};
+
+struct Part {
+  PartType type = PartType::Tone;
+  Wave wave = Wave::Sine;
+  double freq = 0, to = 0;
+  std::vector<double> freqs;
+  double start = 0, duration = 0, gain = 1;
+  Envelope env;
+  double lowpass = 0;  // 0: none
+};
+
+struct Recipe {
+  double length = 0;
+  double volume = 1;
+  std::vector<Part> parts;
+};
+
+// Reads one recipe, failing through the context with the JSON path of the fault.
+class Reader {
+ public:
+  explicit Reader(LoadContext& ctx) : ctx_(ctx), base_(ctx.jsonPath) {}
+  ~Reader() { ctx_.jsonPath = base_; }
+
+  [[noreturn]] void fail(const std::string& path, const std::string& msg) {
+    ctx_.jsonPath = base_ + path;
+    ctx_.fail(msg);
+  }
+
+  void onlyKeys(const json& obj, const std::string& path, std::initializer_list<const char*> allowed,
+                const std::string& what) {
+    if (!obj.is_object()) fail(path, what + " must be an object");
+    for (auto& [key, _] : obj.items()) {
+      bool ok = std::any_of(allowed.begin(), allowed.end(), [&](const char* a) { return key == a; });
+      if (!ok) fail(path + "/" + key, "unknown key \"" + key + "\" in " + what);
+    }
+  }
+
+  // A finite number >= 0 (> 0 when `positive`); `def` when absent.
+  double number(const json& obj, const char* key, const std::string& path, double def, bool positive = false) {
+    auto it = obj.find(key);
+    if (it == obj.end()) return def;
+    return value(*it, path + "/" + key, positive);
+  }
+  double required(const json& obj, const char* key, const std::string& path, const std::string& what,
+                  bool positive = true) {
+    if (!obj.contains(key)) fail(path, what + " needs \"" + key + "\"");
+    return number(obj, key, path, 0, positive);
+  }
+  double value(const json& j, const std::string& path, bool positive) {
+    if (!j.is_number()) fail(path, "must be a number, not " + j.dump());
+    double d = j.get<double>();
+    if (!std::isfinite(d)) fail(path, "must be finite");
+    if (d < 0) fail(path, "must not be negative");
+    if (positive && d == 0) fail(path, "must be greater than 0");
+    return d;
+  }
+  double frequency(const json& j, const std::string& path) {
+    double f = value(j, path, true);
+    if (f >= kNyquist) fail(path, "frequency must be below " + std::to_string(static_cast<int>(kNyquist)) + " Hz");
+    return f;
+  }
+
+  Recipe recipe(const json& j) {
+    onlyKeys(j, "", {"length", "volume", "parts"}, "sound recipe");
+    Recipe r;
+    r.volume = number(j, "volume", "", 1);
+    auto parts = j.find("parts");
+    if (parts == j.end()) fail("", "sound recipe needs \"parts\"");
+    if (!parts->is_array()) fail("/parts", "\"parts\" must be an array");
+    double end = 0;
+    for (size_t i = 0; i < parts->size(); ++i) {
+      r.parts.push_back(part((*parts)[i], "/parts/" + std::to_string(i)));
+      end = std::max(end, r.parts.back().start + r.parts.back().duration);
+    }
+    if (j.contains("length")) {
+      r.length = number(j, "length", "", 0);
+      if (r.length == 0) fail("/length", "clip has zero length");
+      for (size_t i = 0; i < r.parts.size(); ++i) {
+        double partEnd = r.parts[i].start + r.parts[i].duration;
+        if (partEnd > r.length + 1e-9)
+          fail("/parts/" + std::to_string(i), "part ends at " + std::to_string(partEnd) +
+                                                  " s, after the clip's length of " + std::to_string(r.length) + " s");
+      }
+    } else {
+      r.length = end;
+      if (r.length == 0) fail("", "clip has zero length (no parts and no \"length\")");
+    }
+    if (r.length > kMaxLength) fail(j.contains("length") ? "/length" : "", "clip is longer than 60 s");
+    return r;
+  }
+
+  Part part(const json& j, const std::string& path) {
+    if (!j.is_object()) fail(path, "a part must be an object");
+    auto t = j.find("type");
+    if (t == j.end()) fail(path, "part needs \"type\"");
+    static const std::map<std::string, PartType> types = {
+        {"tone", PartType::Tone}, {"sweep", PartType::Sweep}, {"chord", PartType::Chord}, {"noise", PartType::Noise}};
+    auto ti = t->is_string() ? types.find(t->get<std::string>()) : types.end();
+    if (ti == types.end()) fail(path + "/type", "unknown part type " + t->dump() + " (tone, sweep, chord, noise)");
+    Part p;
+    p.type = ti->second;
+    const std::string what = t->get<std::string>() + " part";
+    switch (p.type) {
+      case PartType::Tone:
+        onlyKeys(j, path, {"type", "freq", "wave", "start", "duration", "gain", "envelope", "filter"}, what);
+        break;
+      case PartType::Sweep:
+        onlyKeys(j, path, {"type", "freq", "to", "wave", "start", "duration", "gain", "envelope", "filter"}, what);
+        break;
+      case PartType::Chord:
+        onlyKeys(j, path, {"type", "freqs", "wave", "start", "duration", "gain", "envelope", "filter"}, what);
+        break;
+      case PartType::Noise:
+        onlyKeys(j, path, {"type", "start", "duration", "gain", "envelope", "filter"}, what);
+        break;
+    }
+    if (p.type == PartType::Tone || p.type == PartType::Sweep) {
+      if (!j.contains("freq")) fail(path, what + " needs \"freq\"");
+      p.freq = frequency(j["freq"], path + "/freq");
+    }
+    if (p.type == PartType::Sweep) {
+      if (!j.contains("to")) fail(path, what + " needs \"to\"");
+      p.to = frequency(j["to"], path + "/to");
+    }
+    if (p.type == PartType::Chord) {
+      auto f = j.find("freqs");
+      if (f == j.end()) fail(path, what + " needs \"freqs\"");
+      if (!f->is_array() || f->empty()) fail(path + "/freqs", "\"freqs\" must be a non-empty array of frequencies");
+      for (size_t i = 0; i < f->size(); ++i) p.freqs.push_back(frequency((*f)[i], path + "/freqs/" + std::to_string(i)));
+    }
+    if (auto w = j.find("wave"); w != j.end()) {
+      static const std::map<std::string, Wave> waves = {
+          {"sine", Wave::Sine}, {"square", Wave::Square}, {"triangle", Wave::Triangle}, {"saw", Wave::Saw}};
+      auto wi = w->is_string() ? waves.find(w->get<std::string>()) : waves.end();
+      if (wi == waves.end()) fail(path + "/wave", "unknown wave " + w->dump() + " (sine, square, triangle, saw)");
+      p.wave = wi->second;
+    }
+    p.start = number(j, "start", path, 0);
+    p.duration = required(j, "duration", path, what);
+    p.gain = number(j, "gain", path, 1);
+    if (auto e = j.find("envelope"); e != j.end()) {
+      std::string ep = path + "/envelope";
+      onlyKeys(*e, ep, {"attack", "decay", "sustain", "release"}, "envelope");
+      p.env.attack = number(*e, "attack", ep, p.env.attack);
+      p.env.decay = number(*e, "decay", ep, p.env.decay);
+      p.env.sustain = number(*e, "sustain", ep, p.env.sustain);
+      p.env.release = number(*e, "release", ep, p.env.release);
+      if (p.env.sustain > 1) fail(ep + "/sustain", "sustain is a level from 0 to 1");
+    }
+    if (auto f = j.find("filter"); f != j.end()) {
+      std::string fp = path + "/filter";
+      onlyKeys(*f, fp, {"lowpass"}, "filter");
+      if (!f->contains("lowpass")) fail(fp, "filter needs \"lowpass\"");
+      p.lowpass = number(*f, "lowpass", fp, 0, true);
+    }
+    return p;
+  }
+
+ private:
+  LoadContext& ctx_;
+  std::string base_;
+};
+
+float oscillator(Wave w, double phase) {  // phase in [0, 1)
+  switch (w) {
+    case Wave::Sine: return static_cast<float>(std::sin(2 * std::numbers::pi * phase));
+    case Wave::Square: return phase < 0.5 ? 1.0f : -1.0f;
+    case Wave::Triangle: return static_cast<float>(4 * std::fabs(phase - 0.5) - 1);
+    case Wave::Saw: return static_cast<float>(2 * phase - 1);
+  }
+  return 0;
+}
+
+// Attack to full, decay to the sustain level, and a release that ends with the part.
+double envelopeAt(const Envelope& e, double t, double duration) {
+  double level;
+  if (t < e.attack) level = t / e.attack;
+  else if (t < e.attack + e.decay) level = 1 - (1 - e.sustain) * (t - e.attack) / e.decay;
+  else level = e.sustain;
+  if (e.release > 0) level *= std::clamp((duration - t) / e.release, 0.0, 1.0);
+  return level;
+}
+
+void synthesisePart(const Part& p, uint32_t seed, std::vector<float>& out) {
+  const double sr = AudioClip::kSampleRate;
+  const size_t s0 = static_cast<size_t>(std::llround(p.start * sr));
+  const size_t n = std::min(static_cast<size_t>(std::llround(p.duration * sr)), out.size() - std::min(s0, out.size()));
+  std::vector<float> buf(n);
+  switch (p.type) {
+    case PartType::Tone:
+    case PartType::Sweep: {
+      // Exponential glide: equal musical steps per unit of time.
+      double f = p.freq;
+      const double mult = p.type == PartType::Sweep ? std::pow(p.to / p.freq, 1.0 / std::max<double>(n, 1)) : 1.0;
+      double phase = 0;
+      for (size_t i = 0; i < n; ++i) {
+        buf[i] = oscillator(p.wave, phase);
+        phase += f / sr;
+        phase -= std::floor(phase);
+        f *= mult;
+      }
+      break;
+    }
+    case PartType::Chord: {
+      const float norm = 1.0f / std::sqrt(static_cast<float>(p.freqs.size()));
+      for (double f : p.freqs) {
+        double phase = 0;
+        for (size_t i = 0; i < n; ++i) {
+          buf[i] += norm * oscillator(p.wave, phase);
+          phase += f / sr;
+          phase -= std::floor(phase);
+        }
+      }
+      break;
+    }
+    case PartType::Noise: {
+      uint32_t x = seed ? seed : 0x9e3779b9u;  // xorshift: the same noise on every start
+      for (size_t i = 0; i < n; ++i) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        buf[i] = static_cast<float>(x) / 2147483648.0f - 1.0f;
+      }
+      break;
+    }
+  }
+  if (p.lowpass > 0) {
+    // Two one-pole passes: a gentle 12 dB per octave roll-off.
+    const float a = static_cast<float>(1 - std::exp(-2 * std::numbers::pi * std::min(p.lowpass, kNyquist) / sr));
+    for (int pass = 0; pass < 2; ++pass) {
+      float y = 0;
+      for (float& s : buf) s = y += a * (s - y);
+    }
+  }
+  for (size_t i = 0; i < n; ++i)
+    out[s0 + i] += static_cast<float>(p.gain * envelopeAt(p.env, static_cast<double>(i) / sr, p.duration)) * buf[i];
+}
+
+std::map<std::string, std::shared_ptr<const AudioClip>>& clips() {
+  static std::map<std::string, std::shared_ptr<const AudioClip>> m;
+  return m;
+}
+
+const bool registered = (ContentLibrary::RegisterAssetKind(
+                             "sounds", [](const std::string& name, const json& recipe, LoadContext& ctx) {
+                               AudioClipLibrary::Add(name, recipe, ctx);
+                             }),
+                         true);
+
+}  // namespace
+
+namespace AudioClipLibrary {
+
+std::shared_ptr<const AudioClip> Find(const std::string& name) {
+  auto it = clips().find(name);
+  return it == clips().end() ? nullptr : it->second;
+}
+
+std::shared_ptr<const AudioClip> Add(const std::string& name, const json& recipe, LoadContext& ctx) {
+  Recipe r = Reader(ctx).recipe(recipe);
+  auto clip = std::make_shared<AudioClip>();
+  clip->name = name;
+  clip->samples.assign(static_cast<size_t>(std::llround(r.length * AudioClip::kSampleRate)), 0.0f);
+  uint32_t seed = static_cast<uint32_t>(std::hash<std::string>{}(name));
+  for (size_t i = 0; i < r.parts.size(); ++i) synthesisePart(r.parts[i], seed + static_cast<uint32_t>(i) * 7919u, clip->samples);
+  const float vol = static_cast<float>(r.volume);
+  for (float& s : clip->samples) s = SoftClip(s * vol);
+  clips()[name] = clip;
+  return clip;
+}
+
+std::vector<std::shared_ptr<const AudioClip>> All() {
+  std::vector<std::shared_ptr<const AudioClip>> out;
+  for (auto& [_, c] : clips()) out.push_back(c);
+  return out;
+}
+
+void Clear() { clips().clear(); }
+
+}  // namespace AudioClipLibrary
+
+void FieldTraits<AudioClipRef>::load(const json& j, AudioClipRef& v, LoadContext& ctx) {
+  if (j.is_null()) {
+    v.clip.reset();
+    return;
+  }
+  if (!j.is_string()) detail::wrongType(ctx, "a sound clip name", j);
+  auto clip = AudioClipLibrary::Find(j.get<std::string>());
+  if (!clip) ctx.fail("unknown sound clip \"" + j.get<std::string>() + "\"");
+  v.clip = std::move(clip);
+}
+
+}  // namespace pf
