@@ -1,6 +1,7 @@
 #include "engine/audio/clip.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <numbers>
@@ -185,24 +186,58 @@ class Reader {
   std::string base_;
 };
 
-float oscillator(Wave w, double phase) {  // phase in [0, 1)
-  switch (w) {
-    case Wave::Sine: return static_cast<float>(std::sin(2 * std::numbers::pi * phase));
-    case Wave::Square: return phase < 0.5 ? 1.0f : -1.0f;
-    case Wave::Triangle: return static_cast<float>(4 * std::fabs(phase - 0.5) - 1);
-    case Wave::Saw: return static_cast<float>(2 * phase - 1);
-  }
-  return 0;
+// One period of a sine, read with linear interpolation: far cheaper than std::sin per sample.
+constexpr int kTable = 2048;
+const std::array<float, kTable + 1>& sineTable() {
+  static const auto table = [] {
+    std::array<float, kTable + 1> t{};
+    for (int i = 0; i <= kTable; ++i) t[i] = static_cast<float>(std::sin(2 * std::numbers::pi * i / kTable));
+    return t;
+  }();
+  return table;
 }
 
-// Attack to full, decay to the sustain level, and a release that ends with the part.
-double envelopeAt(const Envelope& e, double t, double duration) {
-  double level;
-  if (t < e.attack) level = t / e.attack;
-  else if (t < e.attack + e.decay) level = 1 - (1 - e.sustain) * (t - e.attack) / e.decay;
-  else level = e.sustain;
-  if (e.release > 0) level *= std::clamp((duration - t) / e.release, 0.0, 1.0);
-  return level;
+// Adds `weight` times the wave to buf, its frequency starting at `freq` and multiplied by
+// `glide` every sample (1: steady).
+template <class Shape>
+void addWave(Shape shape, float* buf, size_t n, double freq, double glide, float weight) {
+  double phase = 0, inc = freq / AudioClip::kSampleRate;
+  for (size_t i = 0; i < n; ++i) {
+    buf[i] += weight * shape(static_cast<float>(phase));
+    phase += inc;
+    if (phase >= 1) phase -= 1;
+    inc *= glide;
+  }
+}
+
+void addWave(Wave w, float* buf, size_t n, double freq, double glide, float weight) {
+  switch (w) {
+    case Wave::Sine: {
+      const float* t = sineTable().data();
+      return addWave([t](float ph) {
+        float x = ph * kTable;
+        int i = static_cast<int>(x);
+        return t[i] + (t[i + 1] - t[i]) * (x - static_cast<float>(i));
+      }, buf, n, freq, glide, weight);
+    }
+    case Wave::Square: return addWave([](float ph) { return ph < 0.5f ? 1.0f : -1.0f; }, buf, n, freq, glide, weight);
+    case Wave::Triangle: return addWave([](float ph) { return 4 * std::fabs(ph - 0.5f) - 1; }, buf, n, freq, glide, weight);
+    case Wave::Saw: return addWave([](float ph) { return 2 * ph - 1; }, buf, n, freq, glide, weight);
+  }
+}
+
+// Attack to full, decay to the sustain level, and a release that ends with the part; in
+// simple loops per segment, which the compiler vectorises.
+void applyEnvelope(const Envelope& e, float* buf, size_t n) {
+  const double sr = AudioClip::kSampleRate;
+  const size_t a = std::min(n, static_cast<size_t>(e.attack * sr));
+  const size_t d = std::min(n, a + static_cast<size_t>(e.decay * sr));
+  const float sustain = static_cast<float>(e.sustain);
+  for (size_t i = 0; i < a; ++i) buf[i] *= static_cast<float>(i) / static_cast<float>(a);
+  for (size_t i = a; i < d; ++i) buf[i] *= 1 - (1 - sustain) * static_cast<float>(i - a) / static_cast<float>(d - a);
+  for (size_t i = d; i < n; ++i) buf[i] *= sustain;
+  const size_t r = std::min(n, static_cast<size_t>(e.release * sr));
+  for (size_t i = n - r; i < n; ++i) buf[i] *= static_cast<float>(n - i) / static_cast<float>(r);
 }
 
 void synthesisePart(const Part& p, uint32_t seed, std::vector<float>& out) {
@@ -212,29 +247,15 @@ void synthesisePart(const Part& p, uint32_t seed, std::vector<float>& out) {
   std::vector<float> buf(n);
   switch (p.type) {
     case PartType::Tone:
-    case PartType::Sweep: {
-      // Exponential glide: equal musical steps per unit of time.
-      double f = p.freq;
-      const double mult = p.type == PartType::Sweep ? std::pow(p.to / p.freq, 1.0 / std::max<double>(n, 1)) : 1.0;
-      double phase = 0;
-      for (size_t i = 0; i < n; ++i) {
-        buf[i] = oscillator(p.wave, phase);
-        phase += f / sr;
-        phase -= std::floor(phase);
-        f *= mult;
-      }
+      addWave(p.wave, buf.data(), n, p.freq, 1.0, 1.0f);
       break;
-    }
+    case PartType::Sweep:
+      // Exponential glide: equal musical steps per unit of time.
+      addWave(p.wave, buf.data(), n, p.freq, std::pow(p.to / p.freq, 1.0 / std::max<double>(static_cast<double>(n), 1)), 1.0f);
+      break;
     case PartType::Chord: {
       const float norm = 1.0f / std::sqrt(static_cast<float>(p.freqs.size()));
-      for (double f : p.freqs) {
-        double phase = 0;
-        for (size_t i = 0; i < n; ++i) {
-          buf[i] += norm * oscillator(p.wave, phase);
-          phase += f / sr;
-          phase -= std::floor(phase);
-        }
-      }
+      for (double f : p.freqs) addWave(p.wave, buf.data(), n, f, 1.0, norm);
       break;
     }
     case PartType::Noise: {
@@ -256,8 +277,9 @@ void synthesisePart(const Part& p, uint32_t seed, std::vector<float>& out) {
       for (float& s : buf) s = y += a * (s - y);
     }
   }
-  for (size_t i = 0; i < n; ++i)
-    out[s0 + i] += static_cast<float>(p.gain * envelopeAt(p.env, static_cast<double>(i) / sr, p.duration)) * buf[i];
+  applyEnvelope(p.env, buf.data(), n);
+  const float gain = static_cast<float>(p.gain);
+  for (size_t i = 0; i < n; ++i) out[s0 + i] += gain * buf[i];
 }
 
 std::map<std::string, std::shared_ptr<const AudioClip>>& clips() {
