@@ -2,10 +2,11 @@
 
 #include <filesystem>
 #include <fstream>
-#include <set>
+#include <unistd.h>
 
 #include "engine/audio/audio_source.hpp"
 #include "engine/audio/audio_system.hpp"
+#include "engine/content/content.hpp"
 #include "engine/engine.hpp"
 #include "engine/platform/trace.hpp"
 
@@ -363,32 +364,34 @@ TEST_F(AudioTest, ClipFieldNamesAClip) {
 
 // ---- the game's sounds ----
 
-TEST_F(AudioTest, ShippedSoundsLoad) {
+TEST_F(AudioTest, ShippedSoundsLoadThroughTheContentLibrary) {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::path(PINFLOW_SOURCE_DIR) / "content" / "sounds";
-  std::set<std::string> names;
-  for (auto& entry : fs::directory_iterator(dir)) {
-    if (entry.path().extension() != ".json") continue;
-    RecipeContext ctx;
-    ctx.name = "sounds/" + entry.path().filename().string();
-    std::ifstream in(entry.path());
-    json file = json::parse(in);
-    for (auto& [name, recipe] : file.items()) {
-      ctx.jsonPath = "/" + name;
-      auto clip = AudioClipLibrary::Add(name, recipe, ctx);
-      EXPECT_TRUE(names.insert(name).second) << name << " defined twice";
-      EXPECT_GT(clip->length(), 0.02) << name;
-    }
-  }
+  ContentLibrary content(fs::path(PINFLOW_SOURCE_DIR) / "content");
+  for (const ContentError& e : content.Lint())
+    EXPECT_NE(e.file().rfind("sounds/", 0), 0u) << e.what();
   for (const char* cue : {"mainMusic", "pinMove", "levelCompletePanel", "levelFailedPanel", "ballsPop",
                           "levelCompleteConfetti", "deathByAcid", "ballsCollide", "levelCompletePreSound"})
-    EXPECT_TRUE(names.count(cue)) << "no clip for the cue " << cue;
+    EXPECT_TRUE(AudioClipLibrary::Find(cue)) << "no clip for the cue " << cue;
+  for (const char* other : {"buttonClick", "coin", "purchase", "bombFuse", "bombExplosion", "iceBreak", "portal",
+                            "splash", "ropeSnap"})
+    EXPECT_TRUE(AudioClipLibrary::Find(other)) << other;
   // The music loops: its ends meet quietly so the seam does not click.
   auto music = AudioClipLibrary::Find("mainMusic");
   ASSERT_TRUE(music);
   EXPECT_GE(music->length(), 4.0);
   EXPECT_LT(std::fabs(music->samples.front()), 0.02f);
   EXPECT_LT(std::fabs(music->samples.back()), 0.02f);
+
+  // A fault in a sound file is reported with its file and JSON path.
+  const fs::path dir = fs::temp_directory_path() / ("pf_sounds_" + std::to_string(::getpid()));
+  fs::create_directories(dir / "sounds");
+  std::ofstream(dir / "sounds" / "bad.json") << R"({"ok": {"parts": [{"type": "noise", "duration": 0.1}]},
+    "hum": {"parts": [{"type": "tone", "freq": -50, "duration": 1}]}})";
+  auto errors = ContentLibrary(dir).Lint();
+  fs::remove_all(dir);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].file(), "sounds/bad.json");
+  EXPECT_EQ(errors[0].jsonPath(), "/hum/parts/0/freq");
 }
 
 TEST(AudioSystemTest, WindowedRunFallsBackOrOpensADevice) {
