@@ -5,7 +5,6 @@
 #include <cmath>
 #include <map>
 #include <numbers>
-#include <set>
 
 #include "engine/audio/mixer.hpp"
 #include "engine/content/content.hpp"
@@ -188,10 +187,11 @@ class Reader {
 
 // One period of a sine, read with linear interpolation: far cheaper than std::sin per sample.
 constexpr int kTable = 2048;
-const std::array<float, kTable + 1>& sineTable() {
+// Two guard entries: a phase just under 1 may round up to 1.0f and read index kTable + 1.
+const std::array<float, kTable + 2>& sineTable() {
   static const auto table = [] {
-    std::array<float, kTable + 1> t{};
-    for (int i = 0; i <= kTable; ++i) t[i] = static_cast<float>(std::sin(2 * std::numbers::pi * i / kTable));
+    std::array<float, kTable + 2> t{};
+    for (int i = 0; i < kTable + 2; ++i) t[i] = static_cast<float>(std::sin(2 * std::numbers::pi * i / kTable));
     return t;
   }();
   return table;
