@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "engine/platform/platform.hpp"
+#include "engine/ui/ui_system.hpp"
 
 namespace pf::app {
 
@@ -22,6 +23,7 @@ Session::Session(const RunOptions& options) : options_(options) {
   Platform::SetOffline(options_.offline);
   engine_ = std::make_unique<Engine>();
   // Systems are added here in frame order: input, physics, UI, audio, rendering.
+  engine_->AddSystem(std::make_unique<ui::UiSystem>(engine_->scene()));
   content_ = std::make_unique<ContentLibrary>(options_.contentDir);
 }
 
