@@ -89,7 +89,7 @@ Vec2 ToOutput(Vec2 s) {
 
 std::vector<FillPoint> FillTriangles(const Image& im) {
   std::vector<FillPoint> out;
-  float f = im.type == ImageType::Filled ? Clamp01(im.fillAmount) : 1.0f;
+  float f = im.imageType == ImageType::Filled ? Clamp01(im.fillAmount) : 1.0f;
   if (f <= 0) return out;
   if (f >= 1) {
     quadPoints(out, 0, 0, 1, 1);

@@ -121,7 +121,7 @@ PF_REGISTER_COMPONENT(RectTransform, [](auto& t) {
 PF_REGISTER_COMPONENT(Image, [](auto& t) {
   t.field("sprite", &Image::sprite);
   t.field("color", &Image::color);
-  t.field("type", &Image::type);
+  t.field("imageType", &Image::imageType);
   t.field("fillMethod", &Image::fillMethod);
   t.field("fillOrigin", &Image::fillOrigin);
   t.field("fillAmount", &Image::fillAmount);

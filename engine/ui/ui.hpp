@@ -85,7 +85,8 @@ class Image : public Component {
  public:
   SpriteRef sprite;  // none: plain colour
   Color color{1, 1, 1, 1};
-  ImageType type = ImageType::Simple;
+  // Not `type`: in content that key names the component.
+  ImageType imageType = ImageType::Simple;
   FillMethod fillMethod = FillMethod::Horizontal;
   // Horizontal: 0 left, 1 right. Vertical: 0 bottom, 1 top. Radial360: 0 bottom, 1 right, 2 top, 3 left.
   int fillOrigin = 0;

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 
+#include "engine/content/content.hpp"
 #include "engine/engine.hpp"
 #include "engine/input/input.hpp"
 #include "engine/platform/toast.hpp"
 #include "engine/platform/trace.hpp"
 #include "engine/render/screen.hpp"
+#include "engine/tween/tween.hpp"
 #include "engine/ui/draw.hpp"
 #include "engine/ui/gui.hpp"
 #include "engine/ui/text.hpp"
@@ -322,7 +326,7 @@ TEST(ImageFill, FilledAreaAndSideFollowMethodAndOrigin) {
     SCOPED_TRACE(std::to_string(static_cast<int>(c.method)) + "/" + std::to_string(c.origin) + "/" +
                  std::to_string(c.amount));
     Image im;
-    im.type = c.type;
+    im.imageType = c.type;
     im.fillMethod = c.method;
     im.fillOrigin = c.origin;
     im.fillAmount = c.amount;
@@ -338,7 +342,7 @@ TEST(ImageFill, FilledAreaAndSideFollowMethodAndOrigin) {
     }
   }
   Image empty;
-  empty.type = ImageType::Filled;
+  empty.imageType = ImageType::Filled;
   empty.fillAmount = 0;
   EXPECT_TRUE(FillTriangles(empty).empty());
 }
@@ -456,6 +460,69 @@ TEST_F(UiTest, ToastsQueueTwoSecondsEachAndTraceWhenShown) {
   FakeBackend fb;
   ui->DrawOverlays(fb);
   EXPECT_GE(fb.draws.size(), 2u);  // box and text
+}
+
+}  // namespace
+
+namespace {
+
+class UiContentTest : public UiTest {
+ protected:
+  std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                              ("pf_ui_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  void write(const std::string& rel, const std::string& text) {
+    std::filesystem::create_directories((dir / rel).parent_path());
+    std::ofstream(dir / rel) << text;
+  }
+  void TearDown() override {
+    std::filesystem::remove_all(dir);
+    UiTest::TearDown();
+  }
+};
+
+TEST_F(UiContentTest, ContentBuildsAWorkingPanelByName) {
+  write("scenes/ui.json", R"({"objects": [
+    {"name": "Probe", "components": [{"type": "UiProbe"}]},
+    {"name": "Hud", "components": [{"type": "Canvas", "sortingOrder": 2}], "children": [
+      {"name": "Bar", "components": [
+        {"type": "RectTransform", "sizeDelta": [400, 40]},
+        {"type": "Image", "imageType": "Filled", "fillMethod": "Vertical", "fillOrigin": 1, "fillAmount": 0.5}]},
+      {"name": "Next", "components": [
+        {"type": "RectTransform", "sizeDelta": [300, 100], "anchoredPosition": [0, -300]},
+        {"type": "Image", "color": "#ff8800"},
+        {"type": "Button", "targetGraphic": "Hud/Next", "onClick": [{"target": "Probe", "op": "Hit"}]},
+        {"type": "Text", "text": "Next", "alignment": "MiddleCenter", "bold": true},
+        {"type": "TweenAnimation", "animationType": "Scale", "easeType": "OutBack", "loopType": "Yoyo",
+         "id": "10", "autoplay": false}]}]}]})");
+  ContentLibrary lib(dir);
+  lib.LoadScene("scenes/ui.json", scene);
+  auto* next = scene.Find("Hud/Next");
+  ASSERT_NE(next, nullptr);
+  EXPECT_EQ(next->GetComponent<Button>()->graphic(), next->GetComponent<Image>());
+  EXPECT_EQ(next->GetComponent<Text>()->alignment, TextAnchor::MiddleCenter);
+  EXPECT_EQ(next->GetComponent<TweenAnimation>()->easeType, Ease::OutBack);
+  EXPECT_EQ(scene.Find("Hud/Bar")->GetComponent<Image>()->fillMethod, FillMethod::Vertical);
+  EXPECT_TRUE(ui->ClickAt(next->GetComponent<RectTransform>()->screenRect().center()));
+  EXPECT_EQ(scene.Find("Probe")->GetComponent<UiProbe>()->hits, 1);
+}
+
+TEST_F(UiContentTest, OutOfRangeValuesAreContentErrors) {
+  const char* bad[] = {
+      R"({"type": "Image", "fillAmount": 1.5})",
+      R"({"type": "Image", "imageType": "Sliced"})",
+      R"({"type": "RectTransform", "anchorMin": [0.6, 0], "anchorMax": [0.4, 1]})",
+      R"({"type": "Text", "fontSize": 0})",
+      R"({"type": "TweenAnimation", "duration": -1})",
+      R"({"type": "TweenAnimation", "easeType": "Wobbly"})",
+  };
+  for (const char* component : bad) {
+    SCOPED_TRACE(component);
+    write("scenes/bad.json", std::string(R"({"objects": [{"name": "X", "components": [)") + component + "]}]}");
+    ContentLibrary lib(dir);
+    Scene other;
+    EXPECT_THROW(lib.LoadScene("scenes/bad.json", other), ContentError);
+  }
 }
 
 }  // namespace
