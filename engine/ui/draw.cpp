@@ -82,9 +82,13 @@ void quadPoints(std::vector<FillPoint>& out, float x0, float y0, float x1, float
 
 }  // namespace
 
-Vec2 ToOutput(Vec2 s) {
-  return {static_cast<float>(Screen::viewportX) + s.x * Screen::windowScale,
-          static_cast<float>(Screen::viewportY) + (static_cast<float>(Screen::height) - s.y) * Screen::windowScale};
+float OutputScale(const RenderBackend& b) {
+  return Screen::width > 0 ? static_cast<float>(b.width()) / static_cast<float>(Screen::width) : 1.0f;
+}
+
+Vec2 ToOutput(const RenderBackend& b, Vec2 s) {
+  float k = OutputScale(b);
+  return {s.x * k, (static_cast<float>(Screen::height) - s.y) * k};
 }
 
 std::vector<FillPoint> FillTriangles(const Image& im) {
@@ -291,7 +295,7 @@ void DrawImage(RenderBackend& b, DrawCache& cache, const Image& im, const NodeFr
   v.reserve(pts.size());
   for (auto& p : pts) {
     Vec2 screen = frame.toScreen({r.x + p.x * r.width, r.y + p.y * r.height});
-    v.push_back(vertex(ToOutput(screen), c, p.u, p.v));
+    v.push_back(vertex(ToOutput(b, screen), c, p.u, p.v));
   }
   drawTriangles(b, v, tex.id);
 }
@@ -302,8 +306,8 @@ void drawLocalTexture(RenderBackend& b, const DrawCache::Tex& t, const Affine& m
                       Color c) {
   if (!t.id || c.a <= 0) return;
   float w = static_cast<float>(t.w) / unit, h = static_cast<float>(t.h) / unit;
-  Vec2 q[4] = {ToOutput(m({x, top})), ToOutput(m({x + w, top})), ToOutput(m({x + w, top - h})),
-               ToOutput(m({x, top - h}))};
+  Vec2 q[4] = {ToOutput(b, m({x, top})), ToOutput(b, m({x + w, top})), ToOutput(b, m({x + w, top - h})),
+               ToOutput(b, m({x, top - h}))};
   b.DrawQuad(q, t.id, c);
 }
 }  // namespace
@@ -434,16 +438,15 @@ void DrawToastBox(RenderBackend& b, DrawCache& cache, const std::string& text) {
   constexpr float kBottom = 0.12f;    // of the screen height, below the box
   float unit = std::min(static_cast<float>(Screen::width) / kReferenceWidth,
                         static_cast<float>(Screen::height) / kReferenceHeight) *
-               Screen::windowScale;
+               OutputScale(b);
   if (unit <= 0) return;
-  float screenW = static_cast<float>(Screen::width) * Screen::windowScale;
-  float screenH = static_cast<float>(Screen::height) * Screen::windowScale;
+  float screenW = static_cast<float>(b.width()), screenH = static_cast<float>(b.height());
   Vec2 size = MeasureTextBox(cache, text, false, kFontSize, unit);
   float pad = kPadding * unit;
   float maxW = screenW * 0.86f;
   float w = std::min(size.x + 2 * pad, maxW), h = size.y + 2 * pad;
-  float x = static_cast<float>(Screen::viewportX) + (screenW - w) / 2;
-  float y = static_cast<float>(Screen::viewportY) + screenH * (1 - kBottom) - h;
+  float x = (screenW - w) / 2;
+  float y = screenH * (1 - kBottom) - h;
   FillRoundedRect(b, x, y, w, h, h / 2.5f, {0.12f, 0.12f, 0.12f, 0.86f});
   DrawTextBox(b, cache, text, false, kFontSize, unit, {1, 1, 1, 1}, TextAnchor::MiddleCenter, x + pad, y + pad,
               w - 2 * pad, h - 2 * pad);

@@ -14,8 +14,11 @@ struct Sprite;
 
 namespace pf::ui {
 
+// Output pixels per screen pixel: the backend draws the game area, possibly at another size
+// (an enlarged screenshot).
+float OutputScale(const RenderBackend& b);
 // Screen pixels (origin bottom left) to the backend's output pixels (origin top left).
-Vec2 ToOutput(Vec2 screen);
+Vec2 ToOutput(const RenderBackend& b, Vec2 screen);
 
 // One corner of a fill polygon: position in the unit square (y up) and texture coordinates.
 struct FillPoint {

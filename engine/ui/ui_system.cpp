@@ -22,10 +22,11 @@ bool isRaycastTarget(const GameObject& o) {
   return false;
 }
 
-float interfaceUnit() {
+// Output pixels per interface unit.
+float interfaceUnit(const RenderBackend& b) {
   return std::min(static_cast<float>(Screen::width) / kReferenceWidth,
                   static_cast<float>(Screen::height) / kReferenceHeight) *
-         Screen::windowScale;
+         OutputScale(b);
 }
 }  // namespace
 
@@ -151,11 +152,10 @@ void UiSystem::DrawCanvases(RenderBackend& backend) {
 }
 
 void UiSystem::DrawBoxes(RenderBackend& backend) {
-  float unit = interfaceUnit();
+  float unit = interfaceUnit(backend);
   if (unit <= 0) return;
-  float ox = static_cast<float>(Screen::viewportX), oy = static_cast<float>(Screen::viewportY);
   for (auto& box : GUI::Boxes()) {
-    float x = ox + box.position.x * unit, y = oy + box.position.y * unit;
+    float x = box.position.x * unit, y = box.position.y * unit;
     float w = box.position.width * unit, h = box.position.height * unit;
     if (w <= 0 || h <= 0) continue;
     FillRoundedRect(backend, x, y, w, h, 6 * unit, {0.05f, 0.05f, 0.05f, 0.6f});
