@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "engine/audio/audio_system.hpp"
 #include "engine/platform/platform.hpp"
 #include "engine/prefs/player_prefs.hpp"
 #include "engine/prefs/sqlite_store.hpp"
@@ -28,6 +29,7 @@ Session::Session(const RunOptions& options) : options_(options) {
   engine_ = std::make_unique<Engine>();
   // Systems are added here in frame order: input, physics, UI, audio, rendering.
   engine_->AddSystem(std::make_unique<ui::UiSystem>(engine_->scene()));
+  engine_->AddSystem(CreateAudioSystem(options_.headless));
   // The renderer has no backend here: a window gives it one; headless runs draw nothing.
   engine_->AddSystem(std::make_unique<RenderSystem>());
   content_ = std::make_unique<ContentLibrary>(options_.contentDir);
