@@ -53,7 +53,8 @@ class Reader {
   void onlyKeys(const json& obj, const std::string& path, std::initializer_list<const char*> allowed,
                 const std::string& what) {
     if (!obj.is_object()) fail(path, what + " must be an object");
-    for (auto& [key, _] : obj.items()) {
+    for (auto& item : obj.items()) {
+      const std::string& key = item.key();  // clang 14 cannot capture a structured binding
       bool ok = std::any_of(allowed.begin(), allowed.end(), [&](const char* a) { return key == a; });
       if (!ok) fail(path + "/" + key, "unknown key \"" + key + "\" in " + what);
     }

@@ -178,6 +178,11 @@ json Library::readJson(const std::string& contentPath, const std::string& fromFi
     if (auto p = what.find("syntax error"); p != std::string::npos) what = what.substr(p);
     throw ContentError(key, "", "JSON syntax error at line " + std::to_string(line) + ", column " +
                                     std::to_string(col) + ": " + what);
+  } catch (const json::exception& e) {
+    // A number beyond double range (1e999) is an out_of_range, not a parse_error.
+    std::string what = e.what();
+    if (auto p = what.find("] "); p != std::string::npos) what = what.substr(p + 2);
+    throw ContentError(key, "", "JSON number out of range: " + what);
   }
 }
 

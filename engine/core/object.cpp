@@ -216,7 +216,10 @@ Component* GameObject::AddComponent(const TypeInfo& type) {
 }
 
 Component* GameObject::AttachComponent(std::shared_ptr<Component> c) {
-  if (!c->type_) c->type_ = Registry::Find(std::type_index(typeid(*c)));
+  if (!c->type_) {
+    Component& dynamic = *c;
+    c->type_ = Registry::Find(std::type_index(typeid(dynamic)));
+  }
   if (!c->type_) throw std::logic_error("component type not registered");
   c->owner_ = this;
   c->type_->initLinks(*c);

@@ -24,9 +24,11 @@ constexpr int kMaxPx = 512;  // larger sizes only waste texture memory
 // Open fonts by pixel size, weight and outline; SDL2_ttf starts on first use.
 class Fonts {
  public:
+  // Never destroyed: the open fonts live as long as the process, and closing them during
+  // static destruction could run after SDL_ttf has shut down.
   static Fonts& get() {
-    static Fonts f;
-    return f;
+    static Fonts* f = new Fonts;
+    return *f;
   }
   TTF_Font* font(int px, bool bold, int outline) {
     if (!started_) {

@@ -1,0 +1,6 @@
+#include "fuzz/targets.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  pf::fuzz::ContentInput(data, size);
+  return 0;
+}
