@@ -104,6 +104,18 @@ void bindKey(sqlite3_stmt* st, const std::string& key) {
   sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
 }
 
+// A first open that failed (a full disk) can leave an empty file, which the next start would
+// take for a store whose contents were lost; nothing was ever in it, so it goes.
+void removeIfLeftEmpty(const std::string& path) {
+  std::error_code ec;
+  if (!fs::is_regular_file(fs::symlink_status(path, ec)) || fs::file_size(path, ec) != 0 || ec) return;
+  for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+    std::string side = path + suffix;
+    if (fs::is_regular_file(fs::symlink_status(side, ec)) && fs::file_size(side, ec) == 0 && !ec) fs::remove(side, ec);
+  }
+  fs::remove(path, ec);
+}
+
 std::string memoryNote() { return "; progress is kept in memory for this run only"; }
 
 }  // namespace
@@ -273,18 +285,26 @@ std::shared_ptr<PrefsStore> SqliteStore::Open(const std::string& dataDir) {
     return memory("store: data directory " + dataDir + " is read-only (" + std::strerror(errno) + ")");
 
   std::string path = (fs::path(dataDir) / kFileName).string();
+  std::error_code ec;
+  bool existed = fs::exists(fs::symlink_status(path, ec));
   Attempt a = TryOpen(path);
   if (a.kind == Attempt::Ok) return std::shared_ptr<PrefsStore>(std::move(a.store));
   a.store.reset();  // closes the connection before the file is touched
-  if (a.kind == Attempt::Failed) return memory("store: cannot open " + path + ": " + a.what);
+  if (a.kind == Attempt::Failed) {
+    if (!existed) removeIfLeftEmpty(path);
+    return memory("store: cannot open " + path + ": " + a.what);
+  }
 
   std::string movedTo;
   if (!moveAside(path, movedTo, error))
     return memory("store: found " + a.what + " in " + path + " but could not move it aside: " + error);
   Attempt fresh = TryOpen(path);
-  if (fresh.kind != Attempt::Ok)
+  if (fresh.kind != Attempt::Ok) {
+    fresh.store.reset();
+    removeIfLeftEmpty(path);
     return memory("store: found " + a.what + " in " + path + ", moved it to " + movedTo +
                   ", but cannot create a new store: " + fresh.what);
+  }
   Log::Warning("store: found " + a.what + " in " + path + "; moved it to " + movedTo +
                " and starting with an empty store");
   return std::shared_ptr<PrefsStore>(std::move(fresh.store));
