@@ -237,8 +237,16 @@ void PhysicsSystem::FixedStep(float dt) {
   for (Rigidbody2D* rb : m.moves) {
     b2Body* b = rb->live_.rec.body;
     if (!b || !rb->live_.moveTarget || b->GetType() != b2_kinematicBody || dt <= 0) continue;
+    b2Vec2 d = toB2(*rb->live_.moveTarget) - b->GetPosition();
+    if (d.Length() >= 0.99f * b2_maxTranslation) {
+      // Box2D caps a step's travel: a longer move is a jump.
+      rb->transform().setPosition({rb->live_.moveTarget->x, rb->live_.moveTarget->y, rb->transform().position().z});
+      syncBody(rb->live_.rec);
+      rb->live_.moveTarget.reset();
+      continue;
+    }
     rb->live_.savedVelocity = fromB2(b->GetLinearVelocity());
-    b->SetLinearVelocity(1.0f / dt * (toB2(*rb->live_.moveTarget) - b->GetPosition()));
+    b->SetLinearVelocity(1.0f / dt * d);
   }
 
   m.world.Step(dt, velocityIterations, positionIterations);
