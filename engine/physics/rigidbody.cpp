@@ -125,8 +125,8 @@ void Rigidbody2D::destroyBody() {
 
 void Rigidbody2D::OnEnable() {
   if (!ensureBody()) return;
-  live_.rec.system->syncBody(live_.rec);
   applyEnabled();
+  live_.rec.system->syncBody(live_.rec);  // it may have been moved while switched off
 }
 
 void Rigidbody2D::OnDisable() {

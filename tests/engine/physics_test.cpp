@@ -154,9 +154,11 @@ TEST_F(PhysicsTest, DeactivatingAnObjectStopsItsBodyUntilReactivated) {
   EXPECT_EQ(at(b), held);
   EXPECT_FALSE(b->GetComponent<Rigidbody2D>()->body()->IsEnabled());
   EXPECT_EQ(Physics2D::OverlapPoint(held), nullptr);
+  b->transform.localPosition = {4, 0, 0};  // a restart puts it back somewhere else
   b->SetActive(true);
+  EXPECT_NEAR(b->GetComponent<Rigidbody2D>()->position().x, 4, 1e-6);
   steps(10);
-  EXPECT_LT(at(b).y, held.y - 0.1f);
+  EXPECT_LT(at(b).y, -0.1f);
 }
 
 TEST_F(PhysicsTest, ColliderOnChildMovesWithParentBody) {
@@ -230,6 +232,7 @@ class SeamTest : public PhysicsTest {
 TEST_F(SeamTest, CallbackDestroyingTheOtherObjectSkipsItsLaterContacts) {
   Seam s = drop();
   Link<GameObject> ballLink(s.ball);
+  auto keepLog = s.ballLog->sharedSelf();  // read after the ball is gone
   GameObject* spawned = nullptr;
   auto kill = [&](ContactLog& self, GameObject* other) {
     self.scene()->Destroy(other);
