@@ -1,0 +1,98 @@
+// The shared fixture and the script actions, in-process, on a scene built in code.
+#include <gtest/gtest.h>
+
+#include "engine/core/registry.hpp"
+#include "tests/support/game_fixture.hpp"
+
+using namespace pf;
+
+namespace {
+
+struct HeadlessProbe : Component {
+  int count = 0;
+  std::string label = "probe";
+  Link<GameObject> other;
+  int keys = 0, downs = 0, ups = 0, held = 0;
+  void Update() override {
+    if (Input::GetKeyDown(KeyCode::Escape)) ++keys;
+    if (Input::GetMouseButtonDown(0)) ++downs;
+    if (Input::GetMouseButton(0)) ++held;
+    if (Input::GetMouseButtonUp(0)) ++ups;
+  }
+  void Bump() { ++count; }
+  void Add(int n) { count += n; }
+  void Boom() { throw std::runtime_error("probe exploded"); }
+};
+PF_REGISTER_COMPONENT(HeadlessProbe, [](auto& t) {
+  t.field("count", &HeadlessProbe::count);
+  t.field("label", &HeadlessProbe::label);
+  t.field("other", &HeadlessProbe::other);
+  t.op("Bump", &HeadlessProbe::Bump);
+  t.op("Add", &HeadlessProbe::Add);
+  t.op("Boom", &HeadlessProbe::Boom);
+});
+
+class FixtureTest : public test::GameTest {
+ protected:
+  void SetUp() override {
+    scenePath = "";
+    Start();
+    root = scene().CreateObject("Root");
+    child = scene().CreateObject("Child", root);
+    first = root->AddComponent<HeadlessProbe>();
+    second = child->AddComponent<HeadlessProbe>();
+    first->other.set(child);
+  }
+  GameObject *root = nullptr, *child = nullptr;
+  HeadlessProbe *first = nullptr, *second = nullptr;
+};
+
+TEST_F(FixtureTest, CallsReachTheFirstComponentOfATypeOrTheObjectAtAPath) {
+  EXPECT_TRUE(Call("HeadlessProbe", "Add", 5));
+  EXPECT_TRUE(Call("Root/Child", "Bump"));
+  EXPECT_EQ(first->count, 5);
+  EXPECT_EQ(second->count, 1);
+
+  EXPECT_FALSE(Call("Root/Nobody", "Bump"));
+  EXPECT_FALSE(Call("HeadlessProbe", "Fly"));
+  EXPECT_TRUE(LogContains("warning: script: call: HeadlessProbe has no operation Fly"));
+
+  // A throwing operation is the game's fault: logged, and the run goes on.
+  EXPECT_TRUE(Call("HeadlessProbe", "Boom"));
+  EXPECT_TRUE(LogContains("probe exploded"));
+  Frames(1);
+  EXPECT_EQ(Records("log").back()["level"], "error");
+}
+
+TEST_F(FixtureTest, KeysAndPointerReachTheGameForTheirFrames) {
+  Key(KeyCode::Escape);
+  EXPECT_EQ(first->keys, 1);
+  Frames(1);
+  EXPECT_EQ(first->keys, 1);  // down for one frame only
+
+  actions().HoldWorld({0, 0}, 3);  // no camera in this scene: nothing to aim with
+  EXPECT_FALSE(actions().pointerBusy());
+  EXPECT_EQ(first->downs, 0);
+}
+
+TEST_F(FixtureTest, DumpWritesAStateRecordWithFieldsAndObjects) {
+  first->count = 7;
+  child->SetActive(false);
+  json st = Dump({"HeadlessProbe", "NoSuchType"}, {"Root/Child", "Root/Missing"});
+  auto states = Records("state");
+  ASSERT_EQ(states.size(), 1u);
+  EXPECT_EQ(states[0]["components"], st["components"]);
+  const json& probe = st["components"]["HeadlessProbe"];
+  EXPECT_EQ(probe["path"], "Root");
+  EXPECT_EQ(probe["count"], 7);
+  EXPECT_EQ(probe["label"], "probe");
+  EXPECT_EQ(probe["enabled"], true);
+  EXPECT_EQ(probe["other"], json({{"path", "Root/Child"}, {"active", false}}));
+  EXPECT_TRUE(st["components"]["NoSuchType"].is_null());
+  EXPECT_EQ(st["objects"]["Root/Child"]["active"], false);
+  EXPECT_TRUE(st["objects"]["Root/Missing"].is_null());
+  EXPECT_EQ(st["timeScale"], 1.0);
+  EXPECT_TRUE(st["balls"].is_array());
+}
+
+}  // namespace
