@@ -1,7 +1,6 @@
 #include "app/session.hpp"
 
 #include <cstdlib>
-#include <filesystem>
 #include <stdexcept>
 
 #include "app/script.hpp"
@@ -9,6 +8,8 @@
 #include "engine/input/input.hpp"
 #include "engine/platform/analytics.hpp"
 #include "engine/platform/platform.hpp"
+#include "engine/prefs/player_prefs.hpp"
+#include "engine/prefs/sqlite_store.hpp"
 #include "engine/render/screen.hpp"
 
 namespace pf::app {
@@ -28,11 +29,6 @@ Session::Session(const RunOptions& options) : options_(options) {
   Platform::SetFixedHour(options_.hour);
   Platform::SetOffline(options_.offline);
   Input::Reset();
-  std::error_code ec;  // a directory that cannot be made shows up when the store opens it
-  std::filesystem::create_directories(options_.dataDir, ec);
-  Analytics::SetDataDir(options_.dataDir);
-  Analytics::SetRunId("seed-" + std::to_string(options_.seed));
-
   if (options_.headless) {
     // A headless run touches no SDL subsystem: its screen is virtual (the UI's reference
     // size unless set) and its input is the script.
@@ -48,9 +44,10 @@ Session::Session(const RunOptions& options) : options_(options) {
     trace_->Attach();  // before the store and the scene, so that start-up is traced too
   }
 
-  // The store: the player's progress in the data directory.
-  // Enable once engine/prefs lands:
-  // PlayerPrefs::Use(SqliteStore::Open(options_.dataDir));
+  // The player's progress in the data directory (which the store creates when missing).
+  PlayerPrefs::Use(SqliteStore::Open(options_.dataDir));
+  Analytics::SetDataDir(options_.dataDir);
+  Analytics::SetRunId("seed-" + std::to_string(options_.seed));
 
   engine_ = std::make_unique<Engine>();
   // Systems are added here in frame order: input, physics, UI, audio, rendering.

@@ -4,6 +4,7 @@
 #include "engine/core/registry.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/core/time.hpp"
+#include "engine/prefs/player_prefs.hpp"
 #include "engine/render/screen.hpp"
 
 namespace pf::app {
@@ -41,11 +42,6 @@ Component* componentInSubtree(const GameObject* o, std::string_view typeName) {
 }
 
 Component* gameManager(const Scene& scene) { return scene.FindComponentByTypeName("GameManager"); }
-
-std::function<json()>& storeLister() {
-  static std::function<json()> fn;
-  return fn;
-}
 
 }  // namespace
 
@@ -140,8 +136,6 @@ std::optional<Vec2> ColliderCentre(const GameObject& obj) {
 
 std::optional<Vec2> ScreenRectCentre(const GameObject&) { return std::nullopt; }
 
-void SetStoreLister(std::function<json()> lister) { storeLister() = std::move(lister); }
-
 json DumpState(const Scene& scene, const TraceWriter* trace, const std::vector<std::string>& components,
                const std::vector<std::string>& objects) {
   json st = json::object();
@@ -160,9 +154,7 @@ json DumpState(const Scene& scene, const TraceWriter* trace, const std::vector<s
   st["camera"] = camera;
 
   json store = json::object();
-  if (storeLister()) store = storeLister()();
-  else if (trace)
-    for (auto& [k, v] : trace->storeWrites()) store[k] = v;
+  for (auto& [k, v] : PlayerPrefs::Store().List()) store[k] = v;
   st["store"] = store;
 
   json panels = json::object();

@@ -46,10 +46,6 @@ std::optional<Vec2> ScreenRectCentre(const GameObject& obj);
 
 // ---- the state record ----
 
-// Every store key with its value; installed by the session once the store can list itself.
-// Without it the state shows the keys written during the run.
-void SetStoreLister(std::function<nlohmann::json()> lister);
-
 nlohmann::json DumpState(const Scene& scene, const TraceWriter* trace,
                          const std::vector<std::string>& components,
                          const std::vector<std::string>& objects);

@@ -136,9 +136,7 @@ void TraceWriter::Detach() {
 }
 
 void TraceWriter::track(const std::string& type, const nlohmann::json& fields) {
-  if (type == "store" && fields.contains("key") && fields["key"].is_string()) {
-    store_[fields["key"].get<std::string>()] = fields.value("value", nlohmann::json());
-  } else if (type == "board" && fields.contains("action")) {
+  if (type == "board" && fields.contains("action")) {
     Board b{fields.value("level", nlohmann::json()), fields.value("y", nlohmann::json())};
     if (fields["action"] == "create") {
       boards_.push_back(b);

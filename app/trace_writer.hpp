@@ -12,7 +12,7 @@ namespace pf::app {
 
 // The headless trace: every record the game writes through pf::Trace, every log line and
 // every change of a tracked panel, stamped with the run's time and frame and written as one
-// JSON line. Also keeps what state dumps and script waits read back (store values, boards).
+// JSON line. Also keeps the boards in play for state dumps.
 class TraceWriter {
  public:
   using Record = nlohmann::ordered_json;  // "t", "gt", "frame", "type", then the record's keys
@@ -40,8 +40,6 @@ class TraceWriter {
   int Observe(Observer observer);
   void Unobserve(int id);
 
-  // Every key written to the store during the run, with its last value.
-  const std::map<std::string, nlohmann::json>& storeWrites() const { return store_; }
   struct Board {
     nlohmann::json level, y;
   };
@@ -61,7 +59,6 @@ class TraceWriter {
   std::map<int, Observer> observers_;
   int nextObserver_ = 1;
   int logSink_ = 0;
-  std::map<std::string, nlohmann::json> store_;
   std::vector<Board> boards_;
 };
 

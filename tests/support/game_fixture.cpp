@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "app/trace_writer.hpp"
+#include "engine/prefs/player_prefs.hpp"
 
 extern char** environ;
 
@@ -88,8 +89,7 @@ app::Session& GameTest::session() {
     session_ = std::make_unique<app::Session>(o);
     session_->trace()->KeepLines(true);
     // The session opens the SQLite store; a test that did not ask for it gets a memory one.
-    // Enable once engine/prefs lands:
-    // if (!sqliteStore) PlayerPrefs::Use(std::make_shared<MemoryStore>());
+    if (!sqliteStore) PlayerPrefs::Use(std::make_shared<MemoryStore>());
     runner_ = std::make_unique<app::ActionRunner>(*session_);
   }
   return *session_;
