@@ -7,6 +7,17 @@
 #include "engine/prefs/player_prefs.hpp"
 #include "engine/render/screen.hpp"
 
+// The camera and the UI toolkit answer where things are on screen once they are built in;
+// until then the registry's fields stand in for the camera.
+#if __has_include("engine/render/camera.hpp")
+#include "engine/render/camera.hpp"
+#define PF_HAS_CAMERA 1
+#endif
+#if __has_include("engine/ui/ui.hpp")
+#include "engine/ui/ui.hpp"
+#define PF_HAS_UI 1
+#endif
+
 namespace pf::app {
 namespace {
 
@@ -108,6 +119,13 @@ std::vector<GameObject*> TrackedPanels(const Scene& scene) {
 }
 
 std::optional<Vec2> WorldToScreen(const Scene& scene, Vec2 world) {
+#ifdef PF_HAS_CAMERA
+  (void)scene;
+  Camera* cam = Camera::main();
+  if (!cam) return std::nullopt;
+  Vec3 p = cam->WorldToScreenPoint(Vec3{world.x, world.y, 0});
+  return Vec2{p.x, p.y};
+#else
   // Orthographic projection of the main camera: `orthographicSize` is half the view height.
   Component* cam = scene.FindComponentByTypeName("Camera");
   if (!cam) return std::nullopt;
@@ -117,6 +135,7 @@ std::optional<Vec2> WorldToScreen(const Scene& scene, Vec2 world) {
   Vec3 c = cam->gameObject()->transform.position();
   float ppu = static_cast<float>(Screen::height) / (2 * half);
   return Vec2{Screen::width * 0.5f + (world.x - c.x) * ppu, Screen::height * 0.5f + (world.y - c.y) * ppu};
+#endif
 }
 
 std::optional<Vec2> ColliderCentre(const GameObject& obj) {
@@ -134,7 +153,18 @@ std::optional<Vec2> ColliderCentre(const GameObject& obj) {
   return found;
 }
 
-std::optional<Vec2> ScreenRectCentre(const GameObject&) { return std::nullopt; }
+std::optional<Vec2> ScreenRectCentre(const GameObject& obj) {
+#ifdef PF_HAS_UI
+  auto* rt = obj.GetComponent<ui::RectTransform>();
+  if (!rt) return std::nullopt;
+  ui::Rect r = rt->screenRect();
+  if (r.width <= 0 || r.height <= 0) return std::nullopt;  // under no canvas
+  return r.center();
+#else
+  (void)obj;
+  return std::nullopt;
+#endif
+}
 
 json DumpState(const Scene& scene, const TraceWriter* trace, const std::vector<std::string>& components,
                const std::vector<std::string>& objects) {
