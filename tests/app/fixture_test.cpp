@@ -96,3 +96,69 @@ TEST_F(FixtureTest, DumpWritesAStateRecordWithFieldsAndObjects) {
 }
 
 }  // namespace
+
+#if __has_include("engine/ui/ui.hpp")
+#include "engine/ui/ui.hpp"
+
+namespace {
+
+// A menu panel under a canvas with one button that bumps the probe on Root.
+class UiFixtureTest : public FixtureTest {
+ protected:
+  void SetUp() override {
+    FixtureTest::SetUp();
+    canvas = scene().CreateObject("Canvas");
+    canvas->AddComponent<ui::Canvas>();
+    menu = scene().CreateObject("Menu", canvas);
+    menu->AddComponent<ui::RectTransform>()->sizeDelta = {1080, 1920};
+    play = scene().CreateObject("Play", menu);
+    auto* rt = play->AddComponent<ui::RectTransform>();
+    rt->sizeDelta = {300, 120};
+    rt->anchoredPosition = {200, -400};
+    play->AddComponent<ui::Image>();
+    button = play->AddComponent<ui::Button>();
+    Binding b;
+    b.target.set(root);
+    b.op = "Bump";
+    button->onClick.push_back(b);
+  }
+  GameObject *canvas = nullptr, *menu = nullptr, *play = nullptr;
+  ui::Button* button = nullptr;
+};
+
+TEST_F(UiFixtureTest, PressClicksTheButtonLikeAPlayerUnlessItCannotBeClicked) {
+  Press("Canvas/Menu/Play");
+  EXPECT_EQ(first->count, 1);
+  EXPECT_EQ(first->downs, 0);  // the UI took the press; the world did not see it
+
+  button->interactable = false;
+  Press("Canvas/Menu/Play");
+  EXPECT_EQ(first->count, 1);
+
+  button->interactable = true;
+  menu->SetActive(false);
+  actions().Press("Canvas/Menu/Play");
+  Frames(3);
+  EXPECT_EQ(first->count, 1);
+}
+
+TEST_F(UiFixtureTest, PanelChangesAreTracedAndDumped) {
+  menu->SetActive(false);
+  menu->SetActive(false);  // no change, no record
+  play->SetActive(false);
+  child->SetActive(false);  // not under a canvas: not a panel
+  auto active = Records("active");
+  ASSERT_EQ(active.size(), 2u);
+  EXPECT_EQ(active[0]["path"], "Canvas/Menu");
+  EXPECT_EQ(active[0]["active"], false);
+  EXPECT_EQ(active[1]["path"], "Canvas/Menu/Play");
+
+  button->interactable = false;
+  json st = Dump({}, {"Canvas/Menu/Play"});
+  EXPECT_EQ(st["panels"], json({{"Canvas/Menu", false}, {"Canvas/Menu/Play", false}}));
+  EXPECT_EQ(st["objects"]["Canvas/Menu/Play"]["interactable"], false);
+  EXPECT_EQ(st["objects"]["Canvas/Menu/Play"]["fill"], 1.0);
+}
+
+}  // namespace
+#endif
