@@ -13,9 +13,13 @@ struct HeadlessProbe : Component {
   std::string label = "probe";
   Link<GameObject> other;
   int keys = 0, downs = 0, ups = 0, held = 0;
+  Vec2 downAt{};
   void Update() override {
     if (Input::GetKeyDown(KeyCode::Escape)) ++keys;
-    if (Input::GetMouseButtonDown(0)) ++downs;
+    if (Input::GetMouseButtonDown(0)) {
+      ++downs;
+      downAt = Input::mousePosition();
+    }
     if (Input::GetMouseButton(0)) ++held;
     if (Input::GetMouseButtonUp(0)) ++ups;
   }
@@ -158,6 +162,32 @@ TEST_F(UiFixtureTest, PanelChangesAreTracedAndDumped) {
   EXPECT_EQ(st["panels"], json({{"Canvas/Menu", false}, {"Canvas/Menu/Play", false}}));
   EXPECT_EQ(st["objects"]["Canvas/Menu/Play"]["interactable"], false);
   EXPECT_EQ(st["objects"]["Canvas/Menu/Play"]["fill"], 1.0);
+}
+
+}  // namespace
+#endif
+
+#if __has_include("engine/render/camera.hpp")
+#include "engine/render/camera.hpp"
+
+namespace {
+
+TEST_F(FixtureTest, TapsAndHoldsAimThroughTheMainCameraForTheirFrames) {
+  GameObject* cam = scene().CreateObject("Main Camera");
+  cam->transform.localPosition = {0, -38.4f, -10};
+  cam->AddComponent<Camera>()->orthographicSize = 10;
+  // 1920 pixels show 20 units: 96 pixels a unit, the camera's centre at the screen's.
+  Tap({1, -38.4f + 2});
+  EXPECT_EQ(first->downs, 1);
+  EXPECT_EQ(first->ups, 1);
+  EXPECT_EQ(first->held, 1);
+  EXPECT_FLOAT_EQ(first->downAt.x, 540 + 96);
+  EXPECT_FLOAT_EQ(first->downAt.y, 960 + 192);
+
+  HoldWorld({0, -38.4f}, 5);
+  EXPECT_EQ(first->downs, 2);
+  EXPECT_EQ(first->held, 1 + 5);
+  EXPECT_EQ(first->ups, 2);
 }
 
 }  // namespace
