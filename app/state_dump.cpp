@@ -7,12 +7,9 @@
 #include "engine/prefs/player_prefs.hpp"
 #include "engine/render/screen.hpp"
 
-// The camera and the UI toolkit answer where things are on screen once they are built in;
-// until then the registry's fields stand in for the camera.
-#if __has_include("engine/render/camera.hpp")
 #include "engine/render/camera.hpp"
-#define PF_HAS_CAMERA 1
-#endif
+
+// The UI toolkit answers where its rectangles are once it is built in.
 #if __has_include("engine/ui/ui.hpp")
 #include "engine/ui/ui.hpp"
 #define PF_HAS_UI 1
@@ -118,24 +115,11 @@ std::vector<GameObject*> TrackedPanels(const Scene& scene) {
   return out;
 }
 
-std::optional<Vec2> WorldToScreen(const Scene& scene, Vec2 world) {
-#ifdef PF_HAS_CAMERA
-  (void)scene;
+std::optional<Vec2> WorldToScreen(const Scene&, Vec2 world) {
   Camera* cam = Camera::main();
   if (!cam) return std::nullopt;
   Vec3 p = cam->WorldToScreenPoint(Vec3{world.x, world.y, 0});
   return Vec2{p.x, p.y};
-#else
-  // Orthographic projection of the main camera: `orthographicSize` is half the view height.
-  Component* cam = scene.FindComponentByTypeName("Camera");
-  if (!cam) return std::nullopt;
-  json size = fieldOf(cam, "orthographicSize");
-  float half = size.is_number() ? size.get<float>() : 5.0f;
-  if (!(half > 0)) return std::nullopt;
-  Vec3 c = cam->gameObject()->transform.position();
-  float ppu = static_cast<float>(Screen::height) / (2 * half);
-  return Vec2{Screen::width * 0.5f + (world.x - c.x) * ppu, Screen::height * 0.5f + (world.y - c.y) * ppu};
-#endif
 }
 
 std::optional<Vec2> ColliderCentre(const GameObject& obj) {

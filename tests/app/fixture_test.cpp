@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/registry.hpp"
+#include "engine/render/camera.hpp"
 #include "tests/support/game_fixture.hpp"
 
 using namespace pf;
@@ -167,9 +168,6 @@ TEST_F(UiFixtureTest, PanelChangesAreTracedAndDumped) {
 }  // namespace
 #endif
 
-#if __has_include("engine/render/camera.hpp")
-#include "engine/render/camera.hpp"
-
 namespace {
 
 TEST_F(FixtureTest, TapsAndHoldsAimThroughTheMainCameraForTheirFrames) {
@@ -191,4 +189,3 @@ TEST_F(FixtureTest, TapsAndHoldsAimThroughTheMainCameraForTheirFrames) {
 }
 
 }  // namespace
-#endif
