@@ -5,6 +5,7 @@
 
 #include "app/script.hpp"
 #include "app/trace_writer.hpp"
+#include "engine/audio/audio_system.hpp"
 #include "engine/input/input.hpp"
 #include "engine/platform/analytics.hpp"
 #include "engine/platform/platform.hpp"
@@ -53,6 +54,7 @@ Session::Session(const RunOptions& options) : options_(options) {
   engine_ = std::make_unique<Engine>();
   // Systems are added here in frame order: input, physics, UI, audio, rendering.
   if (options_.headless) engine_->AddSystem(std::make_unique<ScriptInput>());
+  engine_->AddSystem(CreateAudioSystem(options_.headless));
   // The renderer has no backend here: a window gives it one; headless runs draw nothing.
   engine_->AddSystem(std::make_unique<RenderSystem>());
   content_ = std::make_unique<ContentLibrary>(options_.contentDir);
