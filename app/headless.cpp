@@ -33,7 +33,8 @@ int RunHeadless(const RunOptions& options) {
     try {
       actions = LoadScript(options.script);
     } catch (const ScriptError& e) {
-      std::fprintf(stderr, "pinflow: %s: %s\n", options.script.c_str(), e.what());
+      if (e.line() > 0) std::fprintf(stderr, "pinflow: %s: %s\n", options.script.c_str(), e.what());
+      else std::fprintf(stderr, "pinflow: %s\n", e.what());
       return kExitBadScript;
     }
   }
