@@ -2,7 +2,12 @@
 
 #include <cstdlib>
 
+#include "engine/audio/audio_system.hpp"
 #include "engine/platform/platform.hpp"
+#include "engine/prefs/player_prefs.hpp"
+#include "engine/prefs/sqlite_store.hpp"
+#include "engine/render/render_system.hpp"
+#include "engine/ui/ui_system.hpp"
 
 namespace pf::app {
 
@@ -17,11 +22,16 @@ std::string DefaultContentDir() { return PINFLOW_DEFAULT_CONTENT; }
 Session::Session(const RunOptions& options) : options_(options) {
   if (options_.dataDir.empty()) options_.dataDir = DefaultDataDir();
   if (options_.contentDir.empty()) options_.contentDir = DefaultContentDir();
+  PlayerPrefs::Use(SqliteStore::Open(options_.dataDir));
   Platform::Reset(options_.seed);
   Platform::SetFixedHour(options_.hour);
   Platform::SetOffline(options_.offline);
   engine_ = std::make_unique<Engine>();
   // Systems are added here in frame order: input, physics, UI, audio, rendering.
+  engine_->AddSystem(std::make_unique<ui::UiSystem>(engine_->scene()));
+  engine_->AddSystem(CreateAudioSystem(options_.headless));
+  // The renderer has no backend here: a window gives it one; headless runs draw nothing.
+  engine_->AddSystem(std::make_unique<RenderSystem>());
   content_ = std::make_unique<ContentLibrary>(options_.contentDir);
 }
 
