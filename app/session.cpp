@@ -7,6 +7,7 @@
 #include "engine/prefs/player_prefs.hpp"
 #include "engine/prefs/sqlite_store.hpp"
 #include "engine/render/render_system.hpp"
+#include "engine/ui/ui_system.hpp"
 
 namespace pf::app {
 
@@ -27,6 +28,7 @@ Session::Session(const RunOptions& options) : options_(options) {
   Platform::SetOffline(options_.offline);
   engine_ = std::make_unique<Engine>();
   // Systems are added here in frame order: input, physics, UI, audio, rendering.
+  engine_->AddSystem(std::make_unique<ui::UiSystem>(engine_->scene()));
   engine_->AddSystem(CreateAudioSystem(options_.headless));
   // The renderer has no backend here: a window gives it one; headless runs draw nothing.
   engine_->AddSystem(std::make_unique<RenderSystem>());
