@@ -1,13 +1,30 @@
-// Drawing of the stand-in SDK's test ads: flat shapes, plus text once a font is at hand.
+// Drawing of the stand-in SDK's test ads: flat shapes and labels, as a real SDK's test ads
+// look (a labelled card, a close button, the video's countdown).
 #include "engine/platform/ads_overlay.hpp"
 
 #include <algorithm>
 #include <cmath>
 
 #include "engine/render/backend.hpp"
+#include "engine/ui/draw.hpp"
 
 namespace pf::ads {
 namespace {
+
+// Text textures live for one draw only: offscreen captures draw through short-lived
+// backends, so nothing may be kept per backend.
+struct Labels {
+  explicit Labels(RenderBackend& b) : b_(b), unit_(static_cast<float>(b.width()) / 1080.0f) {}
+  ~Labels() { cache_.Forget(&b_, true); }
+  void text(const std::string& t, int size, Color c, OverlayRect r) {
+    ui::DrawTextBox(b_, cache_, t, false, size, unit_, c, ui::TextAnchor::MiddleCenter, r.x, r.y, r.w, r.h);
+  }
+  RenderBackend& b_;
+  float unit_;
+  ui::DrawCache cache_;
+};
+const Color kInk{0.12f, 0.14f, 0.2f, 1};
+const Color kWhite{1, 1, 1, 1};
 
 void fill(RenderBackend& b, OverlayRect r, Color c) {
   Vec2 q[4] = {{r.x, r.y}, {r.x + r.w, r.y}, {r.x + r.w, r.y + r.h}, {r.x, r.y + r.h}};
@@ -76,11 +93,18 @@ void DrawBanner(RenderBackend& b) {
   float in = r.h * 0.08f;
   fill(b, {r.x + in, r.y + in, r.w - 2 * in, r.h - 2 * in}, {0.98f, 0.98f, 1, 1});
   fill(b, {r.x + in, r.y + in, r.h * 1.6f, r.h - 2 * in}, {0.98f, 0.76f, 0.18f, 1});
+  Labels l(b);
+  l.text("Ad", 44, kInk, {r.x + in, r.y + in, r.h * 1.6f, r.h - 2 * in});
+  l.text("Tovrin test banner 320 x 50", 40, kInk, {r.x + r.h * 1.8f, r.y, r.w - r.h * 2.0f, r.h});
 }
 
 void DrawInterstitial(RenderBackend& b) {
   OverlayRect c = card(b, {0.16f, 0.5f, 0.95f, 1});
   disc(b, c.x + c.w / 2, c.y + c.h * 0.5f, c.w * 0.22f, {0.16f, 0.5f, 0.95f, 0.25f});
+  Labels l(b);
+  l.text("Test Ad", 56, kWhite, {c.x, c.y, c.w, c.h * 0.12f});
+  l.text("Tovrin interstitial", 72, kInk, {c.x, c.y + c.h * 0.18f, c.w, c.h * 0.12f});
+  l.text("Close it with the button above", 40, kInk, {c.x, c.y + c.h * 0.8f, c.w, c.h * 0.1f});
   closeButton(b);
 }
 
@@ -97,6 +121,13 @@ void DrawRewarded(RenderBackend& b, double secondsLeft, bool earned) {
   fill(b, track, {0.82f, 0.84f, 0.88f, 1});
   float done = earned ? 1.0f : (secondsLeft < 0 ? 0.0f : static_cast<float>(std::clamp(1.0 - secondsLeft / 5.0, 0.0, 1.0)));
   fill(b, {track.x, track.y, track.w * done, track.h}, {0.2f, 0.7f, 0.35f, 1});
+  Labels l(b);
+  l.text("Test Ad", 56, kWhite, {c.x, c.y, c.w, c.h * 0.12f});
+  l.text("Tovrin rewarded video", 72, kInk, {c.x, c.y + c.h * 0.16f, c.w, c.h * 0.1f});
+  std::string status = earned ? "Reward earned: close the video"
+                       : secondsLeft < 0 ? "Watch to the end for the reward"
+                                         : "Reward in " + std::to_string(static_cast<int>(std::ceil(secondsLeft))) + " s";
+  l.text(status, 48, kInk, {c.x, c.y + c.h * 0.72f, c.w, c.h * 0.1f});
   closeButton(b);
 }
 
@@ -108,6 +139,13 @@ void DrawMediationSuite(RenderBackend& b, const std::vector<std::pair<std::strin
     fill(b, {c.x + c.w * 0.08f, y, c.w * 0.84f, rowH}, {0.88f, 0.9f, 0.94f, 1});
     Color dot = adapters[i].second ? Color{0.2f, 0.7f, 0.35f, 1} : Color{0.9f, 0.3f, 0.25f, 1};
     disc(b, c.x + c.w * 0.14f, y + rowH / 2, rowH * 0.3f, dot);
+  }
+  Labels l(b);
+  l.text("Mediation test suite", 56, kWhite, {c.x, c.y, c.w, c.h * 0.12f});
+  for (size_t i = 0; i < adapters.size() && i < 8; ++i) {
+    float y = c.y + c.h * 0.18f + static_cast<float>(i) * rowH * 1.3f;
+    l.text(adapters[i].first + (adapters[i].second ? ": ready" : ": not ready"), 44, kInk,
+           {c.x + c.w * 0.2f, y, c.w * 0.7f, rowH});
   }
   closeButton(b);
 }
