@@ -1,6 +1,7 @@
 #include "app/session.hpp"
 
 #include <cstdlib>
+#include <stdexcept>
 
 #include "engine/audio/audio_system.hpp"
 #include "engine/platform/platform.hpp"
@@ -8,6 +9,7 @@
 #include "engine/prefs/sqlite_store.hpp"
 #include "engine/render/render_system.hpp"
 #include "engine/ui/ui_system.hpp"
+#include "services/service_setup.hpp"
 
 namespace pf::app {
 
@@ -27,7 +29,14 @@ Session::Session(const RunOptions& options) : options_(options) {
   Platform::SetFixedHour(options_.hour);
   Platform::SetOffline(options_.offline);
   engine_ = std::make_unique<Engine>();
-  // Systems are added here in frame order: input, physics, UI, audio, rendering.
+  // Systems are added here in frame order: input, ads (a full-window ad takes presses
+  // before the UI), physics, UI, audio, rendering.
+  ServiceOptions services;
+  services.dataDir = options_.dataDir;
+  services.headless = options_.headless;
+  services.fps = options_.fps;
+  std::string error;
+  if (!SetUpServices(services, *engine_, error)) throw std::runtime_error(error);
   engine_->AddSystem(std::make_unique<ui::UiSystem>(engine_->scene()));
   engine_->AddSystem(CreateAudioSystem(options_.headless));
   // The renderer has no backend here: a window gives it one; headless runs draw nothing.
