@@ -1,30 +1,16 @@
 #include "services/service_setup.hpp"
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 
 #include "engine/engine.hpp"
 #include "engine/platform/ads_sdk.hpp"
-#include "engine/platform/analytics.hpp"
 #include "engine/platform/analytics_sdk.hpp"
 #include "services/quality_settings_adjuster.hpp"
 #include "services/screenshot.hpp"
 
 namespace pf {
-namespace {
-std::string newRunId() {
-  std::random_device rd;
-  std::mt19937_64 g((static_cast<uint64_t>(rd()) << 32) ^ rd() ^
-                    static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
-  std::ostringstream s;
-  s << std::hex << g();
-  return s.str();
-}
-}  // namespace
-
 bool SetUpServices(const ServiceOptions& options, Engine& engine, std::string& error) {
   AdsSettings ads;
   AnalyticsSdkSettings analytics;
@@ -49,8 +35,6 @@ bool SetUpServices(const ServiceOptions& options, Engine& engine, std::string& e
   ads.interactive = !options.headless;
   AdsSdk::Configure(ads);
   AnalyticsSdk::Configure(analytics);
-  Analytics::SetDataDir(options.dataDir);
-  Analytics::SetRunId(newRunId());
   screenshot::folder = ScreenshotFolder(options.dataDir);
   QualitySettingsAdjuster::showBox = options.fps;
   engine.AddSystem(std::make_unique<AdsSdkSystem>());

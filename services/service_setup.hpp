@@ -17,10 +17,9 @@ struct ServiceOptions {
 };
 
 // Reads DATA_DIR/services.json (a missing file is fine; a bad one is logged and ignored),
-// applies the overrides, configures both SDKs, the analytics file and run id, the
-// screenshot folder and the frame-rate box, and adds the ads SDK's system to `engine` (add
-// it before the UI system, so a full-window ad takes the presses first). False with a
-// message when an override is invalid.
+// applies the overrides, configures both SDKs, the screenshot folder and the frame-rate
+// box, and adds the ads SDK's system to `engine` (add it before the UI system, so that a
+// full-window ad takes the presses first). False with a message when an override is invalid.
 bool SetUpServices(const ServiceOptions& options, Engine& engine, std::string& error);
 
 }  // namespace pf

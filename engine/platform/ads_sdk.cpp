@@ -13,6 +13,7 @@
 #include "engine/input/input.hpp"
 #include "engine/platform/ads_overlay.hpp"
 #include "engine/platform/platform.hpp"
+#include "engine/platform/script_hooks.hpp"
 #include "engine/platform/trace.hpp"
 #include "engine/render/backend.hpp"
 #include "engine/render/screen.hpp"
@@ -428,8 +429,12 @@ void AdsSdk::Draw(RenderBackend& backend) {
 
 AdsSdkSystem::AdsSdkSystem() {
   layer_ = RenderLayers::Add(300, [](RenderBackend& b) { AdsSdk::Draw(b); });
+  ScriptHooks::Set("ad", [](const std::string& action) { return AdsSdk::AnswerScript(action); });
 }
-AdsSdkSystem::~AdsSdkSystem() { RenderLayers::Remove(layer_); }
+AdsSdkSystem::~AdsSdkSystem() {
+  ScriptHooks::Set("ad", {});
+  RenderLayers::Remove(layer_);
+}
 
 void AdsSdkSystem::BeginFrame() {
   AdsSdk::Tick(Time::unscaledTimeD, Platform::InternetReachable());
