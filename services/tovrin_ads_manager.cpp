@@ -2,6 +2,7 @@
 
 #include "engine/core/instance.hpp"
 #include "engine/platform/platform.hpp"
+#include "engine/platform/trace.hpp"
 #include "game/game_manager.hpp"
 
 namespace pf {
@@ -130,6 +131,7 @@ void TovrinAdsManager::OnMainThread(std::function<void(TovrinAdsManager&)> fn) {
 }
 
 void TovrinAdsManager::ShowSmallAdmobBanner() {
+  Trace::Record("ads", {{"action", "ShowSmallAdmobBanner"}});
   if (!IsInternetConnection()) return;
   if (!isAdsInitialized) {
     InitializeAds();
@@ -151,6 +153,7 @@ void TovrinAdsManager::HideSmallAdmobBanner() {
 }
 
 void TovrinAdsManager::ShowInterstitial() {
+  Trace::Record("ads", {{"action", "ShowInterstitial"}});
   if (!IsInternetConnection()) return;
   if (!isAdsInitialized) {
     InitializeAds();
@@ -166,6 +169,7 @@ void TovrinAdsManager::ShowInterstitial() {
 }
 
 void TovrinAdsManager::ShowRewardedAd() {
+  Trace::Record("ads", {{"action", "ShowRewardedAd"}, {"RewardedID", RewardedID}});
   if (!IsInternetConnection()) return;
   if (!isAdsInitialized) {
     InitializeAds();

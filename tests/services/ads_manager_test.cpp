@@ -89,7 +89,8 @@ TEST_F(AdsManagerTest, StartedOfflineTheFirstShowInitialisesAndTheBannerStaysHid
   EXPECT_FALSE(m->isAdsInitialized);
   m->ShowInterstitial();
   m->ShowRewardedAd();
-  EXPECT_TRUE(ads.empty()) << "offline: nothing is requested, nothing initialised";
+  EXPECT_EQ(ads, (std::vector<std::string>{"ShowInterstitial ", "ShowRewardedAd "}))
+      << "offline: the requests return at once; nothing is loaded, nothing initialised";
 
   Platform::SetOffline(false);
   m->ShowSmallAdmobBanner();  // the game's one banner request, 2 s in
