@@ -21,8 +21,11 @@ bool SetUpServices(const ServiceOptions& options, Engine& engine, std::string& e
     std::stringstream text;
     text << in.rdbuf();
     std::string why;
-    if (!in || !ads.Parse(text.str(), why) || !analytics.Parse(text.str(), why))
+    if (!in || !ads.Parse(text.str(), why) || !analytics.Parse(text.str(), why)) {
       Log::Error(file.string() + ": " + (why.empty() ? "cannot be read" : why) + "; the defaults are used");
+      ads = AdsSettings{};
+      analytics = AnalyticsSdkSettings{};
+    }
   }
   if (options.interstitialUnitId) ads.interstitialUnitId = *options.interstitialUnitId;
   if (options.bannerUnitId) ads.bannerUnitId = *options.bannerUnitId;
