@@ -108,7 +108,7 @@ void DrawInterstitial(RenderBackend& b) {
   closeButton(b);
 }
 
-void DrawRewarded(RenderBackend& b, double secondsLeft, bool earned) {
+void DrawRewarded(RenderBackend& b, double secondsLeft, double totalSeconds, bool earned) {
   OverlayRect c = card(b, {0.2f, 0.7f, 0.35f, 1});
   // A play badge in the middle and the countdown as a bar that fills up.
   float cx = c.x + c.w / 2, cy = c.y + c.h * 0.48f, r = c.w * 0.2f;
@@ -119,7 +119,9 @@ void DrawRewarded(RenderBackend& b, double secondsLeft, bool earned) {
   b.DrawTriangles(tri, 3, nullptr, 0, 0);
   OverlayRect track{c.x + c.w * 0.1f, c.y + c.h * 0.85f, c.w * 0.8f, c.h * 0.04f};
   fill(b, track, {0.82f, 0.84f, 0.88f, 1});
-  float done = earned ? 1.0f : (secondsLeft < 0 ? 0.0f : static_cast<float>(std::clamp(1.0 - secondsLeft / 5.0, 0.0, 1.0)));
+  float done = earned || totalSeconds <= 0 ? (earned ? 1.0f : 0.0f)
+               : secondsLeft < 0          ? 0.0f
+                                          : static_cast<float>(std::clamp(1.0 - secondsLeft / totalSeconds, 0.0, 1.0));
   fill(b, {track.x, track.y, track.w * done, track.h}, {0.2f, 0.7f, 0.35f, 1});
   Labels l(b);
   l.text("Test Ad", 56, kWhite, {c.x, c.y, c.w, c.h * 0.12f});

@@ -23,8 +23,9 @@ OverlayRect OverlayCloseButton(int outW, int outH);
 
 void DrawBanner(RenderBackend& b);
 void DrawInterstitial(RenderBackend& b);
-// `secondsLeft` < 0: no countdown (headless); `earned`: the reward has been granted.
-void DrawRewarded(RenderBackend& b, double secondsLeft, bool earned);
+// `secondsLeft` of `totalSeconds` until the reward; < 0: no countdown (headless).
+// `earned`: the reward has been granted.
+void DrawRewarded(RenderBackend& b, double secondsLeft, double totalSeconds, bool earned);
 void DrawMediationSuite(RenderBackend& b, const std::vector<std::pair<std::string, bool>>& adapters);
 
 }  // namespace pf::ads

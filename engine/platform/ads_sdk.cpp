@@ -420,7 +420,8 @@ void AdsSdk::Draw(RenderBackend& backend) {
   switch (c.screen->format) {
     case Format::Interstitial: ads::DrawInterstitial(backend); break;
     case Format::Rewarded:
-      ads::DrawRewarded(backend, c.settings.interactive ? c.settings.rewardSeconds - c.watched : -1, c.earnedRaised);
+      ads::DrawRewarded(backend, c.settings.interactive ? c.settings.rewardSeconds - c.watched : -1,
+                        c.settings.rewardSeconds, c.earnedRaised);
       break;
     case Format::MediationSuite: ads::DrawMediationSuite(backend, c.settings.adapters); break;
     default: break;
