@@ -61,6 +61,10 @@ Session::Session(const RunOptions& options) : options_(options) {
   services.dataDir = options_.dataDir;
   services.headless = options_.headless;
   services.fps = options_.fps;
+  services.interstitialUnitId = options_.adUnitInterstitial;
+  services.bannerUnitId = options_.adUnitBanner;
+  services.rewardedUnitId = options_.adUnitRewarded;
+  services.analyticsStatus = options_.analyticsStatus;
   std::string error;
   if (!SetUpServices(services, *engine_, error)) throw std::runtime_error(error);
   engine_->AddSystem(std::make_unique<ui::UiSystem>(engine_->scene()));

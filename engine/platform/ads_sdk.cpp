@@ -143,8 +143,8 @@ void startLoad(const std::shared_ptr<AdState>& s) {
   Core& c = core();
   if (s->destroyed) throw std::logic_error("ads: load on a destroyed banner view");
   if (s->unitId.empty() && c.warnedNoId.insert(s->format).second)
-    Log::Warning(std::string("ads: no ad unit identifier is configured for the ") + FormatName(s->format) +
-                 "; it will not load");
+    Log::Warning(std::string("ads: no ad unit identifier is configured for the ") +
+                 (s->format == Format::Rewarded ? "rewarded video" : FormatName(s->format)) + "; it will not load");
   s->load = AdState::Load::Loading;
   s->used = false;
   s->due = c.now + c.settings.loadDelay;
