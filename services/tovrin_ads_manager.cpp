@@ -23,12 +23,7 @@ PF_REGISTER_COMPONENT(TovrinAdsManager, [](auto& t) {
 });
 
 void TovrinAdsManager::Awake() {
-  if (Instance && Instance != this) {
-    scene()->Destroy(gameObject());
-    return;
-  }
-  Instance = this;
-  gameObject()->surviveSceneLoad = true;
+  if (!ClaimSingleInstance(Instance, this)) return;
   const AdsSettings& s = AdsSdk::settings();
   admob_InterID = s.interstitialUnitId;
   admob_BannerID = s.bannerUnitId;
