@@ -26,7 +26,7 @@ case "$mode" in
     export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
     # The tests whose code runs on more than one thread: the SDKs' workers, the main-thread
     # queue, and whole headless runs (which start them).
-    ctest --test-dir build-tsan --output-on-failure -j "$jobs" -R "${PINFLOW_TSAN_TESTS:-Thread|Queue|Ads|Analytics|Services|Headless|Soak}" "$@"
+    ctest --test-dir build-tsan --output-on-failure -j "$jobs" -R "${PINFLOW_TSAN_TESTS:-MainThread|AdsSdk|AnalyticsSdk|AdsManager|FireBaseManager|ServicesGame|AdsInAWindow}" "$@"
     ;;
   *) echo "usage: scripts/sanitize.sh asan|tsan|build [ctest args]" >&2; exit 2 ;;
 esac

@@ -200,7 +200,8 @@ TEST_F(AdsManagerTest, ASecondManagerRemovesItselfAndTheFirstKeepsItsAds) {
   auto* dupObj = engine.scene().CreateObject("LaterAdsManager");
   dupObj->AddComponent<TovrinAdsManager>();
   frames(2);
-  EXPECT_TRUE(dupObj->isDestroyed());
+  // Gone from the scene; the object itself is freed by now and must not be read.
+  EXPECT_EQ(engine.scene().Find("LaterAdsManager"), nullptr);
   EXPECT_EQ(TovrinAdsManager::Instance, first);
   EXPECT_EQ(first->smallBannerView, banner);
   EXPECT_TRUE(AdsSdk::bannerVisible()) << "the duplicate's end hides nothing";
