@@ -180,6 +180,8 @@ void GameManager::CreateFirstLevel() {
 
 void GameManager::CreateLevel() {
   LoggedAndRaised("CreateLevel", [&] {
+    // One past the last level (it was just completed) goes on with level 1, as home and skip do.
+    if (currentLevelNumber > numberOfLevels) currentLevelNumber = 1;
     _previousLevel = _currentLevel;
     GameObject& tmpl = LevelTemplate(currentLevelNumber);
     GameObject* board = scene()->Instantiate(tmpl, Vec3{0, levelSpawnLocation, 0});
@@ -213,10 +215,13 @@ void GameManager::NextLevelButton() {
 void GameManager::RestartLevel() {
   LoggedAndRaised("RestartLevel", [&] {
     Time::timeScale = 1;
+    if (currentLevelNumber > numberOfLevels) currentLevelNumber = 1;
+    // Looked up before the board goes, so that a fault leaves the game with a board.
+    GameObject& tmpl = LevelTemplate(currentLevelNumber);
     scene()->Destroy(_currentLevel.require());
     // The new copy stands where the destroyed one stood; the next board's slot is unchanged.
     float slot = levelSpawnLocation;
-    GameObject* board = scene()->Instantiate(LevelTemplate(currentLevelNumber), Vec3{0, slot + kBoardSpacing, 0});
+    GameObject* board = scene()->Instantiate(tmpl, Vec3{0, slot + kBoardSpacing, 0});
     _currentLevel.set(board);
     if (auto* lm = board->GetComponent<LevelManager>()) lm->levelNumber = currentLevelNumber;
     TraceBoard("create", board, currentLevelNumber);
