@@ -9,8 +9,12 @@ namespace pf {
 
 class CameraScript;
 class SpriteRenderer;
+namespace ui {
 class Text;
 class Button;
+}  // namespace ui
+using ui::Button;
+using ui::Text;
 class TweenAnimation;
 class GUI_TopBar;
 class LevelManager;

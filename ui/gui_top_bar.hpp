@@ -5,7 +5,10 @@
 
 namespace pf {
 
+namespace ui {
 class Image;
+}  // namespace ui
+using ui::Image;
 
 // The level progress bar: five levels a stage, the fill in steps of 0.2, a marker at each
 // end for the stage.

@@ -50,7 +50,7 @@ def button(name, rt, sprite_name, on_click, caption=None, icon=None, caption_siz
     if caption:
         children.append(label("Caption", caption, rect(stretch=True), size=caption_size))
     return ui(name, rt, [image(sprite_name, raycast=True),
-                         {"type": "Button", "onClick": on_click, "targetGraphic": ""}], children, active=active)
+                         {"type": "Button", "onClick": on_click}], children, active=active)
 
 
 def call(target, op, component=None, arg=None):
@@ -97,18 +97,21 @@ def menu_panel():
     ], active=True, dim=False)
 
 
+TOP_BAR = "Canvas/GameplayPanel/TopBar"  # scene links are paths from a root
+
+
 def progress_bar():
     left = [ui("Left%d" % k, rect((0, 0.5), (0, 0), (96, 96)), [image("ui_marker")],
                [label("Number", str(k + 1), rect(stretch=True), size=48)], active=False) for k in range(10)]
     right = [ui("Right%d" % k, rect((1, 0.5), (0, 0), (96, 96)), [image("ui_marker")],
                 [label("Number", str(k + 1), rect(stretch=True), size=48)], active=False) for k in range(11)]
     return ui("TopBar", rect((0.5, 1), (0, -110), (620, 56)), [
-        {"type": "GUI_TopBar", "levelProgressBar": "Fill",
-         "leftImages": ["Markers/Left%d" % k for k in range(10)],
-         "rightImages": ["Markers/Right%d" % k for k in range(11)]},
+        {"type": "GUI_TopBar", "levelProgressBar": TOP_BAR + "/Fill",
+         "leftImages": [TOP_BAR + "/Markers/Left%d" % k for k in range(10)],
+         "rightImages": [TOP_BAR + "/Markers/Right%d" % k for k in range(11)]},
     ], [
         ui("Back", rect(stretch=True), [image("ui_bar_bg")]),
-        ui("Fill", rect(stretch=True), [image("ui_bar_fill", type="Filled", fillMethod="Horizontal", fillAmount=0)]),
+        ui("Fill", rect(stretch=True), [image("ui_bar_fill", imageType="Filled", fillMethod="Horizontal", fillAmount=0)]),
         ui("Markers", rect(stretch=True), [], left + right),
     ])
 
