@@ -11,6 +11,7 @@ PF_REGISTER_COMPONENT(Ropes, [](auto& t) {
   t.field("linkPrefab", &Ropes::linkPrefab);
   t.field("weigth", &Ropes::weigth);
   t.field("links", &Ropes::links);
+  t.field("hingeToBreak", &Ropes::hingeToBreak);
   t.op("GenerateRopes", &Ropes::GenerateRopes);
   t.op("BreakLink", &Ropes::BreakLink);
 });

@@ -186,7 +186,7 @@ LINK_LEN = 0.6
 def rope_link():
     return obj("Link", (0, -LINK_LEN / 2), [
         {"type": "Rigidbody2D", "bodyType": "Dynamic", "linearDrag": 0.3, "angularDrag": 0.5},
-        {"type": "BoxCollider2D", "size": [0.16, LINK_LEN], "density": 0.6},
+        {"type": "BoxCollider2D", "size": [0.16, LINK_LEN], "density": 6.0},
         {"type": "HingeJoint2D", "anchor": [0, LINK_LEN / 2], "connectedAnchor": [0, -LINK_LEN / 2],
          "autoConfigureConnectedAnchor": False},
     ], tag="Link", children=[obj("Sprite", (0, 0), [sr("rope_link", 8, (LINK_LEN + 0.08, 0.2))], rotation=90)])
@@ -245,30 +245,41 @@ def ball_components():
 def menu_rope():
     """The menu's hopper: the ball set waits on a trap door that a rope holds up until the
     play button releases the rope's top joint; the door then swings down out of the way."""
-    y = 12.4
+    y = 11.6
     half = 1.45
     hopper_top = 17.2
     links = 4
+    door_t = 0.25  # half thickness: the balls arrive as one heap
     hook_y = y + 0.6 + links * LINK_LEN
+    rope_y = y + 0.6 + LINK_LEN / 2
     return [
-        wall("HopperLeft", (-4.2, hopper_top), (-half - 0.05, y + 0.25), t=0.4),
-        wall("HopperRight", (4.2, hopper_top), (half + 0.05, y + 0.25), t=0.4),
+        # Balls created on one spot spring apart: tall walls keep every one of them in.
+        wall("HopperLeft", (-4.2, hopper_top), (-half - 0.1, y + door_t + 0.15), t=0.5),
+        wall("HopperRight", (4.2, hopper_top), (half + 0.1, y + door_t + 0.15), t=0.5),
+        wall("HopperLeftTop", (-4.2, HALF_H + 3.0), (-4.2, hopper_top - 0.2), t=0.5),
+        wall("HopperRightTop", (4.2, HALF_H + 3.0), (4.2, hopper_top - 0.2), t=0.5),
+        # The ball set is created on one spot; a thin peg under it parts the heap before it lands.
+        obj("Splitter", (0.1, 12.95), [{"type": "CircleCollider2D", "radius": 0.1, "friction": 0},
+                                      circle_shape(0.12, "#d8dde8", 8, "#5b6c8f", 0.04)]),
         obj("TrapHinge", (-half, y), [{"type": "Rigidbody2D", "bodyType": "Static"}]),
-        obj("MenuRope", (half - 0.15, hook_y), [
+        # The links all start where the template puts them: at the door's end of the rope, so
+        # that they climb to the hook instead of yanking the door up.
+        obj("MenuRope", (half - 0.15, rope_y), [
             {"type": "Ropes", "hook": "Menu/MenuRope/Hook", "linkPrefab": tmpl("rope_link"),
              "weigth": "Menu/MenuRope/TrapDoor", "links": links},
         ], children=[
-            obj("Hook", (0, 0), [{"type": "Rigidbody2D", "bodyType": "Static"}, sr("rope_hook", 9, (0.6, 0.7))]),
+            obj("Hook", (0, hook_y - rope_y), [{"type": "Rigidbody2D", "bodyType": "Static"},
+                                               sr("rope_hook", 9, (0.6, 0.7))]),
             # The weight is the door: hinged to the world at its left end, held at its right.
-            obj("TrapDoor", (0, y - hook_y), [
+            obj("TrapDoor", (0, y - rope_y), [
                 {"type": "Rigidbody2D", "bodyType": "Dynamic"},
-                {"type": "BoxCollider2D", "size": [2 * half, 0.26], "offset": [-half + 0.15, 0], "density": 2.0},
+                {"type": "BoxCollider2D", "size": [2 * half, 2 * door_t], "offset": [-half + 0.15, 0], "density": 4.0},
                 {"type": "HingeJoint2D", "connectedBody": "Menu/TrapHinge", "anchor": [-2 * half + 0.15, 0],
                  "autoConfigureConnectedAnchor": True},
                 {"type": "Weights", "distanceFromChainEnd": 0.6},
                 {"type": "ShapeRenderer", "kind": "polygon", "sortingOrder": 7, "color": "#8a6a45",
                  "outlineColor": "#4a3520", "outlineWidth": 0.06,
-                 "points": [pt(-2 * half + 0.15, -0.13), pt(0.15, -0.13), pt(0.15, 0.13), pt(-2 * half + 0.15, 0.13)]},
+                 "points": [pt(-2 * half + 0.15, -door_t), pt(0.15, -door_t), pt(0.15, door_t), pt(-2 * half + 0.15, door_t)]},
             ]),
         ]),
         obj("RopeCutter", (0, 0), [{"type": "RopeCutters"}]),
