@@ -55,7 +55,9 @@ void LiquidSpawner::PourOne() {
   int cols = std::max(1, static_cast<int>(area.x / d));
   int i = poured_;
   int col = i % cols, row = i / cols;
-  float x = -area.x / 2 + r + col * d + ((row % 2) ? r * 0.5f : 0.0f);
+  // Odd rows are staggered by what room the region leaves, never past its side.
+  float slack = std::min(r * 0.5f, area.x - static_cast<float>(cols) * d);
+  float x = -area.x / 2 + r + col * d + ((row % 2) ? slack : 0.0f);
   float y = pourRate > 0 ? area.y / 2 - r : -area.y / 2 + r + row * d;
   Vec2 world = transform().TransformPoint({x, y});
 

@@ -323,11 +323,12 @@ def fixtures():
         ]),
         # Poison held by a pin above an acid drum; the balls' path passes beside it.
         "poison": fixture_board("PoisonBoard", "Right", 6.0, [
-            box_wall("TankLeft", -8.6, 2.0, -8.2, 7.0),
-            box_wall("TankRight", -4.2, 2.0, -3.8, 7.0),
-            use("poison", "Poison", (-6.2, 3.4)),
+            # The tank is no wider than the drum, so that all of the poison lands in it.
+            box_wall("TankLeft", -7.65, 2.0, -7.25, 7.0),
+            box_wall("TankRight", -5.15, 2.0, -4.75, 7.0),
+            use("poison", "Poison", (-6.2, 3.6), set={"LiquidSpawner": {"area": [2.0, 1.6]}}),
             use("acid_drum", "AcidDrum", (-6.2, -3.0)),
-        ], [pin("TankPin", -6.2, 1.8, 4.8, "horizontal", -6.0)]),
+        ], [pin("TankPin", -6.2, 1.8, 3.0, "horizontal", -4.0)]),
         # A rope whose weight hangs over a bomb; cutting the rope drops it.
         "rope": fixture_board("RopeBoard", "Middle", 0.0, [
             rope("Rope", 7, hook_at=(-5.0, 10.0)),
