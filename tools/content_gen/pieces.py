@@ -331,7 +331,7 @@ def fixtures():
         ], [pin("TankPin", -6.2, 1.8, 3.0, "horizontal", -4.0)]),
         # A rope whose weight hangs over a bomb; cutting the rope drops it.
         "rope": fixture_board("RopeBoard", "Middle", 0.0, [
-            rope("Rope", 7, hook_at=(-5.0, 10.0)),
+            use("rope", "Rope", (-5.0, 10.0)),
             box_wall("BombShelf", -7.0, -1.0, -3.0, -0.6),
             use("bomb", "Bomb", (-5.0, -0.1)),
         ]),
