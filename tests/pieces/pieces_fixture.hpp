@@ -18,14 +18,18 @@ class PiecesGame : public GameTest {
   // in for level 1, starts the game and runs its first two frames (the board is built in the
   // first, its pieces start in the second).
   void StartWithBoard(const std::string& name) {
+    UseBoard(name);
+    Start();
+    Frames(2);
+  }
+  // The same content set-up without starting, for runs of the real program.
+  void UseBoard(const std::string& name) {
     namespace fs = std::filesystem;
     fs::path dir = tempDir() / "content";
     fs::copy(SourceDir() + "/content", dir, fs::copy_options::recursive);
     fs::copy_file(SourceDir() + "/tests/pieces/fixtures/" + name + "_board.json", dir / "levels" / "level01.json",
                   fs::copy_options::overwrite_existing);
     contentDir = dir.string();
-    Start();
-    Frames(2);
   }
 
   GameManager& game() { return *GameManager::Instance; }

@@ -320,6 +320,9 @@ def fixtures():
             use("portal", "Portal", (-6.0, 4.0)),
             use("portal_exit", "PortalExit", (6.0, -3.0)),
             box_wall("PortalFloor", -8.0, 2.6, -4.0, 3.0),
+            # Balls dropping onto the heap in the cup stay in it.
+            box_wall("CupGuardLeft", 1.8, -7.4, 2.4, 0.0),
+            box_wall("CupGuardRight", 9.6, -7.4, 10.2, 0.0),
         ]),
         # Poison held by a pin above an acid drum; the balls' path passes beside it.
         "poison": fixture_board("PoisonBoard", "Right", 6.0, [
