@@ -13,8 +13,6 @@ namespace ui {
 class Text;
 class Button;
 }  // namespace ui
-using ui::Button;
-using ui::Text;
 class TweenAnimation;
 class GUI_TopBar;
 class LevelManager;
@@ -39,9 +37,9 @@ class GameManager : public Component {
   Link<SpriteRenderer> _dayMode, _nightMode;
   Link<GUI_TopBar> topProgressBar;
   Link<TweenAnimation> freeCoinsSprite;
-  Link<Text> playerCoins, playerCoinsShop, playerCoinsMenu;
-  Link<Text> levelCompleteCoins;
-  Link<Button> DoubleCoinsButton;
+  Link<ui::Text> playerCoins, playerCoinsShop, playerCoinsMenu;
+  Link<ui::Text> levelCompleteCoins;
+  Link<ui::Button> DoubleCoinsButton;
   std::string privacyPolicyLink;
   Link<GameObject> menuPanel, gameplayPanel, levelFailedPanel, levelCompletedPanel, quitGamePanel;
 

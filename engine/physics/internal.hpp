@@ -69,15 +69,13 @@ inline Pose ChainPose(const GameObject* o, const GameObject* top) {
 
 namespace pf {
 
-// Builds a collider's fixtures on a body: maps the collider's local points into the body's
-// frame and creates one fixture per valid shape; bad shapes are logged and skipped.
+// Collects a collider's shapes for its body: maps the collider's local points into the body's
+// frame; bad shapes are logged and left out.
 struct ShapeBuild {
   Collider2D* collider = nullptr;
-  b2Body* body = nullptr;
   const GameObject* bodyObject = nullptr;
   Vec2 bodyScale{1, 1};   // lossy scale of the body's object
   float radiusScale = 1;  // how circles and edge radii scale: the larger lossy axis
-  b2FixtureDef def;
 
   b2Vec2 map(Vec2 q) const {
     q = q + collider->offset();

@@ -97,7 +97,7 @@ def menu_panel():
     ], active=True, dim=False)
 
 
-TOP_BAR = "Canvas/GameplayPanel/TopBar"  # scene links are paths from a root
+BAR = "Canvas/GameplayPanel/TopBar"
 
 
 def progress_bar():
@@ -106,9 +106,9 @@ def progress_bar():
     right = [ui("Right%d" % k, rect((1, 0.5), (0, 0), (96, 96)), [image("ui_marker")],
                 [label("Number", str(k + 1), rect(stretch=True), size=48)], active=False) for k in range(11)]
     return ui("TopBar", rect((0.5, 1), (0, -110), (620, 56)), [
-        {"type": "GUI_TopBar", "levelProgressBar": TOP_BAR + "/Fill",
-         "leftImages": [TOP_BAR + "/Markers/Left%d" % k for k in range(10)],
-         "rightImages": [TOP_BAR + "/Markers/Right%d" % k for k in range(11)]},
+        {"type": "GUI_TopBar", "levelProgressBar": BAR + "/Fill",
+         "leftImages": [BAR + "/Markers/Left%d" % k for k in range(10)],
+         "rightImages": [BAR + "/Markers/Right%d" % k for k in range(11)]},
     ], [
         ui("Back", rect(stretch=True), [image("ui_bar_bg")]),
         ui("Fill", rect(stretch=True), [image("ui_bar_fill", imageType="Filled", fillMethod="Horizontal", fillAmount=0)]),
@@ -292,6 +292,20 @@ def game_manager(level_files, ball_files):
     return obj("GameManager", None, [c], survive=True)
 
 
+def services():
+    """The analytics bootstrap with its status label (a debug line, off unless switched on),
+    and the device utilities: the frame-rate meter (its box only with --fps) and the
+    screenshot key."""
+    status = ui("AnalyticsStatus", rect((0, 0), (20, 20), (1040, 60), pivot=(0, 0)),
+                [text("", size=28, color=[1, 1, 1, 0.7], align="LowerLeft", bold=False)], active=False)
+    return [
+        obj("FireBaseManager", None, [{"type": "FireBaseManager", "errorText": "DebugCanvas/AnalyticsStatus"}]),
+        obj("DebugCanvas", None, [{"type": "Canvas", "referenceResolution": [1080, 1920]}, rect(stretch=True)],
+            children=[status]),
+        obj("Device", None, [{"type": "QualitySettingsAdjuster"}, {"type": "screenshot"}]),
+    ]
+
+
 def main_scene(level_files, ball_files):
     return {"objects": [
         camera(),
@@ -301,4 +315,4 @@ def main_scene(level_files, ball_files):
         menu(),
         obj("Balls", (0, 0)),
         canvas(),
-    ]}
+    ] + services()}
