@@ -122,15 +122,26 @@ void GameManager::OnDestroy() {
 void GameManager::Start() {
   if (Instance != this) return;  // a duplicate on its way out
   if (PlayerPrefs::HasKey(keys::LevelCompleted)) {
-    currentLevelNumber = PlayerPrefs::GetInt(keys::LevelCompleted) + 1;
-    if (currentLevelNumber > numberOfLevels) {
+    int completed = PlayerPrefs::GetInt(keys::LevelCompleted);
+    // Past the last level starts over; a count below 0 only comes from an edited store and
+    // starts over too (compared before adding, so the largest count cannot overflow).
+    if (completed < 0)
+      Log::Warning("stored LevelCompleted " + std::to_string(completed) + " is not a level count; starting at level 1");
+    if (completed < 0 || completed >= numberOfLevels) {
       PlayerPrefs::SetInt(keys::LevelCompleted, 0);
       currentLevelNumber = 1;
+    } else {
+      currentLevelNumber = completed + 1;
     }
   } else {
     currentLevelNumber = 1;
   }
   selectedPinNumber = PlayerPrefs::HasKey(keys::SelectedPinNumber) ? PlayerPrefs::GetInt(keys::SelectedPinNumber) : 0;
+  if (selectedPinNumber < 0 || selectedPinNumber > 12) {
+    // As for the ball skin: only an edited store holds such a value; play on with the default.
+    Log::Warning("stored SelectedPinNumber " + std::to_string(selectedPinNumber) + " is not a pin head; using the default");
+    selectedPinNumber = 0;
+  }
   Time::timeScale = 1;
   Screen::sleepTimeout = -1;  // never sleep
   CreateFirstLevel();

@@ -1,4 +1,7 @@
 // Level outcome: the completion and failure sequences, ads requests and reward handlers.
+#include <algorithm>
+#include <limits>
+
 #include "engine/audio/audio_source.hpp"
 #include "engine/platform/analytics.hpp"
 #include "engine/prefs/player_prefs.hpp"
@@ -13,6 +16,14 @@
 #include "ui/gui_top_bar.hpp"
 
 namespace pf {
+
+namespace {
+// Coins only ever reach these bounds from an edited store; they stop there instead of
+// wrapping round (a reward must never turn a large balance negative).
+int Saturated(long long v) {
+  return static_cast<int>(std::clamp<long long>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+}  // namespace
 
 void GameManager::LevelComplete() {
   if (levelFailedPanel->activeInHierarchy()) return;
@@ -38,7 +49,7 @@ Sequence GameManager::CompleteSequence() {
 
   levelCompleteCheck = true;
   levelCompleteCoins->text = "+ " + std::to_string(levelCoinsGained);
-  PlayerPrefs::SetInt(keys::Coins, PlayerPrefs::GetInt(keys::Coins) + levelCoinsGained);
+  PlayerPrefs::SetInt(keys::Coins, Saturated(1LL * PlayerPrefs::GetInt(keys::Coins) + levelCoinsGained));
   PlayerPrefs::SetInt(keys::LevelCompleted, PlayerPrefs::GetInt(keys::LevelCompleted) + 1);
   topProgressBar->ChangeImages();
   currentLevelNumber = currentLevelNumber + 1;
@@ -81,8 +92,8 @@ void GameManager::ShowBannerAD() {
 }
 
 void GameManager::DoubleCoinsADFinished() {
-  PlayerPrefs::SetInt(keys::Coins, PlayerPrefs::GetInt(keys::Coins) + 3 * levelCoinsGained);
-  levelCoinsGained = levelCoinsGained * 4;
+  PlayerPrefs::SetInt(keys::Coins, Saturated(PlayerPrefs::GetInt(keys::Coins) + 3LL * levelCoinsGained));
+  levelCoinsGained = Saturated(levelCoinsGained * 4LL);
   levelCompleteCoins->text = "+ " + std::to_string(levelCoinsGained);
   DoubleCoinsButton->interactable = false;
 }
@@ -90,7 +101,7 @@ void GameManager::DoubleCoinsADFinished() {
 void GameManager::SkipLevelAdFinished() { Invoke("SkipLevel", 1); }
 
 void GameManager::GetFreeCoinsAdFinished() {
-  PlayerPrefs::SetInt(keys::Coins, PlayerPrefs::GetInt(keys::Coins) + 500);
+  PlayerPrefs::SetInt(keys::Coins, Saturated(PlayerPrefs::GetInt(keys::Coins) + 500LL));
   UpdateCoins();
   freeCoinsSprite->DOPlayBackwards();
 }

@@ -1,6 +1,9 @@
 #include "engine/platform/analytics.hpp"
 
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <mutex>
 
 #include "engine/core/log.hpp"
@@ -35,15 +38,18 @@ void Write(const std::string& channel, const std::string& name, const nlohmann::
   Trace::Record("analytics", {{"channel", channel}, {"kind", kind}, {"name", name}, {"params", params}});
   std::lock_guard lock(st().mu);
   if (st().dir.empty()) return;
-  std::ofstream out(st().dir + "/analytics.jsonl", std::ios::app);
-  if (!out) {
-    if (!st().warned) Log::Warning("analytics: cannot write " + st().dir + "/analytics.jsonl");
-    st().warned = true;
-    return;
-  }
+  std::string path = st().dir + "/analytics.jsonl";
+  // Owner-only, like the store, whatever the umask or the directory's mode.
+  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
   nlohmann::json rec = {{"time", Time::unscaledTimeD}, {"run", st().runId}, {"channel", channel},
                         {"kind", kind}, {"name", name}, {"params", params}};
-  out << rec.dump() << '\n';
+  std::string line = rec.dump() + '\n';
+  bool ok = fd >= 0 && ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+  if (fd >= 0) ::close(fd);
+  if (!ok) {
+    if (!st().warned) Log::Warning("analytics: cannot write " + path);
+    st().warned = true;
+  }
 }
 
 void CustomEvent(const std::string& name, const nlohmann::json& params) { Write("engine", name, params); }

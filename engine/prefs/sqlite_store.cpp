@@ -161,6 +161,9 @@ SqliteStore::Attempt SqliteStore::TryOpen(const std::string& path) {
     return corrupt(code) ? "a file SQLite cannot read (" + message + ")" : message;
   };
   if (rc != SQLITE_OK) return fail(rc, sqlError(rc));
+  // A new store is owner-only, whatever the umask or the directory's mode; SQLite gives its
+  // -wal and -shm files the database's mode.
+  if (!existed) ::chmod(path.c_str(), S_IRUSR | S_IWUSR);
   sqlite3_extended_result_codes(db, 1);
   // Another process (the prefs command) may briefly hold the write lock.
   sqlite3_busy_timeout(db, 2000);

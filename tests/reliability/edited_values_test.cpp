@@ -1,0 +1,118 @@
+// Values a player (or a broken tool) edited into the store, outside what the game ever writes.
+// Each has one defined outcome: the game starts, plays, and says once what it made of it.
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "engine/prefs/player_prefs.hpp"
+#include "engine/prefs/sqlite_store.hpp"
+#include "game/game_manager.hpp"
+#include "game/progress_keys.hpp"
+#include "tests/support/game_fixture.hpp"
+
+using namespace pf;
+
+namespace {
+
+class EditedValues : public test::GameTest {
+ protected:
+  // Writes the values into the real store on disk, then starts the game on it.
+  void StartWith(const PrefsItems& items) {
+    sqliteStore = true;
+    hour = 12;
+    ASSERT_TRUE(SqliteStore::Open(dataDir().string())->SetMany(items));
+    Start();
+    Seconds(3);
+    ASSERT_NE(GameManager::Instance, nullptr);
+  }
+  int Stored(const char* key) { return PlayerPrefs::GetInt(key); }
+  int Errors() const {
+    int n = 0;
+    for (const auto& l : LogLines()) n += l.rfind("error:", 0) == 0;
+    return n;
+  }
+  bool BoardInPlay() { return Find("board:") != nullptr; }
+};
+
+struct LevelCase {
+  const char* name;
+  int stored;
+};
+class EditedLevel : public EditedValues, public ::testing::WithParamInterface<LevelCase> {};
+
+// A completed-level count below 0 or beyond the levels starts over at level 1, as after the
+// last level; the count is written back as 0.
+TEST_P(EditedLevel, StartsOverAtLevelOne) {
+  StartWith({{keys::LevelCompleted, GetParam().stored}});
+  EXPECT_EQ(GameManager::Instance->currentLevelNumber, 1);
+  EXPECT_EQ(Stored(keys::LevelCompleted), 0);
+  EXPECT_TRUE(BoardInPlay());
+  EXPECT_EQ(Errors(), 0) << ::testing::PrintToString(LogLines());
+}
+INSTANTIATE_TEST_SUITE_P(Cases, EditedLevel,
+                         ::testing::Values(LevelCase{"MinusFive", -5}, LevelCase{"Largest", INT_MAX},
+                                           LevelCase{"Smallest", INT_MIN}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct SkinCase {
+  const char* name;
+  const char* key;
+  int stored;
+  const char* warning;
+};
+class EditedSkin : public EditedValues, public ::testing::WithParamInterface<SkinCase> {};
+
+// A chosen ball skin or pin head that does not exist plays with the default one, with one
+// warning; the stored choice is left for the player to change.
+TEST_P(EditedSkin, PlaysWithTheDefault) {
+  StartWith({{GetParam().key, GetParam().stored}});
+  EXPECT_TRUE(BoardInPlay());
+  EXPECT_EQ(Errors(), 0) << ::testing::PrintToString(LogLines());
+  EXPECT_TRUE(LogContains(GetParam().warning)) << ::testing::PrintToString(LogLines());
+  EXPECT_EQ(Stored(GetParam().key), GetParam().stored);
+  EXPECT_EQ(GameManager::Instance->selectedPinNumber, 0);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EditedSkin,
+    ::testing::Values(SkinCase{"Ball99", keys::SelectedBall, 99, "SelectedBall 99"},
+                      SkinCase{"BallMinusOne", keys::SelectedBall, -1, "SelectedBall -1"},
+                      SkinCase{"Pin99", keys::SelectedPinNumber, 99, "SelectedPinNumber 99"},
+                      SkinCase{"PinMinusOne", keys::SelectedPinNumber, -1, "SelectedPinNumber -1"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Negative coins are shown and kept as they are; rewards add to them.
+TEST_F(EditedValues, NegativeCoinsStayAndRewardsAddToThem) {
+  StartWith({{keys::Coins, -700}});
+  EXPECT_TRUE(BoardInPlay());
+  EXPECT_TRUE(Call("GameManager", "GetFreeCoinsAdFinished"));
+  EXPECT_EQ(Stored(keys::Coins), -200);
+}
+
+// Coins near the largest value stop there: a reward never wraps them round to negative.
+TEST_F(EditedValues, RewardsStopAtTheLargestCoinCount) {
+  StartWith({{keys::Coins, INT_MAX - 100}});
+  EXPECT_TRUE(Call("GameManager", "GetFreeCoinsAdFinished"));
+  EXPECT_EQ(Stored(keys::Coins), INT_MAX);
+  GameManager::Instance->levelCoinsGained = INT_MAX / 2;
+  EXPECT_TRUE(Call("GameManager", "DoubleCoinsADFinished"));
+  EXPECT_EQ(Stored(keys::Coins), INT_MAX);
+  EXPECT_EQ(GameManager::Instance->levelCoinsGained, INT_MAX);
+}
+
+// Restart or next on the completed panel of the last level goes on with level 1 (the soak
+// found the board gone and the game stuck there).
+TEST_F(EditedValues, RestartAfterTheLastLevelPlaysLevelOne) {
+  StartWith({{keys::LevelCompleted, 2}});
+  int last = GameManager::Instance->numberOfLevels;
+  ASSERT_EQ(GameManager::Instance->currentLevelNumber, last);
+  EXPECT_TRUE(Call("GameManager", "LevelComplete"));
+  Seconds(4);
+  ASSERT_EQ(GameManager::Instance->currentLevelNumber, last + 1);
+  EXPECT_TRUE(Call("GameManager", "RestartLevel"));
+  Frames(2);
+  EXPECT_EQ(GameManager::Instance->currentLevelNumber, 1);
+  EXPECT_TRUE(BoardInPlay());
+  EXPECT_EQ(Errors(), 0) << ::testing::PrintToString(LogLines());
+}
+
+}  // namespace
