@@ -22,7 +22,8 @@ case "$mode" in
     ;;
   tsan)
     cmake -S . -B build-tsan -G Ninja -DPINFLOW_WERROR=ON -DPINFLOW_TSAN=ON -DPINFLOW_BENCH=OFF >/dev/null
-    cmake --build build-tsan -j "$jobs"
+    # Only what those tests need (their binaries, and the program some of them start).
+    cmake --build build-tsan -j "$jobs" --target test_engine test_services pinflow
     export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
     # The tests whose code runs on more than one thread: the SDKs' workers, the main-thread
     # queue, and whole headless runs (which start them).

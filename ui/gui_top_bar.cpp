@@ -1,5 +1,7 @@
 #include "ui/gui_top_bar.hpp"
 
+#include <algorithm>
+
 #include "engine/prefs/player_prefs.hpp"
 #include "engine/ui/ui.hpp"
 #include "game/progress_keys.hpp"
@@ -31,7 +33,9 @@ void GUI_TopBar::Start() { ReadProgress(); }
 
 void GUI_TopBar::ReadProgress() {
   int L = PlayerPrefs::GetInt(keys::LevelCompleted);
-  levelsCounter = L / 5;
+  // The count goes on past the last marker in a long session (it starts over only at the
+  // next start): the bar then stays on its last segment instead of failing every update.
+  levelsCounter = std::clamp(L / 5, 0, std::max(0, static_cast<int>(leftImages.size()) - 1));
   Marker(leftImages, levelsCounter, "leftImages").SetActive(true);
   Marker(rightImages, levelsCounter + 1, "rightImages").SetActive(true);
   fillAmount = newFillAmount = static_cast<float>(L % 5) * 0.2f;

@@ -115,4 +115,19 @@ TEST_F(EditedValues, RestartAfterTheLastLevelPlaysLevelOne) {
   EXPECT_EQ(Errors(), 0) << ::testing::PrintToString(LogLines());
 }
 
+// A long session counts completions past the progress bar's last marker (the count starts
+// over only at the next start); completing a level there still shows the completed panel
+// (the soak found the completion stopped half-way, the game stuck on the board).
+TEST_F(EditedValues, CompletionsPastTheLastProgressMarker) {
+  StartWith({});
+  PlayerPrefs::SetInt(keys::LevelCompleted, 49);
+  int level = GameManager::Instance->currentLevelNumber;
+  EXPECT_TRUE(Call("GameManager", "LevelComplete"));
+  Seconds(4);
+  EXPECT_EQ(Stored(keys::LevelCompleted), 50);
+  EXPECT_EQ(GameManager::Instance->currentLevelNumber, level + 1);
+  EXPECT_TRUE(GameManager::Instance->levelCompletedPanel->activeSelf());
+  EXPECT_EQ(Errors(), 0) << ::testing::PrintToString(LogLines());
+}
+
 }  // namespace
