@@ -1,0 +1,312 @@
+// Single instance, start-up and the level sequence.
+#include "game/game_manager.hpp"
+
+#include "engine/audio/audio_source.hpp"
+#include "engine/platform/analytics.hpp"
+#include "engine/platform/platform.hpp"
+#include "engine/platform/trace.hpp"
+#include "engine/prefs/player_prefs.hpp"
+#include "engine/render/screen.hpp"
+#include "engine/render/sprite_renderer.hpp"
+#include "engine/tween/tween.hpp"
+#include "engine/ui/ui.hpp"
+#include "engine/ui/ui.hpp"
+#include "game/camera_script.hpp"
+#include "game/progress_keys.hpp"
+#include "pieces/level_manager.hpp"
+#include "ui/gui_top_bar.hpp"
+
+namespace pf {
+
+PF_REGISTER_COMPONENT(GameManager, [](auto& t) {
+  t.field("numberOfLevels", &GameManager::numberOfLevels);
+  t.field("levels", &GameManager::levels);
+  t.field("balls", &GameManager::balls);
+  t.field("marbles", &GameManager::marbles);
+  t.field("candies", &GameManager::candies);
+  t.field("planets", &GameManager::planets);
+  t.field("level10Balls", &GameManager::level10Balls);
+  t.field("level20Balls", &GameManager::level20Balls);
+  t.field("level30Balls", &GameManager::level30Balls);
+  t.field("gameBalls", &GameManager::gameBalls);
+  t.field("camManager", &GameManager::camManager);
+  t.field("menuPipesLeft", &GameManager::menuPipesLeft);
+  t.field("menuPipesRight", &GameManager::menuPipesRight);
+  t.field("menuPipesMiddle", &GameManager::menuPipesMiddle);
+  t.field("menuPipe01", &GameManager::menuPipe01);
+  t.field("menuPipe02", &GameManager::menuPipe02);
+  t.field("menuPipe03", &GameManager::menuPipe03);
+  t.field("ballsContainer", &GameManager::ballsContainer);
+  t.field("_menuSpawnPosition", &GameManager::_menuSpawnPosition);
+  t.field("_dayMode", &GameManager::_dayMode);
+  t.field("_nightMode", &GameManager::_nightMode);
+  t.field("topProgressBar", &GameManager::topProgressBar);
+  t.field("freeCoinsSprite", &GameManager::freeCoinsSprite);
+  t.field("playerCoins", &GameManager::playerCoins);
+  t.field("playerCoinsShop", &GameManager::playerCoinsShop);
+  t.field("playerCoinsMenu", &GameManager::playerCoinsMenu);
+  t.field("levelCompleteCoins", &GameManager::levelCompleteCoins);
+  t.field("DoubleCoinsButton", &GameManager::DoubleCoinsButton);
+  t.field("privacyPolicyLink", &GameManager::privacyPolicyLink);
+  t.field("menuPanel", &GameManager::menuPanel);
+  t.field("gameplayPanel", &GameManager::gameplayPanel);
+  t.field("levelFailedPanel", &GameManager::levelFailedPanel);
+  t.field("levelCompletedPanel", &GameManager::levelCompletedPanel);
+  t.field("quitGamePanel", &GameManager::quitGamePanel);
+  // Run-time state, listed so that state records show it.
+  t.field("levelSpawnLocation", &GameManager::levelSpawnLocation);
+  t.field("_currentLevel", &GameManager::_currentLevel);
+  t.field("_previousLevel", &GameManager::_previousLevel);
+  t.field("currentLevelNumber", &GameManager::currentLevelNumber);
+  t.field("selectedPinNumber", &GameManager::selectedPinNumber);
+  t.field("levelCoinsGained", &GameManager::levelCoinsGained);
+  t.field("_levelFailedOnce", &GameManager::_levelFailedOnce);
+  t.field("levelCompleteCheck", &GameManager::levelCompleteCheck);
+
+  t.op("CreateFirstLevel", &GameManager::CreateFirstLevel);
+  t.op("NextLevelButton", &GameManager::NextLevelButton);
+  t.op("RestartLevel", &GameManager::RestartLevel);
+  t.op("GoToHome", &GameManager::GoToHome);
+  t.op("SkipLevel", &GameManager::SkipLevel);
+  t.op("MoveCameraToNextLevel", &GameManager::MoveCameraToNextLevel);
+  t.op("RemoveBlocker", &GameManager::RemoveBlocker);
+  t.op("DisableMenuPipes", &GameManager::DisableMenuPipes);
+  t.op("ResetBalls", &GameManager::ResetBalls);
+  t.op("UpdateCoins", &GameManager::UpdateCoins);
+  t.op("PrivacyPolicyButton", &GameManager::PrivacyPolicyButton);
+  t.op("SettingsButton", &GameManager::SettingsButton);
+  t.op("LevelComplete", &GameManager::LevelComplete);
+  t.op("LevelFailed", &GameManager::LevelFailed);
+  t.op("ResetFailed", &GameManager::ResetFailed);
+  t.op("ShowAds", &GameManager::ShowAds);
+  t.op("ShowBannerAD", &GameManager::ShowBannerAD);
+  t.op("DoubleCoinsADFinished", &GameManager::DoubleCoinsADFinished);
+  t.op("SkipLevelAdFinished", &GameManager::SkipLevelAdFinished);
+  t.op("GetFreeCoinsAdFinished", &GameManager::GetFreeCoinsAdFinished);
+  t.op("ShowFreeCoins", &GameManager::ShowFreeCoins);
+  t.op("HideFreeCoins", &GameManager::HideFreeCoins);
+  t.op("PauseGameButton", &GameManager::PauseGameButton);
+  t.op("ResumeGameButton", &GameManager::ResumeGameButton);
+  t.op("CheckSystemTime", &GameManager::CheckSystemTime);
+  t.op("OnBallsChanged", &GameManager::OnBallsChanged);
+  t.op("OnChangePinHead", &GameManager::OnChangePinHead);
+});
+
+namespace {
+// The navigation operations log what goes wrong and let it reach their caller.
+template <class F>
+void LoggedAndRaised(const char* op, F&& body) {
+  try {
+    body();
+  } catch (const std::exception& e) {
+    Log::Error(std::string("GameManager.") + op + ": " + e.what());
+    throw;
+  }
+}
+constexpr float kBoardSpacing = 38.4f;
+}  // namespace
+
+void GameManager::Awake() {
+  if (Instance && Instance != this) {
+    scene()->Destroy(gameObject());
+    return;
+  }
+  Instance = this;
+  gameObject()->surviveSceneLoad = true;
+}
+
+void GameManager::OnDestroy() {
+  try {
+    StopAllCoroutines();
+    CancelInvoke();
+  } catch (const std::exception& e) {
+    Log::Error(std::string("GameManager.OnDestroy: ") + e.what());
+    throw;
+  }
+  if (Instance == this) Instance = nullptr;
+}
+
+void GameManager::Start() {
+  if (Instance != this) return;  // a duplicate on its way out
+  if (PlayerPrefs::HasKey(keys::LevelCompleted)) {
+    currentLevelNumber = PlayerPrefs::GetInt(keys::LevelCompleted) + 1;
+    if (currentLevelNumber > numberOfLevels) {
+      PlayerPrefs::SetInt(keys::LevelCompleted, 0);
+      currentLevelNumber = 1;
+    }
+  } else {
+    currentLevelNumber = 1;
+  }
+  selectedPinNumber = PlayerPrefs::HasKey(keys::SelectedPinNumber) ? PlayerPrefs::GetInt(keys::SelectedPinNumber) : 0;
+  Time::timeScale = 1;
+  Screen::sleepTimeout = -1;  // never sleep
+  CreateFirstLevel();
+  InvokeRepeating("CheckSystemTime", 0, 3600);
+  Invoke("ShowBannerAD", 2);
+  SpawnMenuBalls();
+  UpdateCoins();
+}
+
+GameObject& GameManager::LevelTemplate(int number) const {
+  if (number < 0 || static_cast<size_t>(number) >= levels.size())
+    throw IndexError("GameManager.levels has no element " + std::to_string(number) + " (it has " +
+                     std::to_string(levels.size()) + ")");
+  return *levels[static_cast<size_t>(number)].require();
+}
+
+void GameManager::TraceBoard(const char* action, GameObject* board, int level) const {
+  Trace::Record("board", {{"action", action}, {"level", level}, {"y", board->transform.position().y}});
+}
+
+void GameManager::CreateFirstLevel() {
+  LoggedAndRaised("CreateFirstLevel", [&] {
+    GameObject& tmpl = LevelTemplate(currentLevelNumber);
+    auto* lm = tmpl.GetComponent<LevelManager>();
+    if (!lm) throw MissingLinkError("levels[" + std::to_string(currentLevelNumber) + "] has no LevelManager");
+    thisLevelManager.set(lm);
+    switch (thisLevelManager->thisLevelPosition) {
+      case StartPosition::Left:
+        menuPipesLeft->SetActive(true);
+        menuPipesRight->SetActive(false);
+        menuPipesMiddle->SetActive(false);
+        break;
+      case StartPosition::Right:
+        menuPipesLeft->SetActive(false);
+        menuPipesRight->SetActive(true);
+        menuPipesMiddle->SetActive(false);
+        break;
+      default:
+        menuPipesLeft->SetActive(false);
+        menuPipesRight->SetActive(false);
+        menuPipesMiddle->SetActive(true);
+        break;
+    }
+    CreateLevel();
+  });
+}
+
+void GameManager::CreateLevel() {
+  LoggedAndRaised("CreateLevel", [&] {
+    _previousLevel = _currentLevel;
+    GameObject& tmpl = LevelTemplate(currentLevelNumber);
+    GameObject* board = scene()->Instantiate(tmpl, Vec3{0, levelSpawnLocation, 0});
+    _currentLevel.set(board);
+    if (auto* lm = board->GetComponent<LevelManager>()) lm->levelNumber = currentLevelNumber;
+    TraceBoard("create", board, currentLevelNumber);
+    levelSpawnLocation = levelSpawnLocation - kBoardSpacing;
+    if (GameObject* prev = _previousLevel.get()) scene()->Destroy(prev, 5);
+    UpdateCoins();
+    Analytics::CustomEvent("level_start_1.1.1", {{"level_index", currentLevelNumber}});
+  });
+}
+
+void GameManager::MoveCameraToNextLevel() {
+  LoggedAndRaised("MoveCameraToNextLevel", [&] { camManager->MoveCamera(-kBoardSpacing); });
+}
+
+void GameManager::NextLevelButton() {
+  LoggedAndRaised("NextLevelButton", [&] {
+    CreateLevel();
+    MoveCameraToNextLevel();
+    RemoveBlocker();
+    levelCoinsGained = 0;
+    DoubleCoinsButton->interactable = true;
+    levelCompletedPanel->SetActive(false);
+    gameplayPanel->SetActive(true);
+    UpdateCoins();
+  });
+}
+
+void GameManager::RestartLevel() {
+  LoggedAndRaised("RestartLevel", [&] {
+    Time::timeScale = 1;
+    scene()->Destroy(_currentLevel.require());
+    // The new copy stands where the destroyed one stood; the next board's slot is unchanged.
+    float slot = levelSpawnLocation;
+    GameObject* board = scene()->Instantiate(LevelTemplate(currentLevelNumber), Vec3{0, slot + kBoardSpacing, 0});
+    _currentLevel.set(board);
+    if (auto* lm = board->GetComponent<LevelManager>()) lm->levelNumber = currentLevelNumber;
+    TraceBoard("create", board, currentLevelNumber);
+    levelSpawnLocation = slot;
+    ResetBalls(false);
+    levelCoinsGained = 0;
+    DoubleCoinsButton->interactable = true;
+    UpdateCoins();
+  });
+}
+
+void GameManager::GoToHome() {
+  LoggedAndRaised("GoToHome", [&] {
+    Time::timeScale = 1;
+    camManager->transform().setPosition({0, 0, -10});
+    camManager->targetPositionY = 0;
+    ResetBalls(true);
+    scene()->Destroy(_currentLevel.require());
+    levelSpawnLocation = -kBoardSpacing;
+    // After the last level the number stands one past the list: home builds level 1 then.
+    if (currentLevelNumber > numberOfLevels) currentLevelNumber = 1;
+    CreateFirstLevel();
+    levelCoinsGained = 0;
+    DoubleCoinsButton->interactable = true;
+    UpdateCoins();
+  });
+}
+
+void GameManager::SkipLevel() {
+  levelFailedPanel->SetActive(false);
+  gameplayPanel->SetActive(true);
+  PlayerPrefs::SetInt(keys::LevelCompleted, PlayerPrefs::GetInt(keys::LevelCompleted) + 1);
+  currentLevelNumber = currentLevelNumber + 1;
+  // Skipping the last level goes on with level 1, as Next does after it.
+  if (currentLevelNumber > numberOfLevels) currentLevelNumber = 1;
+  RestartLevel();
+  GUI_TopBar& bar = *topProgressBar;
+  bar.increase = true;
+  if (bar.newFillAmount != 1.0f) bar.newFillAmount = bar.fillAmount + 0.2f;
+  bar.ChangeImages();
+}
+
+void GameManager::ResetBalls(bool main) {
+  if (main) {
+    Vec3 p = _menuSpawnPosition->transform.position();
+    for (auto& b : _balls) {
+      GameObject& ball = *b;
+      ball.transform.setPosition(p);
+      ball.SetActive(true);
+    }
+    return;
+  }
+  thisLevelManager.set(_currentLevel->GetComponent<LevelManager>());
+  Vec3 p = thisLevelManager->startPosition->transform.position();
+  for (auto& b : _balls) {
+    GameObject& ball = *b;
+    float r = Platform::RandomRange(-0.005f, 0.005f);
+    ball.transform.setPosition({p.x + r, p.y, p.z});
+    ball.SetActive(true);
+  }
+}
+
+void GameManager::RemoveBlocker() {
+  auto* lm = _previousLevel->GetComponent<LevelManager>();
+  if (!lm) throw MissingLinkError("GameManager._previousLevel has no LevelManager");
+  lm->ballsBlocker->SetActive(false);
+}
+
+void GameManager::DisableMenuPipes() {
+  menuPipe01->SetActive(false);
+  menuPipe02->SetActive(false);
+  menuPipe03->SetActive(false);
+}
+
+void GameManager::UpdateCoins() {
+  std::string text = std::to_string(PlayerPrefs::GetInt(keys::Coins));
+  playerCoinsShop->text = text;
+  playerCoins->text = text;
+  playerCoinsMenu->text = text;
+}
+
+void GameManager::PrivacyPolicyButton() {
+  LoggedAndRaised("PrivacyPolicyButton", [&] { Platform::OpenURL(privacyPolicyLink); });
+}
+
+}  // namespace pf

@@ -1,0 +1,108 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "engine/core/instance.hpp"
+#include "engine/engine.hpp"
+
+namespace pf {
+
+class CameraScript;
+class SpriteRenderer;
+namespace ui {
+class Text;
+class Button;
+}  // namespace ui
+class TweenAnimation;
+class GUI_TopBar;
+class LevelManager;
+
+// The one long-lived controller of the game: progress, start-up, the level sequence and the
+// camera, level outcome and coins, the per-frame input, and the reusable ball set.
+class GameManager : public Component {
+ public:
+  static inline GameManager* Instance = nullptr;
+  static inline bool restartGame = false;  // set once by the menu ball counter; never cleared
+
+  // ---- content ----
+  int numberOfLevels = 0;
+  std::vector<Link<GameObject>> levels;
+  std::vector<Link<GameObject>> balls, marbles, candies, planets, level10Balls, level20Balls, level30Balls;
+  int gameBalls = 20;
+  Link<CameraScript> camManager;
+  Link<GameObject> menuPipesLeft, menuPipesRight, menuPipesMiddle;
+  Link<GameObject> menuPipe01, menuPipe02, menuPipe03;
+  Link<GameObject> ballsContainer;
+  Link<GameObject> _menuSpawnPosition;
+  Link<SpriteRenderer> _dayMode, _nightMode;
+  Link<GUI_TopBar> topProgressBar;
+  Link<TweenAnimation> freeCoinsSprite;
+  Link<ui::Text> playerCoins, playerCoinsShop, playerCoinsMenu;
+  Link<ui::Text> levelCompleteCoins;
+  Link<ui::Button> DoubleCoinsButton;
+  std::string privacyPolicyLink;
+  Link<GameObject> menuPanel, gameplayPanel, levelFailedPanel, levelCompletedPanel, quitGamePanel;
+
+  // ---- run time ----
+  float levelSpawnLocation = -38.4f;
+  Link<GameObject> _currentLevel, _previousLevel;
+  Link<LevelManager> thisLevelManager;
+  int currentLevelNumber = 0;
+  int selectedPinNumber = 0;
+  std::vector<Link<GameObject>> _balls;
+  int levelCoinsGained = 0;
+  bool _levelFailedOnce = false;
+  bool levelCompleteCheck = false;
+
+  // ---- hooks ----
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+  void OnApplicationPause(bool paused) override;
+  void OnDestroy() override;
+
+  // ---- start-up and level sequence ----
+  void CreateFirstLevel();
+  void CreateLevel();
+  void NextLevelButton();
+  void RestartLevel();
+  void GoToHome();
+  void SkipLevel();
+  void MoveCameraToNextLevel();
+  void RemoveBlocker();
+  void DisableMenuPipes();
+  void ResetBalls(bool main);
+  void UpdateCoins();
+  void PrivacyPolicyButton();
+  void SettingsButton() {}
+
+  // ---- level outcome ----
+  void LevelComplete();
+  void LevelFailed();
+  void ResetFailed() { _levelFailedOnce = false; }
+  void ShowAds();
+  void ShowBannerAD();
+  void DoubleCoinsADFinished();
+  void SkipLevelAdFinished();
+  void GetFreeCoinsAdFinished();
+  void ShowFreeCoins();
+  void HideFreeCoins();
+
+  // ---- frame input ----
+  void PauseGameButton();
+  void ResumeGameButton();
+  void CheckSystemTime();
+
+  // ---- ball set ----
+  void SpawnMenuBalls();
+  void OnBallsChanged();
+  void OnChangePinHead();
+
+ private:
+  Sequence CompleteSequence();
+  Sequence FailedSequence();
+  GameObject& LevelTemplate(int number) const;
+  void TraceBoard(const char* action, GameObject* board, int level) const;
+};
+
+}  // namespace pf

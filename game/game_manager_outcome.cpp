@@ -1,0 +1,101 @@
+// Level outcome: the completion and failure sequences, ads requests and reward handlers.
+#include "engine/audio/audio_source.hpp"
+#include "engine/platform/analytics.hpp"
+#include "engine/prefs/player_prefs.hpp"
+#include "engine/tween/tween.hpp"
+#include "engine/ui/ui.hpp"
+#include "engine/ui/ui.hpp"
+#include "game/game_manager.hpp"
+#include "game/progress_keys.hpp"
+#include "pieces/level_manager.hpp"
+#include "services/tovrin_ads_manager.hpp"
+#include "ui/audio_manager.hpp"
+#include "ui/gui_top_bar.hpp"
+
+namespace pf {
+
+void GameManager::LevelComplete() {
+  if (levelFailedPanel->activeInHierarchy()) return;
+  StartCoroutine("CompleteSequence", CompleteSequence());
+  Analytics::CustomEvent("level_complete_1.1.1", {{"level_index", currentLevelNumber}});
+}
+
+Sequence GameManager::CompleteSequence() {
+  RequireInstance(AudioManager::Instance, "AudioManager").levelCompletePreSound->Play();
+  co_await Wait(0.5f);
+
+  RequireInstance(AudioManager::Instance, "AudioManager").levelCompleteConfetti->Play();
+  topProgressBar->IncreaseProgress();
+  try {
+    auto* lm = _currentLevel->GetComponent<LevelManager>();
+    if (!lm) throw MissingLinkError("GameManager._currentLevel has no LevelManager");
+    lm->ShowCompletionEffect();
+  } catch (const std::exception& e) {
+    Log::Error(std::string("GameManager completion effect: ") + e.what());
+    throw;
+  }
+  co_await Wait(1.5f);
+
+  levelCompleteCheck = true;
+  levelCompleteCoins->text = "+ " + std::to_string(levelCoinsGained);
+  PlayerPrefs::SetInt(keys::Coins, PlayerPrefs::GetInt(keys::Coins) + levelCoinsGained);
+  PlayerPrefs::SetInt(keys::LevelCompleted, PlayerPrefs::GetInt(keys::LevelCompleted) + 1);
+  topProgressBar->ChangeImages();
+  currentLevelNumber = currentLevelNumber + 1;
+  gameplayPanel->SetActive(false);
+  levelCompletedPanel->SetActive(true);
+  co_await Wait(1.5f);
+
+  ShowAds();
+}
+
+void GameManager::LevelFailed() {
+  if (levelCompletedPanel->activeInHierarchy()) {
+    // The completion was already counted: take it back (its coins stay paid).
+    levelCompletedPanel->SetActive(false);
+    LevelFailed();
+    PlayerPrefs::SetInt(keys::LevelCompleted, PlayerPrefs::GetInt(keys::LevelCompleted) - 1);
+    topProgressBar->ChangeImages();
+    currentLevelNumber = currentLevelNumber - 1;
+    return;
+  }
+  if (!_levelFailedOnce) {
+    StartCoroutine("FailedSequence", FailedSequence());
+    _levelFailedOnce = true;
+  }
+  Analytics::CustomEvent("level_failed_1.1.1", {{"level_index", currentLevelNumber}});
+}
+
+Sequence GameManager::FailedSequence() {
+  co_await Wait(1.0f);
+  levelFailedPanel->SetActive(true);
+  gameplayPanel->SetActive(false);
+  co_await Wait(1.0f);
+  ShowAds();
+}
+
+void GameManager::ShowAds() { RequireInstance(TovrinAdsManager::Instance, "TovrinAdsManager").ShowInterstitial(); }
+
+void GameManager::ShowBannerAD() {
+  RequireInstance(TovrinAdsManager::Instance, "TovrinAdsManager").ShowSmallAdmobBanner();
+}
+
+void GameManager::DoubleCoinsADFinished() {
+  PlayerPrefs::SetInt(keys::Coins, PlayerPrefs::GetInt(keys::Coins) + 3 * levelCoinsGained);
+  levelCoinsGained = levelCoinsGained * 4;
+  levelCompleteCoins->text = "+ " + std::to_string(levelCoinsGained);
+  DoubleCoinsButton->interactable = false;
+}
+
+void GameManager::SkipLevelAdFinished() { Invoke("SkipLevel", 1); }
+
+void GameManager::GetFreeCoinsAdFinished() {
+  PlayerPrefs::SetInt(keys::Coins, PlayerPrefs::GetInt(keys::Coins) + 500);
+  UpdateCoins();
+  freeCoinsSprite->DOPlayBackwards();
+}
+
+void GameManager::ShowFreeCoins() { freeCoinsSprite->DOPlayForward(); }
+void GameManager::HideFreeCoins() { freeCoinsSprite->DOPlayBackwards(); }
+
+}  // namespace pf

@@ -1,0 +1,35 @@
+#pragma once
+#include <vector>
+
+#include "engine/engine.hpp"
+#include "engine/render/sprite.hpp"
+
+namespace pf {
+
+class SpriteRenderer;
+
+enum class Direction : int { horizontal = 0, vertical = 1 };
+template <>
+struct EnumNames<Direction> {
+  static constexpr const char* const list[] = {"horizontal", "vertical"};
+  static constexpr const char* const* names = list;
+  static constexpr int count = 2;
+};
+
+// A bar that slides out along its axis once tapped, wearing the chosen pin head.
+class PinScript : public Component {
+ public:
+  std::vector<SpriteRef> pinHeads;
+  Link<SpriteRenderer> thisPinHead;
+  Direction pinDirection = Direction::horizontal;
+  float movementDistance = 0;
+  float movementSpeed = 0;
+  bool startMovement = false;
+  Vec2 targetPosition;
+
+  void Awake() override;
+  void Update() override;
+  void ChangePinHeads();
+};
+
+}  // namespace pf

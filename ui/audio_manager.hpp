@@ -1,0 +1,20 @@
+#pragma once
+#include "engine/engine.hpp"
+
+namespace pf {
+
+class AudioSource;
+
+// Holds the game's shared sound cues and pauses and resumes them together.
+class AudioManager : public Component {
+ public:
+  static inline AudioManager* Instance = nullptr;
+  Link<AudioSource> mainMusic, pinMove, levelCompletePanel, levelFailedPanel, ballsPop,
+      levelCompleteConfetti, deathByAcid, ballsCollide, levelCompletePreSound;
+
+  void Awake() override;
+  void OnDestroy() override;
+  void TogglePauseSources(bool pause);
+};
+
+}  // namespace pf
