@@ -12,7 +12,7 @@
 namespace pf::bench {
 
 // Balls of the game's radius on a grid inside a closed box of the board's width, growing in
-// height with the count. No gravity, no friction, full bounce and speeds well above Box2D's
+// height with the count. No gravity on the balls (the world keeps the game's), no friction, full bounce and speeds well above Box2D's
 // restitution threshold: every ball keeps moving however many frames are run.
 struct BallWorld {
   static constexpr float kRadius = 0.4f;
@@ -22,6 +22,11 @@ struct BallWorld {
   static constexpr float kWall = 0.5f;  // wall thickness
   static constexpr float kStep = 0.02f;  // the engine's fixed step
   static constexpr int kVelocityIterations = 8, kPositionIterations = 3;
+  // Every so many frames (outside the timed part) the balls go back to where they started, so
+  // that the game and the bare world step through the same states however many frames each
+  // benchmark runs, and the box never runs down (collisions slower than Box2D's restitution
+  // threshold lose their energy).
+  static constexpr int kFramesPerRun = 250;
 
   struct Ball {
     float x, y, vx, vy;
@@ -65,7 +70,7 @@ struct BallWorld {
 
 // The same world as plain Box2D: one static body per wall, one dynamic body per ball.
 struct BareWorld {
-  b2World world{b2Vec2(0, 0)};
+  b2World world{b2Vec2(0, -9.81f)};
   std::vector<b2Body*> balls;
 
   explicit BareWorld(const BallWorld& w) {
@@ -87,6 +92,7 @@ struct BareWorld {
       def.type = b2_dynamicBody;
       def.position.Set(ball.x, ball.y);
       def.linearVelocity.Set(ball.vx, ball.vy);
+      def.gravityScale = 0;
       b2Body* b = world.CreateBody(&def);
       b2CircleShape circle;
       circle.m_radius = BallWorld::kRadius;
@@ -100,6 +106,15 @@ struct BareWorld {
     }
   }
   void Step() { world.Step(BallWorld::kStep, BallWorld::kVelocityIterations, BallWorld::kPositionIterations); }
+  void Reset(const BallWorld& w) {
+    for (size_t i = 0; i < balls.size(); ++i) {
+      const auto& b = w.balls[i];
+      balls[i]->SetTransform({b.x, b.y}, 0);
+      balls[i]->SetLinearVelocity({b.vx, b.vy});
+      balls[i]->SetAngularVelocity(0);
+      balls[i]->SetAwake(true);
+    }
+  }
   double MeanSpeed() const {
     std::vector<b2Vec2> vs;
     for (b2Body* b : balls) vs.push_back(b->GetLinearVelocity());
