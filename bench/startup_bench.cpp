@@ -16,7 +16,7 @@ void BM_Startup(benchmark::State& state) {
   std::vector<std::string> env = {"SDL_AUDIODRIVER=dummy"};
   double peak = 0;
   for (auto _ : state) {
-    ChildRun r = RunChild(argv, env);
+    ChildRun r = RunChild(argv, {env});
     if (!r.error.empty()) {
       state.SkipWithError(r.error.c_str());
       break;
