@@ -48,6 +48,8 @@ void BM_DestroyBoard(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     GameObject* board = scene.Instantiate(tmpl, Vec3{0, -76.8f, 0});
+    // A finished board has lived through many frames before it goes (5 s at the least).
+    s->Frame(1.0 / 60);
     state.ResumeTiming();
     // What the delayed destruction of a finished board does at the end of its frame.
     scene.Destroy(board);

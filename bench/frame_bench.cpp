@@ -1,6 +1,7 @@
 // One headless game frame with N moving balls against the same world in bare Box2D.
 #include <benchmark/benchmark.h>
 
+#include "alloc_count.hpp"
 #include "ball_world.hpp"
 #include "game_world.hpp"
 
@@ -78,6 +79,7 @@ void RunFrames(benchmark::State& state, bool mainScene) {
   if (mainScene)
     for (int i = 0; i < 500; ++i) session->Frame(dt);
   int frame = 0;
+  uint64_t allocs0 = AllocationCount();
   for (auto _ : state) {
     session->Frame(dt);
     if (++frame % BallWorld::kFramesPerRun == 0) {
@@ -94,6 +96,8 @@ void RunFrames(benchmark::State& state, bool mainScene) {
       state.ResumeTiming();
     }
   }
+  state.counters["allocs_per_frame"] =
+      static_cast<double>(AllocationCount() - allocs0) / static_cast<double>(std::max<int64_t>(1, state.iterations()));
   std::vector<Vec2> vs;
   for (auto* rb : bodies) vs.push_back(rb->velocity());
   state.counters["speed"] = BallWorld::MeanSpeed(vs);
