@@ -69,8 +69,9 @@ void BM_HeadlessLevel(benchmark::State& state) {
   int observer = s->trace()->Observe([&](const app::TraceWriter::Record& r) {
     if (r.value("type", "") == "analytics" && r.value("name", "") == "level_complete_1.1.1") completed = true;
   });
-  // The balls fall from the menu into level 1 first, as in a real start.
-  for (int i = 0; i < 8 * 60; ++i) s->Frame(dt);
+  // Play is pressed and the balls fall from the menu into level 1 first, as in a real start.
+  actions.Press("Canvas/MenuPanel/PlayButton");
+  for (int i = 0; i < 10 * 60; ++i) s->Frame(dt);
   const double tapAfter = 3.0, limit = 60.0;
   double simulated = 0;
   for (auto _ : state) {

@@ -20,6 +20,7 @@ namespace {
 std::string LevelsScript(const std::string& dir) {
   std::string path = dir + "/levels.jsonl";
   std::ofstream f(path);
+  f << R"({"at": 0.5, "do": "press", "target": "Canvas/MenuPanel/PlayButton"})" << "\n";
   for (int level = 1; level <= 10; ++level) {
     if (level == 1) f << R"({"at": 9, "do": "call", "target": "GameManager", "op": "LevelComplete"})" << "\n";
     else f << R"({"do": "call", "target": "GameManager", "op": "LevelComplete"})" << "\n";

@@ -56,8 +56,8 @@ bool PrintSummary(const Results& rs, const MemoryFigures& mem) {
   rows.push_back({"BM_CreateBoard", millis(rs, "BM_CreateBoard", false), "ms", "< 1", [](double v) { return v < 1; }});
   rows.push_back({"BM_DestroyBoard", millis(rs, "BM_DestroyBoard", false), "ms", "", nullptr});
   std::optional<double> level;
-  if (const Result* r = find(rs, "BM_HeadlessLevel"); r && r->counters.count("simulated_s") && r->cpuSeconds > 0)
-    level = r->counters.at("simulated_s") / r->cpuSeconds;
+  if (const Result* r = find(rs, "BM_HeadlessLevel"); r && r->counters.count("simulated_s") && r->realSeconds > 0)
+    level = r->counters.at("simulated_s") / r->realSeconds;  // wall time, as the target says
   rows.push_back({"BM_HeadlessLevel", level, "sim s / wall s", ">= 600", [](double v) { return v >= 600; }});
   std::optional<double> bare20;
   if (const Result* r = find(rs, "BM_BareBox2D/balls:20"); r && r->cpuSeconds > 0)
