@@ -49,6 +49,8 @@ bool PrintSummary(const Results& rs, const MemoryFigures& mem) {
   rows.push_back({"BM_GameFrame / BM_BareBox2D, 200 balls", frameRatio(200), "x", "", nullptr});
   rows.push_back({"BM_GameFrame / BM_BareBox2D, 2000 balls", frameRatio(2000), "x", "<= 1.10",
                   [](double v) { return v <= 1.10; }});
+  rows.push_back({"BM_GameFrameMainScene / BM_BareBox2D, 20 balls (the whole game beside them)",
+                  ratio(rs, "BM_GameFrameMainScene/balls:20", "BM_BareBox2D/balls:20"), "x", "", nullptr});
   rows.push_back({"BM_GameFrame 2000 balls / 200 balls", ratio(rs, "BM_GameFrame/balls:2000", "BM_GameFrame/balls:200"),
                   "x", "<= 12", [](double v) { return v <= 12; }});
   rows.push_back({"BM_BareBox2D 2000 balls / 200 balls", ratio(rs, "BM_BareBox2D/balls:2000", "BM_BareBox2D/balls:200"),
