@@ -3,6 +3,8 @@
 #include <cstdlib>
 
 #include "engine/platform/platform.hpp"
+#include "engine/prefs/player_prefs.hpp"
+#include "engine/prefs/sqlite_store.hpp"
 
 namespace pf::app {
 
@@ -17,6 +19,7 @@ std::string DefaultContentDir() { return PINFLOW_DEFAULT_CONTENT; }
 Session::Session(const RunOptions& options) : options_(options) {
   if (options_.dataDir.empty()) options_.dataDir = DefaultDataDir();
   if (options_.contentDir.empty()) options_.contentDir = DefaultContentDir();
+  PlayerPrefs::Use(SqliteStore::Open(options_.dataDir));
   Platform::Reset(options_.seed);
   Platform::SetFixedHour(options_.hour);
   Platform::SetOffline(options_.offline);

@@ -13,6 +13,7 @@ namespace pf {
 
 // The game's content folder: asset recipes, templates and scenes, loaded from JSON.
 // Content paths are relative to the folder ("levels/level01.json") and never leave it.
+// The file format is described in docs/content.md.
 class ContentLibrary {
  public:
   explicit ContentLibrary(std::filesystem::path root);
@@ -31,8 +32,9 @@ class ContentLibrary {
   std::shared_ptr<GameObject> Template(const std::string& path);
   // Loads a scene file into `scene`: its roots are added and activated. Throws ContentError.
   void LoadScene(const std::string& path, Scene& scene);
-  // Checks every asset, template and scene file; returns every fault found.
-  std::vector<ContentError> Lint();
+  // Checks every asset, template and scene file; returns every fault found and never throws.
+  // Scene trees are built and their links resolved but not activated, so no game code runs.
+  std::vector<ContentError> Lint(size_t* filesChecked = nullptr);
   // The absolute path of a content path, or ContentError when it leaves the folder.
   std::filesystem::path Resolve(const std::string& contentPath, const std::string& fromFile = {}) const;
 

@@ -226,6 +226,7 @@ void Scene::RunStarts() {
   std::vector<Component*> q;
   q.swap(startQueue_);
   for (Component* c : q) {
+    if (c->owner_->destroyed_) continue;  // destroyed before its first frame: never starts
     if (c->started_ || c->destroyed_ || !c->isActiveAndEnabled()) {
       if (!c->started_ && !c->destroyed_) startQueue_.push_back(c);  // start when enabled
       continue;

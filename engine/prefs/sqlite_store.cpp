@@ -1,0 +1,398 @@
+#include "engine/prefs/sqlite_store.hpp"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+
+#include "engine/core/log.hpp"
+
+namespace fs = std::filesystem;
+
+namespace pf {
+
+// What one try at opening the file found.
+struct SqliteStore::Attempt {
+  enum Kind { Ok, Corrupt, Failed } kind = Failed;
+  std::string what;  // for Corrupt and Failed: what was found, for the log line
+  std::unique_ptr<SqliteStore> store;
+};
+
+namespace {
+
+// Creates the directory and any missing parents, owner-only; existing ones are left as they are.
+bool makeDataDir(const fs::path& dir, std::string& error) {
+  fs::path at;
+  for (const auto& part : dir) {
+    at /= part;
+    struct stat st {};
+    if (::stat(at.c_str(), &st) == 0) {
+      if (!S_ISDIR(st.st_mode)) {
+        error = at.string() + " is not a directory";
+        return false;
+      }
+      continue;
+    }
+    if (::mkdir(at.c_str(), 0700) != 0 && errno != EEXIST) {
+      error = "cannot create " + at.string() + ": " + std::strerror(errno);
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string utcStamp() {
+  std::time_t now = std::time(nullptr);
+  std::tm tm {};
+  gmtime_r(&now, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &tm);
+  return buf;
+}
+
+// Renames the file and its journal files beside it, never over an existing file; SQLite finds a
+// journal by its suffix, so the moved set still opens as one database for inspection.
+bool moveAside(const std::string& path, std::string& movedTo, std::string& error) {
+  std::string base = path + ".corrupt-" + utcStamp();
+  movedTo = base;
+  for (int n = 2; fs::exists(fs::symlink_status(movedTo)); ++n) movedTo = base + "-" + std::to_string(n);
+  std::error_code ec;
+  fs::rename(path, movedTo, ec);
+  if (ec) {
+    error = ec.message();
+    return false;
+  }
+  for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+    if (!fs::exists(fs::symlink_status(path + suffix))) continue;
+    fs::rename(path + suffix, movedTo + suffix, ec);
+    if (ec) {
+      error = std::string("moved the database but not its ") + suffix + " file: " + ec.message();
+      return false;
+    }
+  }
+  return true;
+}
+
+bool isCorruption(int rc) {
+  rc &= 0xff;
+  return rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB;
+}
+
+bool fitsInt(sqlite3_stmt* st, int col) {
+  if (sqlite3_column_type(st, col) != SQLITE_INTEGER) return false;
+  sqlite3_int64 v = sqlite3_column_int64(st, col);
+  return v >= INT_MIN && v <= INT_MAX;
+}
+
+// Steps a prepared statement to its end, then resets it for the next use.
+int run(sqlite3_stmt* st) {
+  int rc;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+  }
+  sqlite3_reset(st);
+  sqlite3_clear_bindings(st);
+  return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+void bindKey(sqlite3_stmt* st, const std::string& key) {
+  sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+}
+
+std::string memoryNote() { return "; progress is kept in memory for this run only"; }
+
+}  // namespace
+
+SqliteStore::Attempt SqliteStore::TryOpen(const std::string& path) {
+  Attempt a;
+  std::error_code ec;
+  auto status = fs::symlink_status(path, ec);
+  bool existed = fs::exists(status);
+  if (existed && !fs::is_regular_file(fs::status(path, ec))) {
+    a.kind = Attempt::Corrupt;
+    a.what = "not a regular file";
+    return a;
+  }
+  // SQLite takes an empty file for a new database, but we never leave one behind: it is a
+  // file whose contents were lost, and worth keeping for a look.
+  if (existed && fs::file_size(path, ec) == 0 && !ec) {
+    a.kind = Attempt::Corrupt;
+    a.what = "an empty file";
+    return a;
+  }
+
+  auto store = std::unique_ptr<SqliteStore>(new SqliteStore(path));
+  int rc = sqlite3_open_v2(path.c_str(), &store->db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  sqlite3* db = store->db_;
+  // A file that exists but cannot be opened is as good as corrupt; any other failure (busy,
+  // full disk, I/O) says nothing about the file, which then stays where it is.
+  auto corrupt = [&](int code) {
+    int primary = code & 0xff;
+    return isCorruption(code) || (existed && (primary == SQLITE_CANTOPEN || primary == SQLITE_PERM));
+  };
+  auto fail = [&](int code, std::string what) {
+    a.kind = corrupt(code) ? Attempt::Corrupt : Attempt::Failed;
+    a.what = std::move(what);
+    if (db) {
+      // Closing must not fold a suspect WAL into the file before it is moved aside.
+      sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    }
+    return std::move(a);
+  };
+  auto sqlError = [&](int code) {
+    std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
+    return corrupt(code) ? "a file SQLite cannot read (" + message + ")" : message;
+  };
+  if (rc != SQLITE_OK) return fail(rc, sqlError(rc));
+  sqlite3_extended_result_codes(db, 1);
+  // Another process (the prefs command) may briefly hold the write lock.
+  sqlite3_busy_timeout(db, 2000);
+
+  auto prepare = [&](const char* sql, sqlite3_stmt** out) {
+    return sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, out, nullptr);
+  };
+  auto once = [&](const char* sql, auto&& onRow) {
+    sqlite3_stmt* s = nullptr;
+    int r = sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
+    if (r == SQLITE_OK) {
+      while ((r = sqlite3_step(s)) == SQLITE_ROW)
+        if (!onRow(s)) {
+          r = SQLITE_DONE;
+          break;
+        }
+      if (r == SQLITE_DONE) r = SQLITE_OK;
+    }
+    sqlite3_finalize(s);
+    return r;
+  };
+  if (sqlite3_db_readonly(db, "main") == 1) return fail(SQLITE_READONLY, "the file is read-only");
+
+  // Everything is checked before anything is written, so a file that is not ours stays as it was.
+  std::string check;
+  rc = once("PRAGMA quick_check", [&](sqlite3_stmt* s) {
+    if (check.empty()) check = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+    return true;
+  });
+  if (rc != SQLITE_OK) return fail(rc, sqlError(rc));
+  if (check != "ok") return fail(SQLITE_CORRUPT, "a damaged database (quick_check: " + check + ")");
+
+  // The table must be exactly ours; any other database is not a store we may write into.
+  std::vector<std::string> columns;
+  bool ours = true;
+  rc = once("PRAGMA table_info(prefs)", [&](sqlite3_stmt* s) {
+    std::string name = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
+    std::string type = reinterpret_cast<const char*>(sqlite3_column_text(s, 2));
+    bool notNull = sqlite3_column_int(s, 3) != 0, pk = sqlite3_column_int(s, 5) != 0;
+    columns.push_back(name + " " + type);
+    if (columns.size() == 1) ours = ours && name == "key" && sqlite3_stricmp(type.c_str(), "TEXT") == 0 && pk;
+    if (columns.size() == 2) ours = ours && name == "value" && sqlite3_stricmp(type.c_str(), "INTEGER") == 0 && notNull && !pk;
+    return true;
+  });
+  if (rc != SQLITE_OK) return fail(rc, sqlError(rc));
+  if (columns.empty()) {
+    int objects = 0;
+    rc = once("SELECT count(*) FROM sqlite_schema", [&](sqlite3_stmt* s) {
+      objects = sqlite3_column_int(s, 0);
+      return true;
+    });
+    if (rc != SQLITE_OK) return fail(rc, sqlError(rc));
+    if (objects > 0) return fail(SQLITE_CORRUPT, "a database without a prefs table");
+  } else if (!ours || columns.size() != 2) {
+    std::string cols;
+    for (const auto& c : columns) cols += (cols.empty() ? "" : ", ") + c;
+    return fail(SQLITE_CORRUPT, "a prefs table of the wrong shape (" + cols + ")");
+  }
+
+  // Read every row now, so that a damaged page shows here and not in the middle of a level.
+  std::string badKey;
+  bool bad = false;
+  rc = columns.empty() ? SQLITE_OK : once("SELECT key, value FROM prefs", [&](sqlite3_stmt* s) {
+    const char* k = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+    if (sqlite3_column_type(s, 0) != SQLITE_TEXT || !fitsInt(s, 1)) {
+      bad = true;
+      badKey = k ? k : "(null)";
+      return false;
+    }
+    store->known_[std::string(k, sqlite3_column_bytes(s, 0))] = sqlite3_column_int(s, 1);
+    return true;
+  });
+  if (rc != SQLITE_OK) return fail(rc, sqlError(rc));
+  if (bad) return fail(SQLITE_CORRUPT, "a row that is not a text key with a 32-bit value (key " + badKey + ")");
+
+  // WAL with synchronous=FULL: every commit is synced to the log before it returns, so a write
+  // survives a crash or power loss right after SetInt; a commit is one append and one sync
+  // (a rollback journal needs several), and the prefs command can read while the game runs.
+  // In WAL mode synchronous=NORMAL would not be durable, hence FULL.
+  std::string journal;
+  rc = once("PRAGMA journal_mode=WAL", [&](sqlite3_stmt* s) {
+    journal = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+    return true;
+  });
+  if (rc != SQLITE_OK) return fail(rc, sqlError(rc));
+  if (journal != "wal") Log::Warning("store: " + path + " runs in journal mode " + journal + ", not wal");
+  if ((rc = sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr)) != SQLITE_OK)
+    return fail(rc, sqlError(rc));
+
+  if (columns.empty()) {
+    rc = sqlite3_exec(db, "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL)", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return fail(rc, sqlError(rc));
+  }
+
+  const std::pair<const char*, sqlite3_stmt**> statements[] = {
+      {"SELECT value FROM prefs WHERE key = ?1", &store->get_},
+      {"SELECT 1 FROM prefs WHERE key = ?1", &store->has_},
+      {"INSERT INTO prefs(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+       &store->set_},
+      {"SELECT key, value FROM prefs ORDER BY key", &store->list_},
+      {"BEGIN IMMEDIATE", &store->begin_},
+      {"COMMIT", &store->commit_},
+      {"ROLLBACK", &store->rollback_},
+  };
+  for (const auto& [sql, out] : statements)
+    if ((rc = prepare(sql, out)) != SQLITE_OK) return fail(rc, sqlError(rc));
+
+  a.kind = Attempt::Ok;
+  a.store = std::move(store);
+  return a;
+}
+
+std::shared_ptr<PrefsStore> SqliteStore::Open(const std::string& dataDir) {
+  auto memory = [](const std::string& line) {
+    Log::Error(line + memoryNote());
+    return std::make_shared<MemoryStore>();
+  };
+  if (dataDir.empty()) return memory("store: no data directory given");
+  std::string error;
+  if (!makeDataDir(dataDir, error)) return memory("store: data directory unusable: " + error);
+  if (::access(dataDir.c_str(), W_OK | X_OK) != 0)
+    return memory("store: data directory " + dataDir + " is read-only (" + std::strerror(errno) + ")");
+
+  std::string path = (fs::path(dataDir) / kFileName).string();
+  Attempt a = TryOpen(path);
+  if (a.kind == Attempt::Ok) return std::shared_ptr<PrefsStore>(std::move(a.store));
+  a.store.reset();  // closes the connection before the file is touched
+  if (a.kind == Attempt::Failed) return memory("store: cannot open " + path + ": " + a.what);
+
+  std::string movedTo;
+  if (!moveAside(path, movedTo, error))
+    return memory("store: found " + a.what + " in " + path + " but could not move it aside: " + error);
+  Attempt fresh = TryOpen(path);
+  if (fresh.kind != Attempt::Ok)
+    return memory("store: found " + a.what + " in " + path + ", moved it to " + movedTo +
+                  ", but cannot create a new store: " + fresh.what);
+  Log::Warning("store: found " + a.what + " in " + path + "; moved it to " + movedTo +
+               " and starting with an empty store");
+  return std::shared_ptr<PrefsStore>(std::move(fresh.store));
+}
+
+SqliteStore::~SqliteStore() {
+  for (sqlite3_stmt* st : {get_, has_, set_, list_, begin_, commit_, rollback_}) sqlite3_finalize(st);
+  sqlite3_close(db_);
+}
+
+void SqliteStore::Remember(const std::string& key, int value, bool saved) {
+  known_[key] = value;
+  if (saved)
+    unsaved_.erase(key);
+  else
+    unsaved_.insert(key);
+}
+
+std::optional<int> SqliteStore::Known(const std::string& key) const {
+  auto it = known_.find(key);
+  if (it == known_.end()) return std::nullopt;
+  return it->second;
+}
+
+std::optional<int> SqliteStore::Get(const std::string& key) {
+  if (unsaved_.count(key)) return Known(key);
+  bindKey(get_, key);
+  int rc = sqlite3_step(get_);
+  std::optional<int> result;
+  bool valid = rc == SQLITE_DONE || (rc == SQLITE_ROW && fitsInt(get_, 0));
+  if (rc == SQLITE_ROW && valid) result = sqlite3_column_int(get_, 0);
+  sqlite3_reset(get_);
+  sqlite3_clear_bindings(get_);
+  if (!valid) {
+    Log::Error("store: cannot read " + key + " from " + path_ + ": " +
+               (rc == SQLITE_ROW ? std::string("not a 32-bit value") : sqlite3_errmsg(db_)) +
+               "; using the last value seen");
+    return Known(key);
+  }
+  if (result)
+    known_[key] = *result;
+  else
+    known_.erase(key);
+  return result;
+}
+
+bool SqliteStore::Has(const std::string& key) {
+  if (unsaved_.count(key)) return true;
+  bindKey(has_, key);
+  int rc = sqlite3_step(has_);
+  sqlite3_reset(has_);
+  sqlite3_clear_bindings(has_);
+  if (rc == SQLITE_ROW) return true;
+  if (rc == SQLITE_DONE) return false;
+  Log::Error("store: cannot read " + key + " from " + path_ + ": " + sqlite3_errmsg(db_) +
+             "; using the last value seen");
+  return known_.count(key) != 0;
+}
+
+bool SqliteStore::Set(const std::string& key, int value) {
+  bindKey(set_, key);
+  sqlite3_bind_int(set_, 2, value);
+  int rc = run(set_);
+  Remember(key, value, rc == SQLITE_OK);
+  if (rc != SQLITE_OK)
+    Log::Error("store: cannot save " + key + "=" + std::to_string(value) + " to " + path_ + ": " +
+               sqlite3_errmsg(db_) + "; keeping it in memory for this run");
+  return rc == SQLITE_OK;
+}
+
+bool SqliteStore::SetMany(const PrefsItems& items) {
+  int rc = run(begin_);
+  for (auto it = items.begin(); rc == SQLITE_OK && it != items.end(); ++it) {
+    bindKey(set_, it->first);
+    sqlite3_bind_int(set_, 2, it->second);
+    rc = run(set_);
+  }
+  if (rc == SQLITE_OK) rc = run(commit_);
+  bool saved = rc == SQLITE_OK;
+  if (!saved) {
+    std::string message = sqlite3_errmsg(db_);
+    // Some errors end the transaction by themselves; otherwise undo the part that was written.
+    if (!sqlite3_get_autocommit(db_)) run(rollback_);
+    std::string keys;
+    for (const auto& [k, v] : items) keys += (keys.empty() ? "" : ", ") + k + "=" + std::to_string(v);
+    Log::Error("store: cannot save " + keys + " to " + path_ + ": " + message +
+               "; keeping them in memory for this run");
+  }
+  for (const auto& [k, v] : items) Remember(k, v, saved);
+  return saved;
+}
+
+PrefsItems SqliteStore::List() {
+  std::map<std::string, int> all;
+  int rc;
+  while ((rc = sqlite3_step(list_)) == SQLITE_ROW) {
+    if (!fitsInt(list_, 1)) continue;
+    all[std::string(reinterpret_cast<const char*>(sqlite3_column_text(list_, 0)), sqlite3_column_bytes(list_, 0))] =
+        sqlite3_column_int(list_, 1);
+  }
+  sqlite3_reset(list_);
+  if (rc != SQLITE_DONE) {
+    Log::Error(std::string("store: cannot list ") + path_ + ": " + sqlite3_errmsg(db_) +
+               "; using the last values seen");
+    all = known_;
+  }
+  for (const auto& k : unsaved_) all[k] = known_.at(k);
+  return {all.begin(), all.end()};
+}
+
+}  // namespace pf
