@@ -1,7 +1,7 @@
 // The per-frame pointer and key polling, pause and resume, and the day/night backdrop.
 #include "engine/audio/audio_source.hpp"
 #include "engine/input/input.hpp"
-#include "engine/physics/physics2d.hpp"
+#include "engine/physics/physics.hpp"
 #include "engine/platform/platform.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/sprite_renderer.hpp"

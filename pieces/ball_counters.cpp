@@ -1,6 +1,6 @@
 #include "pieces/ball_counters.hpp"
 
-#include "engine/physics/collider2d.hpp"
+#include "engine/physics/physics.hpp"
 #include "game/game_manager.hpp"
 #include "pieces/level_manager.hpp"
 

@@ -1,7 +1,7 @@
 #include "ui/gui_top_bar.hpp"
 
 #include "engine/prefs/player_prefs.hpp"
-#include "engine/ui/image.hpp"
+#include "engine/ui/ui.hpp"
 #include "game/progress_keys.hpp"
 
 namespace pf {
