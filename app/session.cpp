@@ -5,6 +5,7 @@
 #include "engine/platform/platform.hpp"
 #include "engine/prefs/player_prefs.hpp"
 #include "engine/prefs/sqlite_store.hpp"
+#include "engine/render/render_system.hpp"
 
 namespace pf::app {
 
@@ -25,6 +26,8 @@ Session::Session(const RunOptions& options) : options_(options) {
   Platform::SetOffline(options_.offline);
   engine_ = std::make_unique<Engine>();
   // Systems are added here in frame order: input, physics, UI, audio, rendering.
+  // The renderer has no backend here: a window gives it one; headless runs draw nothing.
+  engine_->AddSystem(std::make_unique<RenderSystem>());
   content_ = std::make_unique<ContentLibrary>(options_.contentDir);
 }
 

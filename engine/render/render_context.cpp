@@ -1,0 +1,75 @@
+#include "engine/render/render_context.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/render/raster.hpp"
+#include "engine/render/sprite.hpp"
+
+namespace pf {
+
+namespace {
+constexpr int kMaxTextureSide = 4096;
+}
+
+Bounds Bounds::FromPoints(const Vec2* p, int n, float z) {
+  if (n <= 0) return {{0, 0, z}, {0, 0, 0}};
+  float x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
+  for (int i = 1; i < n; ++i) {
+    x0 = std::min(x0, p[i].x);
+    x1 = std::max(x1, p[i].x);
+    y0 = std::min(y0, p[i].y);
+    y1 = std::max(y1, p[i].y);
+  }
+  return {{(x0 + x1) * 0.5f, (y0 + y1) * 0.5f, z}, {x1 - x0, y1 - y0, 0}};
+}
+
+PixelRect RenderContext::ToPixelRect(const Bounds& b) const {
+  Vec3 lo = b.min(), hi = b.max();
+  Vec2 a = ToPixel({lo.x, hi.y}), c = ToPixel({hi.x, lo.y});
+  int x0 = static_cast<int>(std::floor(a.x)), y0 = static_cast<int>(std::floor(a.y));
+  int x1 = static_cast<int>(std::ceil(c.x)), y1 = static_cast<int>(std::ceil(c.y));
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+TextureCache::~TextureCache() {
+  for (auto& [s, e] : entries_)
+    if (e.tex) backend_.DestroyTexture(e.tex);
+}
+
+TextureId TextureCache::Get(const Sprite& constSprite, float pixelsPerUnit) {
+  // The library owns its sprites; rasterising only fills their pixel cache.
+  Sprite& s = const_cast<Sprite&>(constSprite);
+  float side = std::max(s.width, s.height);
+  if (side > 0 && pixelsPerUnit * side > kMaxTextureSide) pixelsPerUnit = kMaxTextureSide / side;
+  // Round the density up to a power of two so that small zoom changes reuse the pixels.
+  float ppu = std::exp2(std::ceil(std::log2(std::max(pixelsPerUnit, 1.0f))));
+  if (side > 0 && ppu * side > kMaxTextureSide) ppu = kMaxTextureSide / side;
+  if (!s.recipe.is_null()) {
+    float have = s.height > 0 && s.pixelHeight > 0 ? s.pixelHeight / s.height : 0;
+    if (!s.rgba.empty() && have > 0 && pixelsPerUnit > have * 1.5f) {
+      s.rgba.clear();
+      s.pixelWidth = s.pixelHeight = 0;
+    }
+    if (s.rgba.empty()) EnsureRasterized(s, ppu);
+  }
+  if (s.rgba.empty() || s.pixelWidth <= 0 || s.pixelHeight <= 0 ||
+      s.rgba.size() < static_cast<size_t>(s.pixelWidth) * s.pixelHeight * 4)
+    return 0;
+  Entry& e = entries_[&constSprite];
+  if (e.tex && (e.w != s.pixelWidth || e.h != s.pixelHeight)) {
+    backend_.DestroyTexture(e.tex);
+    e.tex = 0;
+  }
+  if (!e.tex) {
+    e.tex = backend_.CreateTexture(s.pixelWidth, s.pixelHeight, s.rgba.data());
+  } else if (e.data != s.rgba.data()) {
+    backend_.UpdateTexture(e.tex, s.rgba.data());
+  }
+  e.data = s.rgba.data();
+  e.w = s.pixelWidth;
+  e.h = s.pixelHeight;
+  return e.tex;
+}
+
+}  // namespace pf

@@ -1,0 +1,57 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "engine/render/backend.hpp"
+
+struct SDL_Renderer;
+struct SDL_Surface;
+struct SDL_Texture;
+
+namespace pf {
+
+// The renderer on SDL: a window's renderer, or SDL's software renderer drawing into an
+// offscreen surface (needs no display and no video subsystem).
+class SdlRenderBackend : public RenderBackend {
+ public:
+  // Draws through `renderer`, which the caller keeps alive and destroys.
+  explicit SdlRenderBackend(SDL_Renderer* renderer);
+  // A software renderer on a new w x h surface; throws std::runtime_error when SDL fails.
+  static std::unique_ptr<SdlRenderBackend> CreateOffscreen(int w, int h);
+  ~SdlRenderBackend() override;
+  SdlRenderBackend(const SdlRenderBackend&) = delete;
+  SdlRenderBackend& operator=(const SdlRenderBackend&) = delete;
+
+  int width() const override;
+  int height() const override;
+  TextureId CreateTexture(int w, int h, const uint8_t* rgba) override;
+  void UpdateTexture(TextureId tex, const uint8_t* rgba) override;
+  void DestroyTexture(TextureId tex) override;
+  void DrawTriangles(const RenderVertex* v, int count, const int* indices, int indexCount,
+                     TextureId tex) override;
+  void SetClip(int x, int y, int w, int h) override;
+
+  // Drawing goes into this rectangle of the render target (the letterboxed viewport);
+  // width() and height() then report its size. w <= 0: the whole target.
+  void SetViewport(int x, int y, int w, int h);
+  // Fills the whole target, outside the viewport too.
+  void ClearTarget(Color c);
+  // The pixels of the viewport as a new RGBA32 surface (the caller frees it), or nullptr
+  // with SDL's error in `error`.
+  SDL_Surface* ReadPixels(std::string& error);
+  SDL_Renderer* renderer() const { return renderer_; }
+
+ private:
+  struct Tex {
+    SDL_Texture* texture;
+    int w, h;
+  };
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Surface* surface_ = nullptr;  // offscreen target, owned with the renderer
+  std::unordered_map<TextureId, Tex> textures_;
+  TextureId nextId_ = 1;
+  int vpX_ = 0, vpY_ = 0, vpW_ = 0, vpH_ = 0;
+};
+
+}  // namespace pf

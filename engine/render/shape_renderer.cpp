@@ -1,0 +1,322 @@
+#include "engine/render/shape_renderer.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/registry.hpp"
+
+namespace pf {
+
+PF_REGISTER_COMPONENT(ShapeRenderer, [](auto& t) {
+  t.field("kind", &ShapeRenderer::kind);
+  t.field("points", &ShapeRenderer::points);
+  t.field("width", &ShapeRenderer::width);
+  t.field("radius", &ShapeRenderer::radius);
+  t.field("color", &ShapeRenderer::color);
+  t.field("color2", &ShapeRenderer::color2);
+  t.field("outlineColor", &ShapeRenderer::outlineColor);
+  t.field("outlineWidth", &ShapeRenderer::outlineWidth);
+  t.field("sortingOrder", static_cast<int ShapeRenderer::*>(&ShapeRenderer::sortingOrder));
+  t.validate([](const ShapeRenderer& s, LoadContext& ctx) {
+    std::string base = ctx.jsonPath;
+    auto fail = [&](const char* field, const std::string& msg) {
+      ctx.jsonPath = base + "/" + field;
+      ctx.fail(msg);
+    };
+    if (s.kind == "polygon") {
+      if (s.points.size() < 3) fail("points", "a polygon needs at least 3 points");
+    } else if (s.kind == "tube" || s.kind == "polyline") {
+      if (s.points.size() < 2) fail("points", "a " + s.kind + " needs at least 2 points");
+      if (!(s.width > 0)) fail("width", "width must be greater than 0");
+    } else if (s.kind == "circle") {
+      if (!(s.radius > 0)) fail("radius", "radius must be greater than 0");
+    } else {
+      fail("kind", "unknown shape kind \"" + s.kind + "\" (polygon, tube, polyline or circle)");
+    }
+    if (s.outlineWidth < 0) fail("outlineWidth", "outlineWidth must not be negative");
+  });
+});
+
+namespace {
+
+float cross(Vec2 a, Vec2 b) { return a.x * b.y - a.y * b.x; }
+float signedArea(const std::vector<Vec2>& p) {
+  double a = 0;
+  for (size_t i = 0, n = p.size(); i < n; ++i) a += cross(p[i], p[(i + 1) % n]);
+  return static_cast<float>(a * 0.5);
+}
+Vec2 normalized(Vec2 v) {
+  float l = v.length();
+  return l > 0 ? v * (1 / l) : Vec2{0, 0};
+}
+Vec2 leftNormal(Vec2 dir) { return {-dir.y, dir.x}; }
+
+Color lerp(Color a, Color b, float t) {
+  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+}
+Color transparent(Color c) { return {c.r, c.g, c.b, 0}; }
+
+// Miter offsets (unit distance to the left) at every vertex of a line; joints sharper than
+// the miter limit are capped so that spikes stay short.
+std::vector<Vec2> miters(const std::vector<Vec2>& p, bool closed) {
+  size_t n = p.size();
+  std::vector<Vec2> out(n);
+  auto segDir = [&](size_t i) { return normalized(p[(i + 1) % n] - p[i]); };
+  for (size_t i = 0; i < n; ++i) {
+    bool hasPrev = closed || i > 0, hasNext = closed || i + 1 < n;
+    Vec2 dPrev = hasPrev ? segDir((i + n - 1) % n) : Vec2{};
+    Vec2 dNext = hasNext ? segDir(i) : Vec2{};
+    if (!hasPrev) dPrev = dNext;
+    if (!hasNext) dNext = dPrev;
+    Vec2 nPrev = leftNormal(dPrev), nNext = leftNormal(dNext);
+    Vec2 m = normalized(nPrev + nNext);
+    if (m.length() == 0) m = nNext;  // a full turn back
+    float cosHalf = m.x * nNext.x + m.y * nNext.y;
+    float len = cosHalf > 0.25f ? 1 / cosHalf : 4.0f;
+    out[i] = m * len;
+  }
+  return out;
+}
+
+// Triangles and vertices of one draw call.
+struct Mesh {
+  std::vector<RenderVertex> v;
+  std::vector<int> idx;
+  int add(Vec2 p, Color c) {
+    v.push_back({p.x, p.y, c});
+    return static_cast<int>(v.size()) - 1;
+  }
+  void quad(int a, int b, int c, int d) { idx.insert(idx.end(), {a, b, c, a, c, d}); }
+};
+
+// A band along a line: lanes at pixel offsets to the left of the line, each with a colour;
+// quads between neighbouring lanes.
+void band(Mesh& m, const std::vector<Vec2>& p, bool closed, const std::vector<float>& offsets,
+          const std::vector<Color>& colors) {
+  size_t n = p.size(), lanes = offsets.size();
+  if (n < 2 || lanes < 2) return;
+  auto mit = miters(p, closed);
+  int base = static_cast<int>(m.v.size());
+  for (size_t i = 0; i < n; ++i)
+    for (size_t k = 0; k < lanes; ++k) m.add(p[i] + mit[i] * offsets[k], colors[k]);
+  size_t segs = closed ? n : n - 1;
+  for (size_t i = 0; i < segs; ++i) {
+    int r0 = base + static_cast<int>(i * lanes), r1 = base + static_cast<int>(((i + 1) % n) * lanes);
+    for (size_t k = 0; k + 1 < lanes; ++k)
+      m.quad(r0 + int(k), r1 + int(k), r1 + int(k) + 1, r0 + int(k) + 1);
+  }
+}
+
+// A solid line of half width `hw` pixels with feathered sides.
+void solidLine(Mesh& m, const std::vector<Vec2>& p, bool closed, float hw, Color c) {
+  float f = 1.0f;
+  band(m, p, closed, {-hw - f, -hw, hw, hw + f}, {transparent(c), c, c, transparent(c)});
+}
+
+// A filled polygon (pixel points, triangle indices) with a feather around its edge.
+void filledPolygon(Mesh& m, const std::vector<Vec2>& p, const std::vector<int>& tris, Color c) {
+  int base = static_cast<int>(m.v.size());
+  for (Vec2 q : p) m.add(q, c);
+  for (int i : tris) m.idx.push_back(base + i);
+  float out = signedArea(p) > 0 ? -1.0f : 1.0f;  // the left side is inside for positive area
+  band(m, p, true, {0, out}, {c, transparent(c)});
+}
+
+std::vector<Vec2> offsetLine(const std::vector<Vec2>& p, bool closed, float d) {
+  auto mit = miters(p, closed);
+  std::vector<Vec2> out(p.size());
+  for (size_t i = 0; i < p.size(); ++i) out[i] = p[i] + mit[i] * d;
+  return out;
+}
+
+// Lanes across a tube: the wall shade at the walls rising to the body colour in the middle
+// as on a lit cylinder, with a light streak along the centre.
+void tubeBand(Mesh& m, const std::vector<Vec2>& p, float hw, Color body, Color wall) {
+  static const float ts[] = {-1, -0.85f, -0.6f, -0.3f, 0, 0.3f, 0.6f, 0.85f, 1};
+  Color light = lerp(body, Color{1, 1, 1, body.a}, 0.3f);
+  std::vector<float> offs{-hw - 1};
+  std::vector<Color> cols{transparent(wall)};
+  for (float t : ts) {
+    offs.push_back(t * hw);
+    float k = std::sqrt(std::max(0.0f, 1 - t * t));
+    Color c = lerp(wall, body, k);
+    if (t == 0) c = light;
+    cols.push_back(c);
+  }
+  offs.push_back(hw + 1);
+  cols.push_back(transparent(wall));
+  band(m, p, false, offs, cols);
+}
+
+}  // namespace
+
+std::vector<int> TriangulatePolygon(const std::vector<Vec2>& pts) {
+  std::vector<int> out;
+  int n = static_cast<int>(pts.size());
+  if (n < 3) return out;
+  float area = signedArea(pts);
+  if (std::fabs(area) < 1e-12f) return out;
+  const bool ccw = area > 0;
+  float scale = 0;
+  for (Vec2 q : pts) scale = std::max({scale, std::fabs(q.x), std::fabs(q.y)});
+  const float eps = 1e-7f * std::max(scale * scale, 1e-6f);
+
+  std::vector<int> V(n);
+  for (int i = 0; i < n; ++i) V[i] = i;
+  auto turn = [&](int a, int b, int c) {
+    float z = cross(pts[b] - pts[a], pts[c] - pts[b]);
+    return ccw ? z : -z;
+  };
+  auto inside = [&](Vec2 p, int a, int b, int c) {
+    // On the edge counts as inside, so that touching vertices block an ear.
+    float d1 = cross(pts[b] - pts[a], p - pts[a]), d2 = cross(pts[c] - pts[b], p - pts[b]),
+          d3 = cross(pts[a] - pts[c], p - pts[c]);
+    if (!ccw) d1 = -d1, d2 = -d2, d3 = -d3;
+    return d1 >= -eps && d2 >= -eps && d3 >= -eps;
+  };
+  while (V.size() > 3) {
+    int m = static_cast<int>(V.size());
+    bool clipped = false;
+    for (int i = 0; i < m && !clipped; ++i) {
+      int a = V[(i + m - 1) % m], b = V[i], c = V[(i + 1) % m];
+      if (turn(a, b, c) <= eps) continue;
+      bool blocked = false;
+      for (int j = 0; j < m && !blocked; ++j) {
+        int q = V[j];
+        if (q == a || q == b || q == c) continue;
+        if (pts[q] == pts[a] || pts[q] == pts[b] || pts[q] == pts[c]) continue;
+        blocked = inside(pts[q], a, b, c);
+      }
+      if (blocked) continue;
+      out.insert(out.end(), {a, b, c});
+      V.erase(V.begin() + i);
+      clipped = true;
+    }
+    if (clipped) continue;
+    // No ear: drop a straight or reversed vertex if there is one, else clip anyway, so that
+    // self-touching input still ends.
+    int drop = 0;
+    float best = turn(V[m - 1], V[0], V[1]);
+    for (int i = 1; i < m; ++i) {
+      float t = turn(V[i - 1], V[i], V[(i + 1) % m]);
+      if (t < best) best = t, drop = i;
+    }
+    if (best > eps) out.insert(out.end(), {V[(drop + m - 1) % m], V[drop], V[(drop + 1) % m]});
+    V.erase(V.begin() + drop);
+  }
+  if (turn(V[0], V[1], V[2]) > eps) out.insert(out.end(), {V[0], V[1], V[2]});
+  return out;
+}
+
+const std::vector<int>& ShapeRenderer::triangles() const {
+  if (cachedFor_ != points || (cachedTriangles_.empty() && !points.empty())) {
+    cachedFor_ = points;
+    cachedTriangles_ = TriangulatePolygon(points);
+  }
+  return cachedTriangles_;
+}
+
+Bounds ShapeRenderer::bounds() const {
+  const Transform& t = transform();
+  float z = t.position().z;
+  Vec2 ls = t.lossyScale();
+  float s = std::max(std::fabs(ls.x), std::fabs(ls.y));
+  std::vector<Vec2> w;
+  float pad = 0;
+  if (kind == "circle") {
+    Vec2 c = points.empty() ? Vec2{} : points[0];
+    float r = radius;
+    for (Vec2 d : {Vec2{-r, -r}, Vec2{r, -r}, Vec2{r, r}, Vec2{-r, r}}) w.push_back(t.TransformPoint(c + d));
+    pad = 0;
+  } else {
+    for (Vec2 p : points) w.push_back(t.TransformPoint(p));
+    if (kind == "tube") pad = width * 0.56f + 3 * outlineWidth;  // the rims stand out past the walls
+    else if (kind == "polyline") pad = width * 0.5f + outlineWidth;
+  }
+  if (w.empty()) return {t.position(), {0, 0, 0}};
+  Bounds b = Bounds::FromPoints(w.data(), static_cast<int>(w.size()), z);
+  b.size.x += 2 * pad * s;
+  b.size.y += 2 * pad * s;
+  return b;
+}
+
+void ShapeRenderer::Draw(RenderContext& ctx) const {
+  const Transform& t = transform();
+  auto toPx = [&](Vec2 local) { return ctx.ToPixel(t.TransformPoint(local)); };
+  Vec2 ls = t.lossyScale();
+  // Pixels per local unit, for widths (an average where the scale is not uniform).
+  float k = 0.5f * (ctx.scaleX * std::fabs(ls.x) + ctx.scaleY * std::fabs(ls.y));
+  Mesh m;
+  std::vector<Vec2> px;
+  bool closed = true;
+
+  if (kind == "polygon") {
+    if (points.size() < 3) return;
+    for (Vec2 p : points) px.push_back(toPx(p));
+    filledPolygon(m, px, triangles(), color);
+  } else if (kind == "circle") {
+    Vec2 c = points.empty() ? Vec2{} : points[0];
+    float rpx = radius * k;
+    int n = std::clamp(static_cast<int>(2 * 3.14159265f * rpx / 3), 16, 256);
+    for (int i = 0; i < n; ++i) {
+      float a = 2 * 3.14159265f * static_cast<float>(i) / static_cast<float>(n);
+      px.push_back(toPx(c + Vec2{std::cos(a), std::sin(a)} * radius));
+    }
+    std::vector<int> fan;
+    for (int i = 1; i + 1 < n; ++i) fan.insert(fan.end(), {0, i, i + 1});
+    filledPolygon(m, px, fan, color);
+  } else if (kind == "tube" || kind == "polyline") {
+    if (points.size() < 2) return;
+    for (Vec2 p : points) px.push_back(toPx(p));
+    closed = false;
+    float hw = 0.5f * width * k;
+    if (kind == "polyline") {
+      solidLine(m, px, false, hw, color);
+    } else {
+      tubeBand(m, px, hw, color, color2);
+    }
+  } else {
+    return;
+  }
+
+  // Outlines keep what is drawn equal to what collides: inside the edge of closed shapes,
+  // outside the walls of tubes and lines (whose width is the clear inside).
+  const bool outlined = outlineWidth > 0 && outlineColor.a > 0;
+  const float ohw = std::max(0.5f * outlineWidth * k, 0.5f);
+  const float hw = 0.5f * width * k;
+  if (outlined) {
+    if (closed) {
+      float in = signedArea(px) > 0 ? 1.0f : -1.0f;
+      solidLine(m, offsetLine(px, true, in * ohw), true, ohw, outlineColor);
+    } else {
+      solidLine(m, offsetLine(px, false, hw + ohw), false, ohw, outlineColor);
+      solidLine(m, offsetLine(px, false, -hw - ohw), false, ohw, outlineColor);
+    }
+  }
+
+  if (kind == "tube") {
+    // Rims: short collars at both open ends, standing out past the walls.
+    const float rimHw = hw * 1.12f + (outlined ? 2 * ohw : 0);
+    size_t n = px.size();
+    auto rim = [&](Vec2 end, Vec2 inward) {
+      Vec2 d = normalized(inward);
+      if (d.length() == 0) return;
+      std::vector<Vec2> seg{end, end + d * (0.45f * hw + ohw)};
+      tubeBand(m, seg, rimHw, lerp(color, color2, 0.25f), color2);
+      if (outlined) {
+        auto a = offsetLine(seg, false, rimHw), b = offsetLine(seg, false, -rimHw);
+        std::vector<Vec2> box{a[0], a[1], b[1], b[0]};
+        float in = signedArea(box) > 0 ? 1.0f : -1.0f;
+        solidLine(m, offsetLine(box, true, in * ohw), true, ohw, outlineColor);
+      }
+    };
+    rim(px[0], px[1] - px[0]);
+    rim(px[n - 1], px[n - 2] - px[n - 1]);
+  }
+
+  if (!m.idx.empty())
+    ctx.backend.DrawTriangles(m.v.data(), static_cast<int>(m.v.size()), m.idx.data(),
+                              static_cast<int>(m.idx.size()), 0);
+}
+
+}  // namespace pf
