@@ -3,14 +3,115 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 
+#include "app/options.hpp"
+#include "app/tools.hpp"
+
 namespace pf::app {
+namespace {
+
+constexpr int kExitUsage = 2;
+
+int usageError(const std::string& message) {
+  std::fprintf(stderr, "pinflow: %s\nRun 'pinflow --help' for usage.\n", message.c_str());
+  return kExitUsage;
+}
+
+}  // namespace
 
 int Main(int argc, char** argv) {
-  CLI::App cli{"Pinflow: tap the pins, roll the balls into the cup."};
-  cli.set_version_flag("--version", std::string("pinflow ") + PINFLOW_VERSION);
-  CLI11_PARSE(cli, argc, argv);
-  std::puts("pinflow: nothing to run yet");
-  return 0;
+  CLI::App cli{"Pinflow: tap the pins, roll the balls into the cup.\n"
+               "With no options the game opens in a window.",
+               "pinflow"};
+  cli.set_version_flag("--version", std::string("pinflow ") + PINFLOW_VERSION, "Print the version and exit");
+  cli.set_help_flag("-h,--help", "Print this help and exit");
+  cli.require_subcommand(0, 1);
+
+  RunOptions o;
+  auto* headless = cli.add_flag("--headless", o.headless, "Run the game without a window (tests, replays, bots)");
+  cli.add_option("--seed", o.seed, "Random seed of the run (default 1)");
+  cli.add_option("--data-dir", o.dataDir, "Directory of the player's progress (default $XDG_DATA_HOME/pinflow)");
+  cli.add_option("--content", o.contentDir, "Content directory (default: the built-in content)")
+      ->check(CLI::ExistingDirectory);
+  cli.add_option("--frame-dt", o.frameDt, "Headless frame time in seconds (default 1/60)")
+      ->check(CLI::Range(1e-6, 1.0 / 3.0))
+      ->needs(headless);
+  cli.add_option("--max-seconds", o.maxSeconds, "End a headless run after this many seconds of run time")
+      ->check(CLI::NonNegativeNumber)
+      ->needs(headless);
+  cli.add_option("--hour", o.hour, "Local hour the game reads (0-23; default: the real clock)")
+      ->check(CLI::Range(0, 23));
+  cli.add_flag("--offline", o.offline, "Report no internet connection");
+  cli.add_option("--script", o.script, "Headless script to run (JSON Lines)")->needs(headless);
+  cli.add_option("--trace", o.trace, "Write the headless trace here (JSON Lines)")->needs(headless);
+  cli.add_flag("--fps", o.fps, "Show the frame-rate meter");
+  auto* width = cli.add_option("--width", o.width, "Window width in pixels (headless: screen width, default 1080)")
+                    ->check(CLI::Range(1, 16384));
+  auto* height = cli.add_option("--height", o.height, "Window height in pixels (headless: screen height, default 1920)")
+                     ->check(CLI::Range(1, 16384));
+
+  std::vector<std::string> prefsArgs;
+  std::string prefsDataDir;
+  auto* prefs = cli.add_subcommand("prefs", "Show or change the player's stored progress");
+  prefs->add_option("command", prefsArgs, "list | get KEY | set KEY VALUE")->required();
+  prefs->add_option("--data-dir", prefsDataDir, "Directory of the player's progress");
+
+  std::string lintContent;
+  auto* lint = cli.add_subcommand("lint", "Check every content file and report each fault");
+  lint->add_option("--content", lintContent, "Content directory")->check(CLI::ExistingDirectory);
+
+  std::string renderContent, renderTemplate, renderOut;
+  int renderLevel = 0;
+  auto* render = cli.add_subcommand("render", "Draw one level board or template to a PNG file");
+  auto* level = render->add_option("--level", renderLevel, "Level number")->check(CLI::PositiveNumber);
+  auto* tmpl = render->add_option("--template", renderTemplate, "Template content path");
+  level->excludes(tmpl);
+  render->add_option("--out", renderOut, "PNG file to write")->required();
+  render->add_option("--content", renderContent, "Content directory")->check(CLI::ExistingDirectory);
+
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    if (e.get_exit_code() == 0) return cli.exit(e);  // --help, --version
+    return usageError(e.what());
+  }
+
+  auto gameFlagsUsed = [&] {
+    for (const CLI::Option* opt : cli.get_options())
+      if (opt->count() > 0 && opt->get_name() != "--data-dir" && opt->get_name() != "--content") return true;
+    return false;
+  };
+  if (*prefs || *lint || *render) {
+    if (gameFlagsUsed()) return usageError("game options cannot be combined with a subcommand");
+  }
+
+  if (*prefs) {
+    const std::string& verb = prefsArgs[0];
+    size_t want = verb == "list" ? 1 : verb == "get" ? 2 : verb == "set" ? 3 : 0;
+    if (want == 0) return usageError("prefs: unknown command '" + verb + "' (list, get KEY, set KEY VALUE)");
+    if (prefsArgs.size() != want)
+      return usageError("prefs " + verb + ": expected " + (want == 1 ? std::string("no arguments")
+                                                           : want == 2 ? std::string("KEY")
+                                                                       : std::string("KEY VALUE")));
+    std::string dir = !prefsDataDir.empty() ? prefsDataDir : !o.dataDir.empty() ? o.dataDir : DefaultDataDir();
+    return RunPrefsCommand(prefsArgs, dir);
+  }
+  if (*lint) {
+    std::string dir = !lintContent.empty() ? lintContent : !o.contentDir.empty() ? o.contentDir : DefaultContentDir();
+    return RunLintCommand(dir);
+  }
+  if (*render) {
+    if (!*level && !*tmpl) return usageError("render: give --level N or --template PATH");
+    std::string dir =
+        !renderContent.empty() ? renderContent : !o.contentDir.empty() ? o.contentDir : DefaultContentDir();
+    return RunRenderCommand(dir, *level ? renderLevel : 0, renderTemplate, renderOut);
+  }
+  if (o.headless) {
+    // The headless screen is the UI's reference size unless set.
+    if (!*width) o.width = 1080;
+    if (!*height) o.height = 1920;
+    return RunHeadless(o);
+  }
+  return RunWindow(o);
 }
 
 }  // namespace pf::app

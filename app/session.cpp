@@ -1,11 +1,19 @@
 #include "app/session.hpp"
 
 #include <cstdlib>
+#include <stdexcept>
 
+#include "app/script.hpp"
+#include "app/trace_writer.hpp"
+#include "engine/audio/audio_system.hpp"
+#include "engine/input/input.hpp"
+#include "engine/platform/analytics.hpp"
 #include "engine/platform/platform.hpp"
 #include "engine/prefs/player_prefs.hpp"
 #include "engine/prefs/sqlite_store.hpp"
 #include "engine/render/render_system.hpp"
+#include "engine/render/screen.hpp"
+#include "engine/ui/ui_system.hpp"
 
 namespace pf::app {
 
@@ -20,27 +28,55 @@ std::string DefaultContentDir() { return PINFLOW_DEFAULT_CONTENT; }
 Session::Session(const RunOptions& options) : options_(options) {
   if (options_.dataDir.empty()) options_.dataDir = DefaultDataDir();
   if (options_.contentDir.empty()) options_.contentDir = DefaultContentDir();
-  PlayerPrefs::Use(SqliteStore::Open(options_.dataDir));
   Platform::Reset(options_.seed);
   Platform::SetFixedHour(options_.hour);
   Platform::SetOffline(options_.offline);
+  Input::Reset();
+  if (options_.headless) {
+    // A headless run touches no SDL subsystem: its screen is virtual (the UI's reference
+    // size unless set) and its input is the script.
+    Screen::width = options_.width;
+    Screen::height = options_.height;
+    Screen::viewportX = Screen::viewportY = 0;
+    Screen::windowScale = 1;
+    trace_ = std::make_unique<TraceWriter>();
+    if (!options_.trace.empty()) {
+      std::string error;
+      if (!trace_->OpenFile(options_.trace, error)) throw std::runtime_error(error);
+    }
+    trace_->Attach();  // before the store and the scene, so that start-up is traced too
+  }
+
+  // The player's progress in the data directory (which the store creates when missing).
+  PlayerPrefs::Use(SqliteStore::Open(options_.dataDir));
+  Analytics::SetDataDir(options_.dataDir);
+  Analytics::SetRunId("seed-" + std::to_string(options_.seed));
+
   engine_ = std::make_unique<Engine>();
   // Systems are added here in frame order: input, physics, UI, audio, rendering.
+  if (options_.headless) engine_->AddSystem(std::make_unique<ScriptInput>());
+  engine_->AddSystem(std::make_unique<ui::UiSystem>(engine_->scene()));
+  engine_->AddSystem(CreateAudioSystem(options_.headless));
   // The renderer has no backend here: a window gives it one; headless runs draw nothing.
   engine_->AddSystem(std::make_unique<RenderSystem>());
   content_ = std::make_unique<ContentLibrary>(options_.contentDir);
 }
 
 Session::~Session() {
-  engine_.reset();  // the scene goes before the content it was built from
+  if (trace_) trace_->Detach();  // nothing of the teardown goes after the run's end record
+  engine_.reset();               // the scene goes before the content it was built from
   content_.reset();
+  trace_.reset();
 }
 
 void Session::Start() {
   content_->LoadAssets();
-  content_->LoadScene(options_.scene, engine_->scene());
+  if (!options_.scene.empty()) content_->LoadScene(options_.scene, engine_->scene());
 }
 
-void Session::Frame(double realDt) { engine_->Frame(realDt); }
+void Session::Frame(double realDt) {
+  engine_->Frame(realDt);
+  if (trace_) trace_->Flush();
+}
 
 }  // namespace pf::app

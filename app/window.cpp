@@ -14,11 +14,6 @@
 #include "engine/render/screen.hpp"
 #include "engine/render/sdl_backend.hpp"
 
-namespace pf {
-// Stand-in until the SDL input source lands; the real one overrides it at link time.
-__attribute__((weak)) void HandleSdlEvent(const SDL_Event&, Engine&) {}
-}  // namespace pf
-
 namespace pf::app {
 
 namespace {

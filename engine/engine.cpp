@@ -1,11 +1,14 @@
 #include "engine/engine.hpp"
 
+#include "engine/physics/physics.hpp"
+
 namespace pf {
 
 Engine::Engine() {
   Time::Reset();
   current_ = this;
   scene_ = std::make_unique<Scene>();
+  AddSystem(std::make_unique<PhysicsSystem>());
 }
 
 Engine::~Engine() {

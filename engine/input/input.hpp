@@ -8,6 +8,13 @@ enum class KeyCode { None, Escape, Space, Count };
 // Pointer and keys as the game reads them this frame. A source (SDL events in a window, the
 // script in a headless run) feeds it at the start of each frame; the UI may consume a press
 // that landed on it so that the world behind does not see it.
+//
+// Edges (press, release, keys) arrive in batches: whatever is fed before a frame reads it.
+// The first frame that reads a batch owns it, and the batch is dropped as soon as a later
+// frame reads or new input arrives after it was read. So the window loop may poll events
+// right before the frame and the headless script may feed inside the frame's first step:
+// either way each edge is seen by exactly one frame, and BeginFrame may be called by any
+// source, any number of times.
 class Input {
  public:
   // ---- what the game reads ----
@@ -20,7 +27,7 @@ class Input {
   static bool pointerOverUI();
 
   // ---- what sources and the UI write ----
-  static void BeginFrame();  // clears this frame's edges
+  static void BeginFrame();  // drops the edges a frame has already read; keeps unread ones
   static void SetPointer(Vec2 screen);
   static void PressPointer();    // down (edge and held)
   static void ReleasePointer();  // up (edge)
@@ -34,8 +41,15 @@ class Input {
     Vec2 pos{};
     bool held = false, down = false, up = false, consumed = false;
     bool keys[static_cast<int>(KeyCode::Count)] = {};
+    long long fedFrame = 0;    // frame count when the batch's first edge came in
+    bool claimed = false;      // a frame has read the batch
+    long long claimFrame = 0;  // which one
   };
   static State s_;
+  static bool hasEdges();
+  static void clearEdges();
+  static void read();  // a frame looks at the edges: claim the batch, or drop a stale one
+  static void feed();  // new input: starts a new batch when the current one was read
 };
 
 }  // namespace pf

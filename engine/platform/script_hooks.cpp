@@ -1,0 +1,22 @@
+#include "engine/platform/script_hooks.hpp"
+
+#include <map>
+
+namespace pf::ScriptHooks {
+namespace {
+std::map<std::string, Handler>& handlers() {
+  static std::map<std::string, Handler> h;
+  return h;
+}
+}  // namespace
+void Set(const std::string& name, Handler handler) {
+  if (handler) handlers()[name] = std::move(handler);
+  else handlers().erase(name);
+}
+bool Call(const std::string& name, const std::string& action) {
+  auto it = handlers().find(name);
+  if (it == handlers().end()) return false;
+  Handler h = it->second;  // a handler may replace itself while it runs
+  return h(action);
+}
+}  // namespace pf::ScriptHooks

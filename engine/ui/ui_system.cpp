@@ -1,0 +1,175 @@
+#include "engine/ui/ui_system.hpp"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "engine/input/input.hpp"
+#include "engine/platform/toast.hpp"
+#include "engine/render/backend.hpp"
+#include "engine/render/screen.hpp"
+#include "engine/ui/draw.hpp"
+#include "engine/ui/gui.hpp"
+
+namespace pf::ui {
+
+namespace {
+constexpr float kPressedScale = 0.95f;  // a held button shrinks a little about its pivot
+
+bool isRaycastTarget(const GameObject& o) {
+  if (auto* im = o.GetComponent<Image>(); im && im->enabled() && im->raycastTarget) return true;
+  if (auto* t = o.GetComponent<Text>(); t && t->enabled() && t->raycastTarget) return true;
+  if (auto* b = o.GetComponent<Button>(); b && b->enabled()) return true;
+  return false;
+}
+
+// Output pixels per interface unit.
+float interfaceUnit(const RenderBackend& b) {
+  return std::min(static_cast<float>(Screen::width) / kReferenceWidth,
+                  static_cast<float>(Screen::height) / kReferenceHeight) *
+         OutputScale(b);
+}
+}  // namespace
+
+UiSystem::UiSystem(Scene& scene) : scene_(scene), cache_(std::make_unique<DrawCache>()) {
+  current_ = this;
+  Toast::Reset();
+  GUI::BeginPass();
+  layers_[0] = RenderLayers::Add(100, [this](RenderBackend& b) { DrawCanvases(b); });
+  layers_[1] = RenderLayers::Add(200, [this](RenderBackend& b) { DrawBoxes(b); });
+  layers_[2] = RenderLayers::Add(300, [this](RenderBackend& b) { DrawOverlays(b); });
+}
+
+UiSystem::~UiSystem() {
+  for (int id : layers_) RenderLayers::Remove(id);
+  if (current_ == this) current_ = nullptr;
+}
+
+std::vector<UiSystem::Node> UiSystem::Collect(bool pressedLook) const {
+  std::vector<Canvas*> roots;
+  for (Canvas* c : scene_.FindObjectsOfType<Canvas>()) {
+    if (!c->isActiveAndEnabled()) continue;
+    GameObject* p = c->gameObject()->parent();
+    if (p && p->GetComponentInParent<Canvas>()) continue;  // drawn with its parent canvas
+    roots.push_back(c);
+  }
+  std::stable_sort(roots.begin(), roots.end(),
+                   [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  std::vector<Node> out;
+  auto walk = [&](auto& self, GameObject* o, NodeFrame f) -> void {
+    if (!o->activeInHierarchy()) return;
+    if (pressedLook)
+      if (auto* b = o->GetComponent<Button>(); b && b->pressed() && b->interactable) {
+        auto* rt = o->GetComponent<RectTransform>();
+        Vec2 p = rt ? Vec2{f.rect.x + f.rect.width * rt->pivot.x, f.rect.y + f.rect.height * rt->pivot.y}
+                    : f.rect.center();
+        f.toScreen = f.toScreen * Affine::Translate(p.x, p.y) * Affine::Scale(kPressedScale, kPressedScale) *
+                     Affine::Translate(-p.x, -p.y);
+      }
+    out.push_back({o, f});
+    for (auto& ch : o->children()) self(self, ch.get(), ChildFrame(f, *ch));
+  };
+  for (Canvas* c : roots) walk(walk, c->gameObject(), CanvasFrame(*c));
+  return out;
+}
+
+UiSystem::Hit UiSystem::HitTest(Vec2 screen) const {
+  auto nodes = Collect();
+  for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
+    if (!isRaycastTarget(*it->object)) continue;
+    Affine inv;
+    if (!it->frame.toScreen.Invert(inv) || !it->frame.rect.Contains(inv(screen))) continue;
+    Hit hit{it->object, nullptr};
+    // The press goes to the nearest button at or above the graphic, within its canvas.
+    for (GameObject* o = it->object; o; o = o->parent()) {
+      if (auto* b = o->GetComponent<Button>(); b && b->enabled()) {
+        hit.button = b;
+        break;
+      }
+      if (o->GetComponent<Canvas>()) break;
+    }
+    return hit;
+  }
+  return {};
+}
+
+bool UiSystem::PressAt(Vec2 screen) {
+  if (auto old = std::static_pointer_cast<Button>(pressed_.lock())) old->pressed_ = false;
+  pressed_.reset();
+  Hit hit = HitTest(screen);
+  if (!hit) return false;
+  if (hit.button && hit.button->interactable) {
+    hit.button->pressed_ = true;
+    pressed_ = hit.button->sharedSelf();
+  }
+  return true;
+}
+
+bool UiSystem::ReleaseAt(Vec2 screen) {
+  auto b = std::static_pointer_cast<Button>(pressed_.lock());
+  pressed_.reset();
+  if (!b) return false;
+  b->pressed_ = false;
+  if (HitTest(screen).button != b.get()) return false;  // released elsewhere: no click
+  return b->Click();
+}
+
+bool UiSystem::ClickAt(Vec2 screen) {
+  PressAt(screen);
+  return ReleaseAt(screen);
+}
+
+void UiSystem::BeginFrame() {
+  Toast::Advance(Time::unscaledDeltaTime);
+  bool down = Input::rawPointerDown(), up = Input::GetMouseButtonUp(0);
+  if (!down && !up) return;
+  Vec2 p = Input::mousePosition();
+  // Down, up and still held: the old press ended and a new one began within the frame.
+  bool releaseFirst = down && up && Input::GetMouseButton(0);
+  if (releaseFirst) ReleaseAt(p);
+  if (down && PressAt(p)) Input::ConsumePointerDown();
+  if (up && !releaseFirst) ReleaseAt(p);
+}
+
+void UiSystem::EndFrame() {
+  GUI::BeginPass();
+  scene_.RunGUI();
+}
+
+void UiSystem::DrawCanvases(RenderBackend& backend) {
+  auto nodes = Collect(true);
+  std::unordered_map<const Image*, Color> tints;
+  for (auto& n : nodes)
+    if (auto* b = n.object->GetComponent<Button>(); b && b->enabled())
+      if (Image* g = b->graphic()) tints[g] = b->currentTint();
+  for (auto& n : nodes) {
+    if (auto* im = n.object->GetComponent<Image>(); im && im->enabled()) {
+      auto t = tints.find(im);
+      DrawImage(backend, *cache_, *im, n.frame, t == tints.end() ? Color{1, 1, 1, 1} : t->second);
+    }
+    if (auto* tx = n.object->GetComponent<Text>(); tx && tx->enabled()) DrawText(backend, *cache_, *tx, n.frame);
+  }
+  cache_->Sweep(backend);
+}
+
+void UiSystem::DrawBoxes(RenderBackend& backend) {
+  float unit = interfaceUnit(backend);
+  if (unit <= 0) return;
+  for (auto& box : GUI::Boxes()) {
+    float x = box.position.x * unit, y = box.position.y * unit;
+    float w = box.position.width * unit, h = box.position.height * unit;
+    if (w <= 0 || h <= 0) continue;
+    FillRoundedRect(backend, x, y, w, h, 6 * unit, {0.05f, 0.05f, 0.05f, 0.6f});
+    float pad = 6 * unit;
+    DrawTextBox(backend, *cache_, box.text, box.style.richText, box.style.fontSize, unit, box.style.color,
+                box.style.alignment, x + pad, y + pad, w - 2 * pad, h - 2 * pad);
+  }
+}
+
+void UiSystem::DrawOverlays(RenderBackend& backend) {
+  std::string text = Toast::Current();
+  if (!text.empty()) DrawToastBox(backend, *cache_, text);
+}
+
+void UiSystem::ForgetBackend(RenderBackend& backend) { cache_->Forget(&backend, true); }
+
+}  // namespace pf::ui
