@@ -9,8 +9,10 @@ namespace pf {
 
 class CameraScript;
 class SpriteRenderer;
+namespace ui {
 class Text;
 class Button;
+}  // namespace ui
 class TweenAnimation;
 class GUI_TopBar;
 class LevelManager;
@@ -35,9 +37,9 @@ class GameManager : public Component {
   Link<SpriteRenderer> _dayMode, _nightMode;
   Link<GUI_TopBar> topProgressBar;
   Link<TweenAnimation> freeCoinsSprite;
-  Link<Text> playerCoins, playerCoinsShop, playerCoinsMenu;
-  Link<Text> levelCompleteCoins;
-  Link<Button> DoubleCoinsButton;
+  Link<ui::Text> playerCoins, playerCoinsShop, playerCoinsMenu;
+  Link<ui::Text> levelCompleteCoins;
+  Link<ui::Button> DoubleCoinsButton;
   std::string privacyPolicyLink;
   Link<GameObject> menuPanel, gameplayPanel, levelFailedPanel, levelCompletedPanel, quitGamePanel;
 

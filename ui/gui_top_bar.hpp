@@ -5,13 +5,15 @@
 
 namespace pf {
 
+namespace ui {
 class Image;
+}  // namespace ui
 
 // The level progress bar: five levels a stage, the fill in steps of 0.2, a marker at each
 // end for the stage.
 class GUI_TopBar : public Component {
  public:
-  Link<Image> levelProgressBar;
+  Link<ui::Image> levelProgressBar;
   std::vector<Link<GameObject>> leftImages;
   std::vector<Link<GameObject>> rightImages;
   float fillAmount = 0;

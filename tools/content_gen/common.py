@@ -108,7 +108,7 @@ def pin(name, x, y, length, direction, distance, speed=14.0):
     else:
         head_at = (0, -sign * (length / 2 + 0.35))
     heads = ["pinhead_%d" % i for i in range(13)]
-    return obj(name, (x, y), [{"type": "PinScript", "pinHeads": heads, "thisPinHead": "Head",
+    return obj(name, (x, y), [{"type": "PinScript", "pinHeads": heads, "thisPinHead": name + "/Head",
                                "pinDirection": direction, "movementDistance": distance,
                                "movementSpeed": speed}],
                children=[

@@ -49,7 +49,7 @@ def button(name, rt, sprite_name, on_click, caption=None, icon=None, caption_siz
     if caption:
         children.append(label("Caption", caption, rect(stretch=True), size=caption_size))
     return ui(name, rt, [image(sprite_name, raycast=True),
-                         {"type": "Button", "onClick": on_click, "targetGraphic": ""}], children, active=active)
+                         {"type": "Button", "onClick": on_click}], children, active=active)
 
 
 def call(target, op, component=None, arg=None):
@@ -96,18 +96,21 @@ def menu_panel():
     ], active=True, dim=False)
 
 
+BAR = "Canvas/GameplayPanel/TopBar"
+
+
 def progress_bar():
     left = [ui("Left%d" % k, rect((0, 0.5), (0, 0), (96, 96)), [image("ui_marker")],
                [label("Number", str(k + 1), rect(stretch=True), size=48)], active=False) for k in range(10)]
     right = [ui("Right%d" % k, rect((1, 0.5), (0, 0), (96, 96)), [image("ui_marker")],
                 [label("Number", str(k + 1), rect(stretch=True), size=48)], active=False) for k in range(11)]
     return ui("TopBar", rect((0.5, 1), (0, -110), (620, 56)), [
-        {"type": "GUI_TopBar", "levelProgressBar": "Fill",
-         "leftImages": ["Markers/Left%d" % k for k in range(10)],
-         "rightImages": ["Markers/Right%d" % k for k in range(11)]},
+        {"type": "GUI_TopBar", "levelProgressBar": BAR + "/Fill",
+         "leftImages": [BAR + "/Markers/Left%d" % k for k in range(10)],
+         "rightImages": [BAR + "/Markers/Right%d" % k for k in range(11)]},
     ], [
         ui("Back", rect(stretch=True), [image("ui_bar_bg")]),
-        ui("Fill", rect(stretch=True), [image("ui_bar_fill", type="Filled", fillMethod="Horizontal", fillAmount=0)]),
+        ui("Fill", rect(stretch=True), [image("ui_bar_fill", imageType="Filled", fillMethod="Horizontal", fillAmount=0)]),
         ui("Markers", rect(stretch=True), [], left + right),
     ])
 

@@ -1,0 +1,493 @@
+// The game flow on the shipped main scene: start-up, the level sequence, level outcome,
+// rewards, input, the ball set and the counters.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/physics/physics.hpp"
+#include "engine/prefs/player_prefs.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/render/sprite_renderer.hpp"
+#include "engine/ui/ui.hpp"
+#include "game/camera_script.hpp"
+#include "game/game_manager.hpp"
+#include "pieces/ball_counters.hpp"
+#include "pieces/level_manager.hpp"
+#include "pieces/pin_script.hpp"
+#include "tests/support/game_fixture.hpp"
+#include "ui/gui_top_bar.hpp"
+
+namespace pf::test {
+namespace {
+
+class GameFlow : public GameTest {
+ protected:
+  void StartWith(std::initializer_list<std::pair<const char*, int>> stored = {}) {
+    session();
+    for (auto& [k, v] : stored) PlayerPrefs::SetInt(k, v);
+    Start();
+    Frames(1);  // start-up runs in the first frame
+  }
+  GameManager& gm() { return *GameManager::Instance; }
+  LevelManager& board() { return *gm()._currentLevel->GetComponent<LevelManager>(); }
+  float boardY() { return gm()._currentLevel->transform.position().y; }
+  CameraScript& cam() { return *gm().camManager; }
+  std::string label(const char* path) { return Find(path)->GetComponent<ui::Text>()->text; }
+  bool active(const Link<GameObject>& o) { return o->activeInHierarchy(); }
+  int events(const std::string& name) {
+    int n = 0;
+    for (auto& r : Records("analytics"))
+      if (r["name"] == name) ++n;
+    return n;
+  }
+  // Runs frames until the camera stops sliding.
+  void Settle() {
+    for (int i = 0; i < 600 && cam().moving; ++i) Frames(1);
+  }
+  // Game time at which the first record matching `pred` appeared after `since`.
+  template <class P>
+  double FirstAt(const std::string& type, double since, P pred) {
+    for (auto& r : Records(type))
+      if (r["gt"].get<double>() >= since - 1e-9 && pred(r)) return r["gt"].get<double>();
+    return -1;
+  }
+  void Complete() {
+    ASSERT_TRUE(Call("GameManager", "LevelComplete"));
+  }
+};
+
+TEST_F(GameFlow, FreshInstallBuildsLevelOneBelowTheMenu) {
+  StartWith();
+  EXPECT_EQ(gm().currentLevelNumber, 1);
+  EXPECT_FLOAT_EQ(boardY(), -38.4f);
+  EXPECT_FLOAT_EQ(gm().levelSpawnLocation, -76.8f);
+  EXPECT_FLOAT_EQ(cam().transform().position().y, 0);
+  for (auto* p : {"Canvas/MenuPanel/CoinBox/Coins", "Canvas/GameplayPanel/CoinBox/Coins", "Canvas/ShopPanel/Panel/Coins"})
+    EXPECT_EQ(label(p), "0") << p;
+  ASSERT_EQ(events("level_start_1.1.1"), 1);
+  EXPECT_EQ(Records("analytics")[0]["params"]["level_index"], 1);
+  // Level 1 opens on the left: only the left menu route is on.
+  EXPECT_TRUE(active(gm().menuPipesLeft));
+  EXPECT_FALSE(active(gm().menuPipesRight));
+  EXPECT_FALSE(active(gm().menuPipesMiddle));
+  ASSERT_EQ(gm()._balls.size(), 20u);
+  Vec3 spawn = gm()._menuSpawnPosition->transform.position();
+  for (auto& b : gm()._balls) {
+    EXPECT_EQ(b->parent(), gm().ballsContainer.get());
+    EXPECT_FLOAT_EQ(b->transform.position().y, spawn.y);
+  }
+}
+
+struct StoredCase {
+  int stored, level, storedAfter;
+};
+class StoredProgress : public GameFlow, public ::testing::WithParamInterface<StoredCase> {};
+
+TEST_P(StoredProgress, PicksTheLevelAfterTheStoredCount) {
+  auto c = GetParam();
+  StartWith({{"LevelCompleted", c.stored}});
+  EXPECT_EQ(gm().currentLevelNumber, c.level);
+  EXPECT_EQ(PlayerPrefs::GetInt("LevelCompleted"), c.storedAfter);
+  EXPECT_EQ(gm()._currentLevel->GetComponent<LevelManager>()->levelNumber, c.level);
+}
+// The shipped content has three levels.
+INSTANTIATE_TEST_SUITE_P(Counts, StoredProgress,
+                         ::testing::Values(StoredCase{2, 3, 2}, StoredCase{3, 1, 0}, StoredCase{7, 1, 0},
+                                           StoredCase{0, 1, 0}));
+
+TEST_F(GameFlow, NextLevelStacksBelowAndDropsThePreviousBoardLater) {
+  StartWith();
+  Call("GameManager", "MoveCameraToNextLevel");
+  Settle();
+  GameObject* first = gm()._currentLevel.get();
+  Link<GameObject> firstLink(first);
+  Call("GameManager", "NextLevelButton");
+  EXPECT_FLOAT_EQ(boardY(), -76.8f);
+  EXPECT_FLOAT_EQ(cam().targetPositionY, -76.8f);
+  EXPECT_FALSE(first->GetComponent<LevelManager>()->ballsBlocker->activeSelf());  // balls drop out
+  Seconds(4.9);
+  EXPECT_TRUE(firstLink);
+  Seconds(0.2);
+  EXPECT_FALSE(firstLink);
+  Settle();
+  EXPECT_FLOAT_EQ(cam().transform().position().y, -76.8f);
+  EXPECT_TRUE(active(gm().gameplayPanel));
+  auto cams = Records("camera");
+  ASSERT_GE(cams.size(), 4u);
+  EXPECT_EQ(cams.back()["event"], "arrive");
+}
+
+TEST_F(GameFlow, CameraMoveDuringASlideIsDropped) {
+  StartWith();
+  Call("GameManager", "MoveCameraToNextLevel");
+  Frames(2);
+  Call("GameManager", "MoveCameraToNextLevel");
+  EXPECT_FLOAT_EQ(cam().targetPositionY, -38.4f);
+}
+
+TEST_F(GameFlow, RestartRebuildsInPlaceAndPutsBallsAtTheStart) {
+  StartWith();
+  gm().levelCoinsGained = 100;
+  int before = events("level_start_1.1.1");
+  Call("GameManager", "RestartLevel");
+  Frames(1);
+  EXPECT_FLOAT_EQ(boardY(), -38.4f);
+  EXPECT_FLOAT_EQ(gm().levelSpawnLocation, -76.8f);
+  EXPECT_EQ(gm().levelCoinsGained, 0);
+  EXPECT_EQ(events("level_start_1.1.1"), before);
+  EXPECT_EQ(scene().FindObjectsOfType<LevelManager>().size(), 1u);
+  for (auto& b : gm()._balls) EXPECT_TRUE(b->activeSelf());
+}
+
+TEST_F(GameFlow, RestartPlacesBallsWithinTheJitter) {
+  StartWith();
+  Call("GameManager", "RestartLevel");  // positions are checked before any physics step
+  Vec3 p = board().startPosition->transform.position();
+  for (auto& b : gm()._balls) {
+    Vec3 q = b->transform.position();
+    EXPECT_LE(std::fabs(q.x - p.x), 0.005f);
+    EXPECT_FLOAT_EQ(q.y, p.y);
+  }
+}
+
+TEST_F(GameFlow, HomeReturnsToTheMenuState) {
+  StartWith();
+  Call("GameManager", "MoveCameraToNextLevel");
+  Settle();
+  Call("GameManager", "NextLevelButton");
+  Settle();
+  Call("GameManager", "GoToHome");
+  EXPECT_FLOAT_EQ(cam().transform().position().y, 0);
+  EXPECT_FLOAT_EQ(cam().targetPositionY, 0);
+  EXPECT_FLOAT_EQ(boardY(), -38.4f);
+  EXPECT_FLOAT_EQ(gm().levelSpawnLocation, -76.8f);
+  Vec3 spawn = gm()._menuSpawnPosition->transform.position();
+  EXPECT_FLOAT_EQ(gm()._balls[0]->transform.position().y, spawn.y);
+}
+
+TEST_F(GameFlow, SkipRaisesProgressAndReplacesTheBoard) {
+  StartWith();
+  Call("GameManager", "MoveCameraToNextLevel");
+  Settle();
+  gm().levelFailedPanel->SetActive(true);
+  float camY = cam().targetPositionY;
+  Call("GameManager", "SkipLevel");
+  EXPECT_EQ(PlayerPrefs::GetInt("LevelCompleted"), 1);
+  EXPECT_EQ(gm().currentLevelNumber, 2);
+  EXPECT_FLOAT_EQ(boardY(), -38.4f);
+  EXPECT_FLOAT_EQ(cam().targetPositionY, camY);
+  EXPECT_FALSE(active(gm().levelFailedPanel));
+  EXPECT_FLOAT_EQ(gm().topProgressBar->fillAmount, 0.2f);
+}
+
+TEST_F(GameFlow, SkippingTheLastLevelAndHomeAfterItWrapToLevelOne) {
+  StartWith({{"LevelCompleted", 2}});
+  ASSERT_EQ(gm().currentLevelNumber, 3);
+  Call("GameManager", "SkipLevel");
+  EXPECT_EQ(gm().currentLevelNumber, 1);
+  EXPECT_EQ(PlayerPrefs::GetInt("LevelCompleted"), 3);  // as written, not wrapped
+  EXPECT_EQ(board().levelNumber, 1);
+
+  gm().currentLevelNumber = 4;  // the complete panel of the last level raises it past the list
+  Call("GameManager", "GoToHome");
+  EXPECT_EQ(gm().currentLevelNumber, 1);
+  EXPECT_EQ(board().levelNumber, 1);
+}
+
+TEST_F(GameFlow, CompletionTimeline) {
+  StartWith();
+  gm().levelCoinsGained = 150;
+  double t0 = Time::timeD;
+  Complete();
+  Seconds(4.0);
+  auto cue = [&](const char* name) {
+    return FirstAt("sound", t0, [&](const json& r) { return r["cue"] == name; }) - t0;
+  };
+  EXPECT_NEAR(cue("levelCompletePreSound"), 0.0, 1e-6);
+  EXPECT_NEAR(cue("levelCompleteConfetti"), 0.5, 0.02);
+  double panel = FirstAt("active", t0, [](const json& r) {
+                   return r["path"] == "Canvas/LevelCompletedPanel" && r["active"] == true;
+                 }) - t0;
+  EXPECT_NEAR(panel, 2.0, 0.02);
+  double ads = FirstAt("ads", t0, [](const json& r) { return r["action"] == "ShowInterstitial"; }) - t0;
+  EXPECT_NEAR(ads, 3.5, 0.02);
+  EXPECT_EQ(PlayerPrefs::GetInt("Coins"), 150);
+  EXPECT_EQ(PlayerPrefs::GetInt("LevelCompleted"), 1);
+  EXPECT_EQ(gm().currentLevelNumber, 2);
+  EXPECT_TRUE(gm().levelCompleteCheck);
+  EXPECT_EQ(label("Canvas/LevelCompletedPanel/Panel/CoinsLine/Amount"), "+ 150");
+  EXPECT_TRUE(board().completionEffect->activeSelf());
+  EXPECT_EQ(events("level_complete_1.1.1"), 1);
+
+  // The video reward: four times the tally in all.
+  Call("GameManager", "DoubleCoinsADFinished");
+  EXPECT_EQ(PlayerPrefs::GetInt("Coins"), 600);
+  EXPECT_EQ(label("Canvas/LevelCompletedPanel/Panel/CoinsLine/Amount"), "+ 600");
+  EXPECT_FALSE(gm().DoubleCoinsButton->interactable);
+}
+
+TEST_F(GameFlow, ThreeFailuresOneSequenceThreeEvents) {
+  StartWith();
+  for (int i = 0; i < 3; ++i) Call("GameManager", "LevelFailed");
+  Seconds(0.9);
+  EXPECT_FALSE(active(gm().levelFailedPanel));
+  Seconds(0.2);
+  EXPECT_TRUE(active(gm().levelFailedPanel));
+  EXPECT_FALSE(active(gm().gameplayPanel));
+  Seconds(1.0);
+  EXPECT_EQ(events("level_failed_1.1.1"), 3);
+  int shows = 0;
+  for (auto& r : Records("active"))
+    if (r["path"] == "Canvas/LevelFailedPanel" && r["active"] == true) ++shows;
+  EXPECT_EQ(shows, 1);
+
+  // Completion is refused while the failed panel shows.
+  Complete();
+  Seconds(2.5);
+  EXPECT_EQ(events("level_complete_1.1.1"), 0);
+  EXPECT_FALSE(active(gm().levelCompletedPanel));
+}
+
+TEST_F(GameFlow, FailureWhileCompletePanelShowsRevokesTheCompletion) {
+  StartWith();
+  gm().levelCoinsGained = 50;
+  Complete();
+  Seconds(2.1);
+  ASSERT_TRUE(active(gm().levelCompletedPanel));
+  Call("GameManager", "LevelFailed");
+  EXPECT_FALSE(active(gm().levelCompletedPanel));
+  EXPECT_EQ(PlayerPrefs::GetInt("LevelCompleted"), 0);
+  EXPECT_EQ(gm().currentLevelNumber, 1);
+  EXPECT_EQ(PlayerPrefs::GetInt("Coins"), 50);  // paid coins stay paid
+  auto failed = Records("analytics");
+  ASSERT_EQ(events("level_failed_1.1.1"), 1);
+  for (auto& r : failed) {
+    if (r["name"] == "level_failed_1.1.1") {
+      EXPECT_EQ(r["params"]["level_index"], 2);
+    }
+  }
+  Seconds(1.1);
+  EXPECT_TRUE(active(gm().levelFailedPanel));
+}
+
+TEST_F(GameFlow, ZeroTallyPaysNothing) {
+  StartWith();
+  Complete();
+  Seconds(2.1);
+  EXPECT_EQ(label("Canvas/LevelCompletedPanel/Panel/CoinsLine/Amount"), "+ 0");
+  Call("GameManager", "DoubleCoinsADFinished");
+  EXPECT_EQ(PlayerPrefs::GetInt("Coins"), 0);
+}
+
+TEST_F(GameFlow, FreeCoinsAndSkipRewards) {
+  StartWith({{"Coins", 20}});
+  Call("GameManager", "GetFreeCoinsAdFinished");
+  EXPECT_EQ(PlayerPrefs::GetInt("Coins"), 520);
+  EXPECT_EQ(label("Canvas/MenuPanel/CoinBox/Coins"), "520");
+
+  gm().levelFailedPanel->SetActive(true);
+  Call("GameManager", "SkipLevelAdFinished");
+  Seconds(0.95);
+  EXPECT_EQ(gm().currentLevelNumber, 1);
+  Seconds(0.1);
+  EXPECT_EQ(gm().currentLevelNumber, 2);
+}
+
+TEST_F(GameFlow, ApplicationPauseHoldsTheCompletionAndItGoesOnAfterResume) {
+  StartWith();
+  Complete();
+  Seconds(1.0);
+  engine().SetApplicationPaused(true);
+  Seconds(5.0);
+  EXPECT_FALSE(active(gm().levelCompletedPanel));
+  engine().SetApplicationPaused(false);
+  Seconds(0.9);
+  EXPECT_FALSE(active(gm().levelCompletedPanel));
+  Seconds(0.2);
+  EXPECT_TRUE(active(gm().levelCompletedPanel));
+  // The hourly backdrop check was held, not cancelled.
+  EXPECT_TRUE(gm().IsInvoking("CheckSystemTime"));
+}
+
+TEST_F(GameFlow, EscapeOpensQuitOnlyAtTheMenu) {
+  StartWith();
+  Key(KeyCode::Escape);
+  EXPECT_TRUE(active(gm().quitGamePanel));
+  gm().quitGamePanel->SetActive(false);
+  Call("GameManager", "MoveCameraToNextLevel");
+  Frames(3);
+  Key(KeyCode::Escape);
+  EXPECT_FALSE(active(gm().quitGamePanel));
+}
+
+struct HourCase {
+  int hour;
+  bool night;
+};
+class Backdrop : public GameFlow, public ::testing::WithParamInterface<HourCase> {};
+TEST_P(Backdrop, FollowsTheClock) {
+  hour = GetParam().hour;
+  StartWith();
+  EXPECT_EQ(gm()._nightMode->enabled(), GetParam().night);
+  EXPECT_EQ(gm()._dayMode->enabled(), !GetParam().night);
+}
+INSTANTIATE_TEST_SUITE_P(Hours, Backdrop, ::testing::Values(HourCase{0, false}, HourCase{12, false},
+                                                            HourCase{13, true}, HourCase{23, true}));
+
+TEST_F(GameFlow, TappingAPinStartsItAndCounts) {
+  StartWith();
+  Call("GameManager", "MoveCameraToNextLevel");
+  Settle();
+  auto* pin = Find("board:Pin1")->GetComponent<PinScript>();
+  TapObject("board:Pin1/Bar");
+  EXPECT_TRUE(pin->startMovement);
+  EXPECT_EQ(gm().levelCoinsGained, 50);
+  Tap({-20, -60});  // nothing there
+  EXPECT_EQ(gm().levelCoinsGained, 50);
+  int pinCues = 0;
+  for (auto& r : Records("sound"))
+    if (r["cue"] == "pinMove") ++pinCues;
+  EXPECT_EQ(pinCues, 1);
+  // Blocked while a result panel shows.
+  gm().levelFailedPanel->SetActive(true);
+  TapObject("board:Pin1/Bar");
+  EXPECT_EQ(gm().levelCoinsGained, 50);
+}
+
+TEST_F(GameFlow, SelectedBallOutsideTheCatalogueFallsBackToTheDefault) {
+  StartWith({{"SelectedBall", 99}});
+  ASSERT_EQ(gm()._balls.size(), 20u);
+  for (auto& b : gm()._balls) EXPECT_TRUE(b);
+  EXPECT_EQ(PlayerPrefs::GetInt("SelectedBall"), 99);
+  EXPECT_TRUE(LogContains("SelectedBall 99"));
+}
+
+struct SkinCase {
+  int skin, gameBalls;
+  std::vector<std::string> sprites;  // expected sprite of each ball, "candy" for any candy
+};
+class BallSkins : public GameFlow, public ::testing::WithParamInterface<SkinCase> {};
+TEST_P(BallSkins, FollowTheCatalogue) {
+  auto c = GetParam();
+  session();
+  PlayerPrefs::SetInt("SelectedBall", c.skin);
+  Start();
+  GameManager::Instance->gameBalls = c.gameBalls;
+  Frames(1);
+  ASSERT_EQ(gm()._balls.size(), c.sprites.size());
+  for (size_t i = 0; i < c.sprites.size(); ++i) {
+    std::string s = gm()._balls[i]->GetComponent<SpriteRenderer>()->sprite->name;
+    if (c.sprites[i] == "candy") {
+      EXPECT_EQ(s.rfind("ball_candy_", 0), 0u) << s;
+    } else {
+      EXPECT_EQ(s, c.sprites[i]) << i;
+    }
+  }
+}
+INSTANTIATE_TEST_SUITE_P(
+    Catalogue, BallSkins,
+    ::testing::Values(SkinCase{7, 3, {"ball_plain_7", "ball_plain_7", "ball_plain_7"}},
+                      SkinCase{14, 5, {"ball_reward20_0", "ball_reward20_0", "ball_reward20_1", "ball_reward20_1",
+                                       "ball_reward20_1"}},
+                      SkinCase{13, 1, {"ball_reward10_1"}}, SkinCase{10, 4, {"candy", "candy", "candy", "candy"}}));
+
+TEST_F(GameFlow, ChangingSkinReplacesTheSet) {
+  StartWith();
+  PlayerPrefs::SetInt("SelectedBall", 3);
+  Call("GameManager", "OnBallsChanged");
+  Frames(1);
+  EXPECT_EQ(gm().ballsContainer->children().size(), 20u);
+  EXPECT_EQ(gm()._balls[0]->GetComponent<SpriteRenderer>()->sprite->name, "ball_plain_3");
+}
+
+TEST_F(GameFlow, ChangingPinHeadReskinsTheBoard) {
+  StartWith();
+  gm().selectedPinNumber = 4;
+  Call("GameManager", "OnChangePinHead");
+  auto* pin = Find("board:Pin1")->GetComponent<PinScript>();
+  EXPECT_EQ(pin->thisPinHead->sprite->name, "pinhead_4");
+}
+
+// ---- counters, driven by their trigger hook with a real ball's collider ----
+
+class Counters : public GameFlow {
+ protected:
+  Collider2D* ball(int i = 0) { return gm()._balls[static_cast<size_t>(i)]->GetComponent<Collider2D>(); }
+  Collider2D* tagged(const char* tag) {
+    GameObject* o = scene().CreateObject("thing");
+    o->setTag(Tag(tag));
+    return o->AddComponent<CircleCollider2D>();
+  }
+};
+
+TEST_F(Counters, CupCompletesOnceOnTheEntryThatReachesTheSetSize) {
+  StartWith();
+  auto* cup = Find("board:CupCounter")->GetComponent<LevelCounterChecker>();
+  for (int i = 0; i < 19; ++i) cup->OnTriggerEnter2D(ball(0));  // the same ball, counted each time
+  EXPECT_EQ(events("level_complete_1.1.1"), 0);
+  cup->OnTriggerEnter2D(ball(1));
+  EXPECT_EQ(events("level_complete_1.1.1"), 1);
+  EXPECT_EQ(board().endPipeHead->color, board().blueColor);
+  cup->OnTriggerEnter2D(ball(2));
+  EXPECT_EQ(events("level_complete_1.1.1"), 1);
+}
+
+TEST_F(Counters, PoisonInTheCupFailsWhateverTheCount) {
+  StartWith();
+  auto* cup = Find("board:CupCounter")->GetComponent<LevelCounterChecker>();
+  cup->OnTriggerEnter2D(tagged("Poision"));
+  EXPECT_EQ(board().endPipeHead->color, board().redColor);
+  EXPECT_EQ(events("level_failed_1.1.1"), 1);
+}
+
+TEST_F(Counters, LavaInTheCupFails) {
+  StartWith();
+  Find("board:CupCounter")->GetComponent<LevelCounterChecker>()->OnTriggerEnter2D(tagged("Lava"));
+  EXPECT_EQ(events("level_failed_1.1.1"), 1);
+}
+
+TEST_F(Counters, StartCounterTintsAndClosesMenuPipesOnTheLastBall) {
+  StartWith();
+  auto* start = Find("board:StartCounter")->GetComponent<LevelStartCounter>();
+  for (int i = 0; i < 19; ++i) start->OnTriggerEnter2D(ball(i));
+  EXPECT_TRUE(gm().menuPipe01->activeSelf());
+  EXPECT_NE(board().startPipeHead->color, board().blueColor);
+  start->OnTriggerEnter2D(ball(19));
+  EXPECT_FALSE(gm().menuPipe01->activeSelf());
+  EXPECT_FALSE(gm().menuPipe03->activeSelf());
+  EXPECT_EQ(board().startPipeHead->color, board().blueColor);
+}
+
+TEST_F(Counters, MenuCounterMovesTheCameraOncePerRun) {
+  GameManager::restartGame = false;
+  StartWith();
+  auto* menu = Find("Menu/MenuCounter")->GetComponent<MenuCounterChecker>();
+  for (int i = 0; i < 20; ++i) menu->OnTriggerEnter2D(ball(i));
+  EXPECT_TRUE(GameManager::restartGame);
+  EXPECT_FLOAT_EQ(cam().targetPositionY, -38.4f);
+  Settle();
+  Call("GameManager", "GoToHome");
+  for (int i = 0; i < 20; ++i) menu->OnTriggerEnter2D(ball(i));
+  EXPECT_FLOAT_EQ(cam().targetPositionY, 0);
+  GameManager::restartGame = false;
+}
+
+// ---- the whole thing under physics ----
+
+TEST_F(GameFlow, BallsFallFromTheMenuIntoLevelOneAndCompleteIt) {
+  GameManager::restartGame = false;
+  StartWith();
+  Seconds(8);
+  EXPECT_TRUE(GameManager::restartGame) << "the menu counter saw every ball";
+  EXPECT_FLOAT_EQ(cam().targetPositionY, -38.4f);
+  EXPECT_FALSE(gm().menuPipe01->activeSelf()) << "every ball entered level 1's start pipe";
+  TapObject("board:Pin1/Bar");
+  Seconds(8);
+  EXPECT_EQ(events("level_complete_1.1.1"), 1);
+  Seconds(2);
+  EXPECT_TRUE(active(gm().levelCompletedPanel));
+  GameManager::restartGame = false;
+}
+
+}  // namespace
+}  // namespace pf::test
