@@ -3,6 +3,8 @@ and the user interface."""
 from common import *
 from boards import START_X
 import screens
+# The interface helpers live with the screens; other parts of the scene use them too.
+from screens import rect, ui, image, text, label, button, call, show, hide, panel  # noqa: F401
 
 CUES = ["mainMusic", "pinMove", "levelCompletePanel", "levelFailedPanel", "ballsPop",
         "levelCompleteConfetti", "deathByAcid", "ballsCollide", "levelCompletePreSound"]

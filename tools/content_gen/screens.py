@@ -142,12 +142,14 @@ def transition(path, *tween_paths):
     return {"type": "GUI_PanelTransition", "tweens": [path + "/" + p for p in tween_paths]}
 
 
-def card(name, rt, children, title=None, title_color=INK, title_size=92, components=(), scale=None):
+def card(name, rt, children, title=None, title_color=WHITE, title_size=92, components=(), scale=None):
     """A light rounded card with an optional title at its top."""
     kids = []
     if title:
-        kids.append(label("Title", title, rect((0.5, 1), (0, -105), (rt["sizeDelta"][0] - 120, 130)),
-                          size=title_size, color=title_color))
+        # Centred on the card's header band, which scales with the card's height.
+        h = rt["sizeDelta"][1]
+        kids.append(label("Title", title, rect((0.5, 1), (0, -0.0875 * h), (rt["sizeDelta"][0] - 260, 0.115 * h)),
+                          size=title_size, color=title_color, outline=6))
     return ui(name, rt, [image("ui_panel")] + list(components), kids + list(children), scale=scale)
 
 
@@ -157,6 +159,15 @@ def coin_box(name, pos, anchor=(1, 1), width=300):
         label("Coins", "0", rect((0, 0.5), (110, 0), (width - 140, 90), pivot=(0, 0.5)), size=58, color=INK,
               align="MiddleCenter"),
     ])
+
+
+ROUND_BLUE = [0.42, 0.6, 1.0, 1]
+
+
+def round_button(name, rt, on_click, icon_sprite, children=()):
+    b = button(name, rt, "ui_round_button", on_click, icon_sprite=icon_sprite, children=children)
+    b["components"][1]["color"] = ROUND_BLUE
+    return b
 
 
 def close_button(path, pos=(-30, -30)):
@@ -218,8 +229,8 @@ def progress_bar():
 
 def gameplay_panel():
     return panel("GameplayPanel", [
-        button("PauseButton", rect((0, 1), (100, -110), (140, 140)), "ui_round_button",
-               [call(GM, "PauseGameButton"), show(PAUSE)], icon_sprite="icon_pause"),
+        round_button("PauseButton", rect((0, 1), (100, -110), (140, 140)),
+                     [call(GM, "PauseGameButton"), show(PAUSE)], "icon_pause"),
         progress_bar(),
         coin_box("CoinBox", (-165, -110), width=270),
     ], active=False, dim=False)
@@ -239,8 +250,9 @@ def panel_tween():
     return pop_in(0.3, unscaled=True)
 
 
-def with_tween(p):
+def with_tween(p, controllers=()):
     p["children"][0]["components"].append(panel_tween())
+    p["components"] += list(controllers)
     return p
 
 
@@ -249,11 +261,10 @@ def pause_panel():
     return with_tween(small_panel("PausePanel", PAUSE, "PAUSED", [
         button("ResumeButton", rect((0.5, 0.5), (0, 40), (520, 190)), "ui_button_green",
                [call(PAUSE, "ResumeGameButton", "GUI_Pause"), close(PAUSE)], caption="RESUME", caption_size=80),
-        button("RestartButton", rect((0.5, 0), (-150, 150), (170, 170)), "ui_round_button",
-               [call(PAUSE, "RestartGameButton", "GUI_Pause"), hide(PAUSE)], icon_sprite="icon_restart"),
-        button("HomeButton", rect((0.5, 0), (150, 150), (170, 170)), "ui_round_button", home,
-               icon_sprite="icon_home"),
-    ], close=False))
+        round_button("RestartButton", rect((0.5, 0), (-150, 120), (170, 170)),
+                     [call(PAUSE, "RestartGameButton", "GUI_Pause"), hide(PAUSE), show(GAMEPLAY)], "icon_restart"),
+        round_button("HomeButton", rect((0.5, 0), (150, 120), (170, 170)), home, "icon_home"),
+    ], close=False), [{"type": "GUI_Pause"}])
 
 
 def quit_panel():
@@ -327,17 +338,16 @@ def complete_main():
                [call(COMPLETE, "DoubleCoins", "GUI_Complete")], caption="x4", caption_size=74,
                caption_rect=rect((0.5, 0.5), (30, 4), (200, 110)),
                children=[icon("Coin", "icon_coin", rect((0, 0.5), (70, 4), (80, 80))), video_mark()]),
-        button("RestartButton", rect((0, 0), (70, 20), (160, 160), pivot=(0, 0)), "ui_round_button",
-               [call(COMPLETE, "Restart", "GUI_Complete"), hide(COMPLETE), show(GAMEPLAY)], icon_sprite="icon_restart"),
-        button("HomeButton", rect((1, 0), (-70, 20), (160, 160), pivot=(1, 0)), "ui_round_button", home,
-               icon_sprite="icon_home"),
+        round_button("RestartButton", rect((0, 0), (70, 20), (160, 160), pivot=(0, 0)),
+                     [call(COMPLETE, "Restart", "GUI_Complete"), hide(COMPLETE), show(GAMEPLAY)], "icon_restart"),
+        round_button("HomeButton", rect((1, 0), (-70, 20), (160, 160), pivot=(1, 0)), home, "icon_home"),
     ])
-    coins = ui("CoinsLine", rect((0.5, 1), (0, -500), (560, 120)), [image("ui_round_button", [1, 1, 1, 0.9])], [
+    coins = ui("CoinsLine", rect((0.5, 1), (0, -420), (560, 120)), [image("ui_round_button", [1, 1, 1, 0.9])], [
         icon("Coin", "icon_coin", rect((0, 0.5), (70, 0), (90, 90))),
         label("Amount", "+ 0", rect((0, 0.5), (130, 0), (400, 100), pivot=(0, 0.5)), size=76, color=INK),
     ])
-    return card("Panel", rect((0.5, 0.5), (0, -60), (900, 1160)), [
-        stars(-230), coins, buttons, knight((-330, -40), (260, 350)),
+    return card("Panel", rect((0.5, 0.5), (0, -40), (900, 1080)), [
+        stars(-220), coins, buttons, knight((-330, -40), (260, 350)),
     ], title="LEVEL COMPLETE!", title_color=[0.96, 0.6, 0.1, 1], title_size=86,
         components=[pop_in(0.45)], scale=0)
 
@@ -387,8 +397,7 @@ def failed_panel():
                caption_size=90),
         button("SkipButton", rect((0.5, 0), (0, 20), (400, 160)), "ui_button_blue",
                [call(FAILED, "SkipLevel", "GUI_Failed")], caption="SKIP", caption_size=74, children=[video_mark()]),
-        button("HomeButton", rect((1, 0), (-70, 20), (160, 160), pivot=(1, 0)), "ui_round_button", home,
-               icon_sprite="icon_home"),
+        round_button("HomeButton", rect((1, 0), (-70, 20), (160, 160), pivot=(1, 0)), home, "icon_home"),
     ])
     return panel("LevelFailedPanel", [
         card("Panel", rect((0.5, 0.5), (0, -60), (900, 1100)), [
@@ -433,32 +442,33 @@ def shop_item(name, col, row, sprites, on_click, lock=None, marker=True, extra=(
         kids.append(label("Badge", badge, rect((0.5, 0), (0, 6), (SLOT - 20, 44)), size=34, outline=3))
     if marker:
         kids.append(icon("Selected", "ui_selected", rect(size=(SLOT + 16, SLOT + 16)), active=False))
-    if lock:
+    if lock is not None:
         kids.append(ui("Lock", rect(stretch=True), [image("ui_shop_slot", [0.12, 0.14, 0.25, 0.62])], [
             icon("Padlock", "icon_lock", rect(size=(80, 80))),
             label("Hint", lock, rect((0.5, 0), (0, 8), (SLOT - 16, 40)), size=30, outline=3),
         ]))
     kids += list(extra)
-    return ui(name, rect((0.5, 1), (COLS_X[col], -110 - row * 190), (SLOT, SLOT)),
+    return ui(name, rect((0.5, 1), (COLS_X[col], -150 - row * 196), (SLOT, SLOT)),
               [image("ui_shop_slot", raycast=True), {"type": "Button", "onClick": on_click}], kids)
 
 
 def buy_row(page, op, price, video_name):
     return [
-        button("BuyButton", rect((0.5, 0), (-130, 40), (480, 170)), "ui_button_green",
+        button("BuyButton", rect((0.5, 0), (-130, 60), (480, 180)), "ui_button_green",
                [call(SHOP, op, "GUI_Shop")], caption="%d" % price, caption_size=70,
                caption_rect=rect((0.5, 0.5), (40, 4), (300, 110)),
                children=[icon("Coin", "icon_coin", rect((0, 0.5), (80, 4), (84, 84))),
-                         label("What", "UNLOCK", rect((0.5, 1), (0, 44), (300, 56)), size=40, color=INK)]),
-        button(video_name, rect((0.5, 0), (240, 40), (230, 170)), "ui_button_yellow",
+                         label("What", "UNLOCK THE NEXT ONE", rect((0.5, 1), (0, 10), (520, 60), pivot=(0.5, 0)),
+                               size=40, color=SOFT_INK)]),
+        button(video_name, rect((0.5, 0), (240, 60), (230, 180)), "ui_button_yellow",
                [call(SHOP, "GetFreeCoins", "GUI_FreeCoins")], caption="+500", caption_size=56,
                caption_rect=rect((0.5, 0.5), (0, 4), (190, 90)), children=[video_mark((10, 20), 70)]),
     ]
 
 
 def page_frame(name, tab_x, items, buy):
-    marker = ui("TabMarker", rect((0.5, 1), (tab_x, 8), (250, 14)), [image("ui_bar_fill")])
-    return ui(name, rect((0.5, 0), (0, 30), (940, 660), pivot=(0.5, 0)), [], [marker] + items + buy)
+    marker = ui("TabMarker", rect((0.5, 1), (tab_x, -30), (240, 14)), [image("ui_bar_fill")])
+    return ui(name, rect((0.5, 0), (0, 40), (940, 1010), pivot=(0.5, 0)), [], [marker] + items + buy)
 
 
 def pins_page():
@@ -518,7 +528,7 @@ def previews():
 
 def tabs():
     def tab(name, x, caption, op):
-        return button(name, rect((0.5, 1), (x, -700), (280, 120)), "ui_button_blue", [call(SHOP, op, "GUI_Shop")],
+        return button(name, rect((0.5, 1), (x, -690), (280, 120)), "ui_button_blue", [call(SHOP, op, "GUI_Shop")],
                       caption=caption, caption_size=54)
     return [tab("PinsTab", -300, "PINS", "SelectPinsCategory"), tab("BallsTab", 0, "BALLS", "SelectBallsCategory"),
             tab("SpecialTab", 300, "SPECIAL", "SelectSpecialCategory")]
