@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "engine/core/instance.hpp"
 #include "engine/platform/toast.hpp"
 
 namespace pf {
@@ -22,14 +23,7 @@ void LoggedAndRaised(const char* where, F&& body) {
 }
 }  // namespace
 
-void ToastMessage::Awake() {
-  if (Instance && Instance != this) {
-    scene()->Destroy(gameObject());
-    return;
-  }
-  Instance = this;
-  gameObject()->surviveSceneLoad = true;
-}
+void ToastMessage::Awake() { ClaimSingleInstance(Instance, this); }
 
 void ToastMessage::OnDestroy() {
   if (Instance == this) Instance = nullptr;
