@@ -26,9 +26,9 @@ bool Rewarded(const json& r, int kind) {
   return Is(r, "ads") && r["action"] == "ShowRewardedAd" && r["RewardedID"] == kind;
 }
 
-using PlayThrough = GameTest;
+using ScreensPlayThrough = GameTest;
 
-TEST_F(PlayThrough, MenuLevelsRewardsAndShopInTheTrace) {
+TEST_F(ScreensPlayThrough, MenuLevelsRewardsAndShopInTheTrace) {
   namespace fs = std::filesystem;
   fs::path data = tempDir() / "run";
   WriteFile("run/services.json",

@@ -2,6 +2,7 @@
 and the user interface."""
 from common import *
 from boards import START_X
+import pieces
 import screens
 # The interface helpers live with the screens; other parts of the scene use them too.
 from screens import rect, ui, image, text, label, button, call, show, hide, panel  # noqa: F401
@@ -34,7 +35,7 @@ def menu():
                                     "width": 1.2, "color": PIPE, "color2": PIPE_EDGE, "sortingOrder": 3}]),
         obj("menuPipe03", (0, 0), [{"type": "ShapeRenderer", "kind": "tube", "points": [[8.5, 19.2], [8.5, 10], [6.5, 8]],
                                     "width": 1.2, "color": PIPE, "color2": PIPE_EDGE, "sortingOrder": 3}]),
-    ])
+    ] + pieces.menu_rope())
 
 
 def camera():
@@ -90,6 +91,20 @@ def menu_rope(menu_obj):
     return None
 
 
+def services():
+    """The analytics bootstrap with its status label (a debug line, off unless switched on),
+    and the device utilities: the frame-rate meter (its box only with --fps) and the
+    screenshot key."""
+    status = ui("AnalyticsStatus", rect((0, 0), (20, 20), (1040, 60), pivot=(0, 0)),
+                [text("", size=28, color=[1, 1, 1, 0.7], align="LowerLeft", bold=False)], active=False)
+    return [
+        obj("FireBaseManager", None, [{"type": "FireBaseManager", "errorText": "DebugCanvas/AnalyticsStatus"}]),
+        obj("DebugCanvas", None, [{"type": "Canvas", "referenceResolution": [1080, 1920]}, rect(stretch=True)],
+            children=[status]),
+        obj("Device", None, [{"type": "QualitySettingsAdjuster"}, {"type": "screenshot"}]),
+    ]
+
+
 def main_scene(level_files, ball_files):
     m = menu()
     return {"objects": [
@@ -101,4 +116,4 @@ def main_scene(level_files, ball_files):
         obj("Balls", (0, 0)),
         screens.toast(),
         screens.canvas(menu_rope(m)),
-    ]}
+    ] + services()}
