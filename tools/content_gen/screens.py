@@ -162,6 +162,7 @@ def coin_box(name, pos, anchor=(1, 1), width=300):
 
 
 ROUND_BLUE = [0.42, 0.6, 1.0, 1]
+ROUND_RED = [1.0, 0.45, 0.42, 1]
 
 
 def round_button(name, rt, on_click, icon_sprite, children=()):
@@ -171,8 +172,9 @@ def round_button(name, rt, on_click, icon_sprite, children=()):
 
 
 def close_button(path, pos=(-30, -30)):
-    return button("CloseButton", rect((1, 1), pos, (120, 120), pivot=(1, 1)), "ui_round_button", [close(path)],
-                  icon_sprite="icon_close")
+    b = round_button("CloseButton", rect((1, 1), pos, (120, 120), pivot=(1, 1)), [close(path)], "icon_close")
+    b["components"][1]["color"] = ROUND_RED
+    return b
 
 
 # ---- menu ----
@@ -190,7 +192,7 @@ def menu_panel():
         video_mark((14, 24), 70),
     ])
     return panel("MenuPanel", [
-        ui("TitleBox", rect((0.5, 1), (0, -420), (900, 300)), [], [
+        ui("TitleBox", rect((0.5, 1), (0, -640), (900, 300)), [], [
             label("Title", "PINFLOW", rect((0.5, 1), (0, 0), (900, 210), pivot=(0.5, 1)), size=190, color=GOLD,
                   outline=10),
             label("Subtitle", "pull the pins, fill the cup", rect((0.5, 0), (0, 0), (800, 80), pivot=(0.5, 0)),
@@ -216,7 +218,7 @@ def progress_bar():
                [label("Number", str(k + 1), rect(stretch=True), size=46, outline=3)], active=False) for k in range(10)]
     right = [ui("Right%d" % k, rect((1, 0.5), (0, 0), (96, 96)), [image("ui_marker")],
                 [label("Number", str(k + 1), rect(stretch=True), size=46, outline=3)], active=False) for k in range(11)]
-    return ui("TopBar", rect((0.5, 1), (0, -110), (520, 50)), [
+    return ui("TopBar", rect((0.5, 1), (-10, -110), (420, 50)), [
         {"type": "GUI_TopBar", "levelProgressBar": BAR + "/Fill",
          "leftImages": [BAR + "/Markers/Left%d" % k for k in range(10)],
          "rightImages": [BAR + "/Markers/Right%d" % k for k in range(11)]},
@@ -232,7 +234,7 @@ def gameplay_panel():
         round_button("PauseButton", rect((0, 1), (100, -110), (140, 140)),
                      [call(GM, "PauseGameButton"), show(PAUSE)], "icon_pause"),
         progress_bar(),
-        coin_box("CoinBox", (-165, -110), width=270),
+        coin_box("CoinBox", (-145, -110), width=230),
     ], active=False, dim=False)
 
 
@@ -285,11 +287,11 @@ def switch_row(name, y, caption, on_sprite, off_sprite, op):
     return ui(name, rect((0.5, 0.5), (0, y), (720, 170)), [], [
         label("Label", caption, rect((0, 0.5), (0, 0), (420, 120), pivot=(0, 0.5)), size=70, color=INK,
               align="MiddleLeft"),
-        button("Switch", rect((1, 0.5), (0, 0), (170, 170), pivot=(1, 0.5)), "ui_round_button",
-               [call(SETTINGS, op, "GUI_Settings")], children=[
-                   icon("On", on_sprite, rect(size=(110, 110))),
-                   icon("Off", off_sprite, rect(size=(110, 110)), active=False),
-               ]),
+        round_button("Switch", rect((1, 0.5), (0, 0), (170, 170), pivot=(1, 0.5)),
+                     [call(SETTINGS, op, "GUI_Settings")], None, children=[
+                         icon("On", on_sprite, rect(size=(110, 110))),
+                         icon("Off", off_sprite, rect(size=(110, 110)), active=False),
+                     ]),
     ])
 
 
@@ -334,7 +336,7 @@ def complete_main():
     buttons = button_row([
         button("NextButton", rect((0.5, 1), (0, 0), (560, 190), pivot=(0.5, 1)), "ui_button_green",
                [call(COMPLETE, "NextLevelButton", "GUI_Complete")], caption="NEXT", caption_size=90),
-        button("DoubleCoinsButton", rect((0.5, 0), (0, 20), (400, 160)), "ui_button_yellow",
+        button("DoubleCoinsButton", rect((0.5, 0), (0, 20), (400, 160), pivot=(0.5, 0)), "ui_button_yellow",
                [call(COMPLETE, "DoubleCoins", "GUI_Complete")], caption="x4", caption_size=74,
                caption_rect=rect((0.5, 0.5), (30, 4), (200, 110)),
                children=[icon("Coin", "icon_coin", rect((0, 0.5), (70, 4), (80, 80))), video_mark()]),
@@ -360,7 +362,7 @@ def reward_set(k, levels, ball_sprites):
     buttons = button_row([
         button("ClaimButton", rect((0.5, 1), (0, 0), (600, 190), pivot=(0.5, 1)), "ui_button_yellow", home,
                caption="CLAIM BALL", caption_size=78),
-        button("NextButton", rect((0.5, 0), (0, 20), (420, 150)), "ui_button_green",
+        button("NextButton", rect((0.5, 0), (0, 20), (420, 150), pivot=(0.5, 0)), "ui_button_green",
                [call(COMPLETE, "NextLevelButton", "GUI_Complete")], caption="NEXT", caption_size=70),
     ], y=60, height=380)
     return ui("Reward%d" % levels, rect(stretch=True), [], [
@@ -395,7 +397,7 @@ def failed_panel():
         button("RestartButton", rect((0.5, 1), (0, 0), (560, 190), pivot=(0.5, 1)), "ui_button_green",
                [call(FAILED, "Restart", "GUI_Failed"), hide(FAILED), show(GAMEPLAY)], caption="RETRY",
                caption_size=90),
-        button("SkipButton", rect((0.5, 0), (0, 20), (400, 160)), "ui_button_blue",
+        button("SkipButton", rect((0.5, 0), (0, 20), (400, 160), pivot=(0.5, 0)), "ui_button_blue",
                [call(FAILED, "SkipLevel", "GUI_Failed")], caption="SKIP", caption_size=74, children=[video_mark()]),
         round_button("HomeButton", rect((1, 0), (-70, 20), (160, 160), pivot=(1, 0)), home, "icon_home"),
     ])
@@ -454,13 +456,13 @@ def shop_item(name, col, row, sprites, on_click, lock=None, marker=True, extra=(
 
 def buy_row(page, op, price, video_name):
     return [
-        button("BuyButton", rect((0.5, 0), (-130, 60), (480, 180)), "ui_button_green",
+        button("BuyButton", rect((0.5, 0), (-130, 200), (480, 180), pivot=(0.5, 0)), "ui_button_green",
                [call(SHOP, op, "GUI_Shop")], caption="%d" % price, caption_size=70,
                caption_rect=rect((0.5, 0.5), (40, 4), (300, 110)),
                children=[icon("Coin", "icon_coin", rect((0, 0.5), (80, 4), (84, 84))),
                          label("What", "UNLOCK THE NEXT ONE", rect((0.5, 1), (0, 10), (520, 60), pivot=(0.5, 0)),
                                size=40, color=SOFT_INK)]),
-        button(video_name, rect((0.5, 0), (240, 60), (230, 180)), "ui_button_yellow",
+        button(video_name, rect((0.5, 0), (240, 200), (230, 180), pivot=(0.5, 0)), "ui_button_yellow",
                [call(SHOP, "GetFreeCoins", "GUI_FreeCoins")], caption="+500", caption_size=56,
                caption_rect=rect((0.5, 0.5), (0, 4), (190, 90)), children=[video_mark((10, 20), 70)]),
     ]
