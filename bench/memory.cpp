@@ -14,8 +14,8 @@ namespace pf::bench {
 
 namespace {
 
-// Each level is completed through the game manager and the next one started with the complete
-// panel's Next button: ten boards built, the balls carried down through all of them, and the
+// Each level is completed through the game manager and the next one started by the complete
+// panel's Next (its operation, wherever the button sits in the layout): ten boards built, the balls carried down through all of them, and the
 // finished boards destroyed behind them.
 std::string LevelsScript(const std::string& dir) {
   std::string path = dir + "/levels.jsonl";
@@ -25,7 +25,7 @@ std::string LevelsScript(const std::string& dir) {
     if (level == 1) f << R"({"at": 9, "do": "call", "target": "GameManager", "op": "LevelComplete"})" << "\n";
     else f << R"({"do": "call", "target": "GameManager", "op": "LevelComplete"})" << "\n";
     f << R"({"do": "wait_for", "type": "store", "timeout": 5})" << "\n";
-    f << R"({"at": )" << 9 + level * 9 << R"(, "do": "press", "target": "Canvas/LevelCompletedPanel/Panel/NextButton"})"
+    f << R"({"at": )" << 9 + level * 9 << R"(, "do": "call", "target": "GUI_Complete", "op": "NextLevelButton"})"
       << "\n";
   }
   f << R"({"at": )" << 9 + 11 * 9 << R"(, "do": "quit"})" << "\n";
