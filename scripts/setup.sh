@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdg-utils
   clang libclang-rt-14-dev llvm-14
+  valgrind linux-perf
 )
 missing=()
 for p in "${packages[@]}"; do

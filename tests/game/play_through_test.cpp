@@ -23,7 +23,9 @@ TEST_F(PlayThrough, MenuToLevelOneThenNextAndLevelTwo) {
       R"({"at": 9, "do": "tap", "target": "board:Pin1/Bar"})",
       R"({"do": "wait_for", "type": "analytics", "name": "level_complete_1.1.1", "timeout": 30})",
       R"({"do": "wait_for", "type": "ads", "name": "ShowInterstitial", "timeout": 10})",
-      R"({"do": "press", "target": "Canvas/LevelCompletedPanel/Panel/NextButton"})",
+      // The panel's buttons come in 2.35 s after it shows, 0.85 s after the interstitial.
+      R"({"do": "hold", "world": [100, 100], "frames": 60})",
+      R"({"do": "press", "target": "Canvas/LevelCompletedPanel/Panel/Buttons/NextButton"})",
       R"({"do": "wait_for", "type": "camera", "name": "arrive", "timeout": 30})",
       R"({"do": "tap", "target": "board:PinUpper/Bar"})",
       R"({"at": 32, "do": "tap", "target": "board:PinLower/Bar"})",
