@@ -99,16 +99,18 @@ TEST_F(EditedValues, RewardsStopAtTheLargestCoinCount) {
   EXPECT_EQ(GameManager::Instance->levelCoinsGained, INT_MAX);
 }
 
-// Restart or next on the completed panel of the last level goes on with level 1 (the soak
-// found the board gone and the game stuck there).
-TEST_F(EditedValues, RestartAfterTheLastLevelPlaysLevelOne) {
+// In a long session the completion count runs past the number of levels (skips count too, and
+// it starts over only at the next start). Next on the last level's completed panel then still
+// goes on with level 1; it used to ask for the level after the last and leave no board.
+TEST_F(EditedValues, NextAfterTheLastLevelPlaysLevelOne) {
   StartWith({{keys::LevelCompleted, 2}});
   int last = GameManager::Instance->numberOfLevels;
   ASSERT_EQ(GameManager::Instance->currentLevelNumber, last);
+  PlayerPrefs::SetInt(keys::LevelCompleted, last + 4);
   EXPECT_TRUE(Call("GameManager", "LevelComplete"));
   Seconds(4);
-  ASSERT_EQ(GameManager::Instance->currentLevelNumber, last + 1);
-  EXPECT_TRUE(Call("GameManager", "RestartLevel"));
+  ASSERT_TRUE(GameManager::Instance->levelCompletedPanel->activeSelf());
+  EXPECT_TRUE(Call("GUI_Complete", "NextLevelButton"));  // what the panel's Next button runs
   Frames(2);
   EXPECT_EQ(GameManager::Instance->currentLevelNumber, 1);
   EXPECT_TRUE(BoardInPlay());

@@ -13,6 +13,7 @@
 #include <random>
 
 #include "app/trace_writer.hpp"
+#include "engine/core/time.hpp"
 #include "engine/platform/platform.hpp"
 #include "engine/prefs/player_prefs.hpp"
 #include "engine/prefs/sqlite_store.hpp"
@@ -142,10 +143,14 @@ TEST_F(Soak, RandomPlayOverManyLevels) {
       if (done == std::min(10, levels / 2)) warmKb = kb;
       peakKb = std::max(peakKb, kb);
     } else if (sinceProgress > 30) {
-      // Stuck (a board nobody solves, a panel nobody closes): skip on, as the skip button does.
-      ++forced;
-      Call("GameManager", "ResumeGameButton");
-      Call("GameManager", "SkipLevel");
+      // A board the random taps did not solve: its balls reach the cup. (Panels on screen are
+      // left to the random presses, as a player would close them.)
+      GameManager& gm = *GameManager::Instance;
+      if (gm.gameplayPanel->activeInHierarchy() && !gm.levelCompletedPanel->activeInHierarchy() &&
+          !gm.levelFailedPanel->activeInHierarchy() && Time::timeScale > 0) {
+        ++forced;
+        Call("GameManager", "LevelComplete");
+      }
       sinceProgress = 25;
     }
   }
@@ -194,7 +199,7 @@ TEST_F(Soak, RandomPlayOverManyLevels) {
   EXPECT_EQ((std::map<std::string, int>(items.begin(), items.end())), last);
 
   std::cout << "soak: " << done << " levels, " << steps << " steps (" << presses << " presses, " << taps
-            << " pin taps), " << forced << " forced skips, " << purchases << " purchases, coins earned " << earned
+            << " pin taps), " << forced << " forced completions, " << purchases << " purchases, coins earned " << earned
             << ", spent " << spent << "; resident " << warmKb / 1024 << " MB after the first levels, peak "
             << peakKb / 1024 << " MB\n";
   if (!kSanitized && levels >= 20) {
