@@ -1,5 +1,7 @@
 #include "ui/gui_shop.hpp"
 
+#include <algorithm>
+
 #include "engine/core/instance.hpp"
 #include "engine/prefs/player_prefs.hpp"
 #include "engine/tween/tween.hpp"
@@ -76,6 +78,12 @@ T& At(std::vector<Link<T>>& v, int i, const char* field) {
   return *v[static_cast<size_t>(i)];
 }
 
+// A stored choice that names no item (only an edited store holds one) shows the default.
+int Choice(const char* key, int last) {
+  int v = PlayerPrefs::GetInt(key);
+  return v < 0 || v > last ? 0 : v;
+}
+
 void SetInteractable(GameObject& obj, bool on) {
   if (auto* b = obj.GetComponent<ui::Button>()) b->interactable = on;
 }
@@ -108,15 +116,21 @@ GUI_Shop::Page GUI_Shop::specialPage() {
           unlockRandomButton, videoADRandom, specialSweepRunning};
 }
 
+// Items bought on a page. Only an edited store holds a count beyond the page (everything is
+// bought) or below 0 (nothing is).
+static int BoughtOn(const char* counterKey, int lastIndex) {
+  return std::clamp(PlayerPrefs::GetInt(counterKey), 0, lastIndex + 1);
+}
+
 // ---- opening and pages ----
 
 void GUI_Shop::OnEnable() {
   SelectPinsCategory();
-  int pin = PlayerPrefs::GetInt(keys::SelectedPinNumber);
+  int pin = Choice(keys::SelectedPinNumber, 12);
   ShowPinHeads(pin);
   ShowSelectionPinHeads(pin);
   ResetPinLocks();
-  int ball = PlayerPrefs::GetInt(keys::SelectedBall);
+  int ball = Choice(keys::SelectedBall, 15);
   ShowBalls(ball);
   ShowSelectionBalls(ball);
   ResetBalls();
@@ -177,7 +191,7 @@ void GUI_Shop::ShowSelectionBalls(int number) {
 // ---- locks: only ever hidden ----
 
 void GUI_Shop::ResetLocks(const Page& page) {
-  int counter = PlayerPrefs::GetInt(page.counterKey);
+  int counter = BoughtOn(page.counterKey, page.lastIndex);
   for (int i = 0; i < counter; ++i) At(page.locks, i, page.locksField).SetActive(false);
   if (counter == page.lastIndex + 1) {
     page.buyButton->SetActive(false);
@@ -198,7 +212,7 @@ void GUI_Shop::RefreshLocks() {
 // ---- buying ----
 
 void GUI_Shop::Buy(const Page& page) {
-  int counter = PlayerPrefs::GetInt(page.counterKey);
+  int counter = BoughtOn(page.counterKey, page.lastIndex);
   if (counter > page.lastIndex) return;
   // A purchase already in its sweep is not paid for twice.
   if (page.sweepRunning) return;
@@ -225,7 +239,7 @@ void GUI_Shop::SweepFinished(const Page& page) {
   page.sweepRunning = false;
   SetInteractable(*page.buyButton, true);
   // The counter was raised by the purchase: the item just bought is the one below it.
-  int bought = PlayerPrefs::GetInt(page.counterKey) - 1;
+  int bought = BoughtOn(page.counterKey, page.lastIndex) - 1;
   if (bought >= 0) At(page.animations, bought, page.animationsField).DOPlayById("0");
   ResetLocks(page);
 }

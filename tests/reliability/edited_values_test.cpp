@@ -132,4 +132,42 @@ TEST_F(EditedValues, CompletionsPastTheLastProgressMarker) {
   EXPECT_EQ(Errors(), 0) << ::testing::PrintToString(LogLines());
 }
 
+struct ShopCase {
+  const char* name;
+  PrefsItems stored;
+  const char* buy;       // the purchase tried once the shop is open
+  int coinsAfter;        // from 5000
+  const char* counter;   // its value after
+  int counterAfter;
+};
+class EditedShop : public EditedValues, public ::testing::WithParamInterface<ShopCase> {};
+
+// Counters beyond their page count as everything bought; below 0 as nothing bought. Chosen
+// skins that do not exist show the default. The shop opens whole, and a purchase is paid only
+// when it unlocks an item.
+TEST_P(EditedShop, OpensAndBuysByTheCountersMeaning) {
+  PrefsItems items = GetParam().stored;
+  items.emplace_back(keys::Coins, 5000);
+  StartWith(items);
+  GameObject* shop = Find("Canvas/ShopPanel");
+  ASSERT_NE(shop, nullptr);
+  shop->SetActive(true);
+  Frames(2);
+  EXPECT_TRUE(Call("GUI_Shop", GetParam().buy));
+  Seconds(3);
+  EXPECT_EQ(Stored(keys::Coins), GetParam().coinsAfter);
+  EXPECT_EQ(Stored(GetParam().counter), GetParam().counterAfter);
+  EXPECT_EQ(Errors(), 0) << ::testing::PrintToString(LogLines());
+}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EditedShop,
+    ::testing::Values(
+        ShopCase{"PinsAbovePage", {{keys::UnlockPinsCounter, 99}}, "UnlockRandomPinHead", 5000, keys::UnlockPinsCounter, 99},
+        ShopCase{"BallsAbovePage", {{keys::UnlockBallsCounter, 99}}, "UnlockRandomBall", 5000, keys::UnlockBallsCounter, 99},
+        ShopCase{"SpecialAbovePage", {{keys::UnlockRandomCounter, 99}}, "UnlockRandomSpecial", 5000, keys::UnlockRandomCounter, 99},
+        ShopCase{"PinsBelowZero", {{keys::UnlockPinsCounter, -3}}, "UnlockRandomPinHead", 4000, keys::UnlockPinsCounter, 1},
+        ShopCase{"SkinsOutOfRange", {{keys::SelectedBall, 99}, {keys::SelectedPinNumber, 99}}, "UnlockRandomBall", 4000,
+                 keys::UnlockBallsCounter, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
