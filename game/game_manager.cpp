@@ -106,14 +106,7 @@ void LoggedAndRaised(const char* op, F&& body) {
 constexpr float kBoardSpacing = 38.4f;
 }  // namespace
 
-void GameManager::Awake() {
-  if (Instance && Instance != this) {
-    scene()->Destroy(gameObject());
-    return;
-  }
-  Instance = this;
-  gameObject()->surviveSceneLoad = true;
-}
+void GameManager::Awake() { ClaimSingleInstance(Instance, this); }
 
 void GameManager::OnDestroy() {
   try {

@@ -1,6 +1,7 @@
 #include "ui/audio_manager.hpp"
 
 #include "engine/audio/audio_source.hpp"
+#include "engine/core/instance.hpp"
 
 namespace pf {
 
@@ -18,12 +19,7 @@ PF_REGISTER_COMPONENT(AudioManager, [](auto& t) {
 });
 
 void AudioManager::Awake() {
-  if (Instance && Instance != this) {
-    scene()->Destroy(gameObject());
-    return;
-  }
-  Instance = this;
-  gameObject()->surviveSceneLoad = true;
+  if (!ClaimSingleInstance(Instance, this)) return;
   // Each cue is reported in the trace by the name the game plays it by.
   const std::pair<const char*, Link<AudioSource>*> cues[] = {
       {"mainMusic", &mainMusic}, {"pinMove", &pinMove}, {"levelCompletePanel", &levelCompletePanel},

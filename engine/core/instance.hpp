@@ -13,3 +13,23 @@ T& RequireInstance(T* instance, const char* typeName) {
 }
 
 }  // namespace pf
+
+#include "engine/core/object.hpp"
+#include "engine/core/scene.hpp"
+
+namespace pf {
+
+// The long-lived single-instance rule, run at creation: the first one becomes the instance
+// and survives scene loads; a later duplicate destroys its own object. True for the keeper.
+template <class T>
+bool ClaimSingleInstance(T*& instance, T* self) {
+  if (instance && instance != self) {
+    self->scene()->Destroy(self->gameObject());
+    return false;
+  }
+  instance = self;
+  self->gameObject()->surviveSceneLoad = true;
+  return true;
+}
+
+}  // namespace pf
