@@ -125,6 +125,10 @@ class RestartRun {
         res.outcome = PlayOutcome::Won;
         break;
       }
+      if (ballLost()) {
+        res.outcome = PlayOutcome::Lost;
+        break;
+      }
       if (script_->state() == ScriptExecutor::State::WaitTimeout) {
         res.outcome = StartFilled(scene()) ? PlayOutcome::Unsettled : PlayOutcome::NoStart;
         break;
@@ -157,6 +161,20 @@ class RestartRun {
   }
   Scene& scene() { return session_->engine().scene(); }
   const std::vector<std::string>& errors() const { return errors_; }
+
+  // A ball outside the board in play (below its bottom edge or beyond its sides): it fell
+  // through a gap in the walls and will never reach the cup.
+  bool ballLost() {
+    GameObject* board = BoardInPlay(scene());
+    if (!board || !GameManager::Instance) return false;
+    const Vec3 c = board->transform.position();
+    for (auto& ball : GameManager::Instance->_balls) {
+      if (!ball || !ball->activeInHierarchy()) continue;
+      Vec3 p = ball->transform.position();
+      if (p.y < c.y - 19.6f || p.x < -11.2f || p.x > 11.2f) return true;
+    }
+    return false;
+  }
 
  private:
   static double gameTime() { return Time::unscaledTimeD; }
@@ -200,6 +218,7 @@ const char* PlayOutcomeName(PlayOutcome o) {
     case PlayOutcome::Open: return "stuck";
     case PlayOutcome::Unsettled: return "never settles";
     case PlayOutcome::NoStart: return "balls never entered";
+    case PlayOutcome::Lost: return "ball lost";
   }
   return "?";
 }
@@ -248,6 +267,16 @@ std::vector<SolveAction> BoardActions(const std::string& contentDir, int level) 
     a.target = "board:" + relPath(board, aim);
     if (ResolvePath(scene, a.target) != aim)
       throw std::runtime_error("'" + a.target + "' names another object first: give it a name of its own");
+    // The pointer goes down on the centre of the first collider; the game must find this
+    // piece there and not a wall drawn over it.
+    std::optional<Vec2> at = ColliderCentre(*aim);
+    Collider2D* hit = at ? Physics2D::OverlapPoint(*at) : nullptr;
+    const GameObject* got = hit ? hit->gameObject() : nullptr;
+    bool ok = got && (a.kind == "tap" ? got->GetComponentInParent<PinScript>() == aim->GetComponent<PinScript>()
+                                      : got == aim || got->parent() == aim);
+    if (!ok)
+      throw std::runtime_error("a tap on " + a.label + " finds " + (got ? "'" + relPath(board, got) + "'" : "nothing") +
+                               " instead");
     out.push_back(std::move(a));
   };
   for (PinScript* pin : board->GetComponentsInChildren<PinScript>())

@@ -24,6 +24,7 @@ enum class PlayOutcome {
   Open,       // the board came to rest without either
   Unsettled,  // the board did not come to rest in time
   NoStart,    // the balls never all entered the start pipe
+  Lost,       // a ball left the board other than through its cup
 };
 const char* PlayOutcomeName(PlayOutcome o);
 
