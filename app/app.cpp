@@ -6,6 +6,7 @@
 #include "app/options.hpp"
 #include "app/solve.hpp"
 #include "app/tools.hpp"
+#include "engine/platform/analytics_sdk.hpp"
 
 namespace pf::app {
 namespace {
@@ -45,6 +46,17 @@ int Main(int argc, char** argv) {
   cli.add_option("--script", o.script, "Headless script to run (JSON Lines)")->needs(headless);
   cli.add_option("--trace", o.trace, "Write the headless trace here (JSON Lines)")->needs(headless);
   cli.add_flag("--fps", o.fps, "Show the frame-rate meter");
+  cli.add_option("--ad-unit-interstitial", o.adUnitInterstitial, "Ad unit of the interstitial (else services.json)");
+  cli.add_option("--ad-unit-banner", o.adUnitBanner, "Ad unit of the banner (else services.json)");
+  cli.add_option("--ad-unit-rewarded", o.adUnitRewarded, "Ad unit of the rewarded video (else services.json)");
+  cli.add_option("--analytics-status", o.analyticsStatus,
+                 "Result of the analytics SDK's dependency check, e.g. Available or UnavailableOther")
+      ->check(CLI::Validator(
+          [](std::string& v) {
+            analytics_sdk::DependencyStatus s;
+            return analytics_sdk::ParseStatus(v, s) ? std::string() : "unknown dependency status " + v;
+          },
+          "STATUS"));
   auto* width = cli.add_option("--width", o.width, "Window width in pixels (headless: screen width, default 1080)")
                     ->check(CLI::Range(1, 16384));
   auto* height = cli.add_option("--height", o.height, "Window height in pixels (headless: screen height, default 1920)")

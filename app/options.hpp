@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace pf::app {
@@ -19,6 +20,9 @@ struct RunOptions {
   bool fps = false;
   int width = 540, height = 960;  // window size
   int targetFrameRate = -1;
+  // Override the data directory's services.json when set.
+  std::optional<std::string> adUnitInterstitial, adUnitBanner, adUnitRewarded;
+  std::optional<std::string> analyticsStatus;  // the analytics SDK's dependency status
 };
 
 std::string DefaultDataDir();

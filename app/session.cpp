@@ -14,6 +14,7 @@
 #include "engine/render/render_system.hpp"
 #include "engine/render/screen.hpp"
 #include "engine/ui/ui_system.hpp"
+#include "services/service_setup.hpp"
 
 namespace pf::app {
 
@@ -53,8 +54,19 @@ Session::Session(const RunOptions& options) : options_(options) {
   Analytics::SetRunId("seed-" + std::to_string(options_.seed));
 
   engine_ = std::make_unique<Engine>();
-  // Systems are added here in frame order: input, physics, UI, audio, rendering.
+  // Systems are added here in frame order: input, ads (a full-window ad takes presses
+  // before the UI), physics, UI, audio, rendering.
   if (options_.headless) engine_->AddSystem(std::make_unique<ScriptInput>());
+  ServiceOptions services;
+  services.dataDir = options_.dataDir;
+  services.headless = options_.headless;
+  services.fps = options_.fps;
+  services.interstitialUnitId = options_.adUnitInterstitial;
+  services.bannerUnitId = options_.adUnitBanner;
+  services.rewardedUnitId = options_.adUnitRewarded;
+  services.analyticsStatus = options_.analyticsStatus;
+  std::string error;
+  if (!SetUpServices(services, *engine_, error)) throw std::runtime_error(error);
   engine_->AddSystem(std::make_unique<ui::UiSystem>(engine_->scene()));
   engine_->AddSystem(CreateAudioSystem(options_.headless));
   // The renderer has no backend here: a window gives it one; headless runs draw nothing.

@@ -1,18 +1,57 @@
 #pragma once
+#include <functional>
+#include <memory>
+#include <string>
+
 #include "engine/engine.hpp"
+#include "engine/platform/ads_sdk.hpp"
 
 namespace pf {
 
-// The advertising manager: banner, interstitials and rewarded videos.
+// The single gateway to the advertising SDK: initialises it at start, keeps one banner, one
+// interstitial and one rewarded video requested, shows them when asked, and hands an earned
+// reward to the game manager's handler for the kind the asking panel recorded.
 class TovrinAdsManager : public Component {
  public:
   static inline TovrinAdsManager* Instance = nullptr;
+  // Ad unit identifiers: from configuration (AdsSdk::settings()) at creation, never built in.
+  std::string admob_InterID;
+  std::string admob_BannerID;
+  std::string rewardedAdId;
+  bool isInternetAvailable = false;
+  bool isAdsInitialized = false;
+  bool bannerOnce = false;
+  std::shared_ptr<ads::BannerView> smallBannerView;
+  std::shared_ptr<ads::InterstitialAd> interstitial;
+  std::shared_ptr<ads::RewardedAd> rewardedAd;
   int RewardedID = 0;  // 0 none, 1 double coins, 2 skip level, 3 free coins
 
   void Awake() override;
+  void Start() override;
   void OnDestroy() override;
-  void ShowInterstitial();
+
   void ShowSmallAdmobBanner();
+  void HideSmallAdmobBanner();
+  void ShowInterstitial();
+  void ShowRewardedAd();
+  bool IsInternetConnection();
+  void InitializeAds();
+  bool CheckInitialization();
+  void GetReward();
+  void ShowMediationTestSuite();
+  void HandleUserEarnedReward(ads::RewardedAd* sender, const ads::Reward& args);
+  void HandleRewardedAdClosed(ads::RewardedAd* sender, const ads::EventArgs& args);
+
+ private:
+  void RequestBanner();
+  void RequestInterstitial();
+  void RequestRewardedAd();
+  ads::AdRequest CreateAdRequest();
+  void RewardUser();
+  void HandleInitializationComplete(const ads::InitializationStatus& status);
+  // Runs `fn` on this manager on the main thread; the SDK raises its notifications elsewhere.
+  void OnMainThread(std::function<void(TovrinAdsManager&)> fn);
+  ads::MobileAds::InitCallback initCallback_;
 };
 
 }  // namespace pf

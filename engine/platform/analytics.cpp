@@ -30,8 +30,9 @@ void SetRunId(const std::string& id) {
   st().runId = id;
 }
 
-void Write(const std::string& channel, const std::string& name, const nlohmann::json& params) {
-  Trace::Record("analytics", {{"channel", channel}, {"name", name}, {"params", params}});
+void Write(const std::string& channel, const std::string& name, const nlohmann::json& params,
+           const std::string& kind) {
+  Trace::Record("analytics", {{"channel", channel}, {"kind", kind}, {"name", name}, {"params", params}});
   std::lock_guard lock(st().mu);
   if (st().dir.empty()) return;
   std::ofstream out(st().dir + "/analytics.jsonl", std::ios::app);
@@ -41,7 +42,7 @@ void Write(const std::string& channel, const std::string& name, const nlohmann::
     return;
   }
   nlohmann::json rec = {{"time", Time::unscaledTimeD}, {"run", st().runId}, {"channel", channel},
-                        {"name", name}, {"params", params}};
+                        {"kind", kind}, {"name", name}, {"params", params}};
   out << rec.dump() << '\n';
 }
 

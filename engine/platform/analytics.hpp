@@ -11,8 +11,11 @@ namespace Analytics {
 void SetDataDir(const std::string& dir);  // empty: no file
 void SetRunId(const std::string& id);
 void CustomEvent(const std::string& name, const nlohmann::json& params);
-// Writes one record of another channel (the analytics SDK) the same way.
-void Write(const std::string& channel, const std::string& name, const nlohmann::json& params);
+// Writes one record of another channel (the analytics SDK) the same way. `kind` is "event"
+// for an event and "setting" for a setting the SDK was given (collection, user properties,
+// session time-out).
+void Write(const std::string& channel, const std::string& name, const nlohmann::json& params,
+           const std::string& kind = "event");
 }  // namespace Analytics
 
 }  // namespace pf

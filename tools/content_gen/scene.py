@@ -291,6 +291,20 @@ def game_manager(level_files, ball_files):
     return obj("GameManager", None, [c], survive=True)
 
 
+def services():
+    """The analytics bootstrap with its status label (a debug line, off unless switched on),
+    and the device utilities: the frame-rate meter (its box only with --fps) and the
+    screenshot key."""
+    status = ui("AnalyticsStatus", rect((0, 0), (20, 20), (1040, 60), pivot=(0, 0)),
+                [text("", size=28, color=[1, 1, 1, 0.7], align="LowerLeft", bold=False)], active=False)
+    return [
+        obj("FireBaseManager", None, [{"type": "FireBaseManager", "errorText": "DebugCanvas/AnalyticsStatus"}]),
+        obj("DebugCanvas", None, [{"type": "Canvas", "referenceResolution": [1080, 1920]}, rect(stretch=True)],
+            children=[status]),
+        obj("Device", None, [{"type": "QualitySettingsAdjuster"}, {"type": "screenshot"}]),
+    ]
+
+
 def main_scene(level_files, ball_files):
     return {"objects": [
         camera(),
@@ -300,4 +314,4 @@ def main_scene(level_files, ball_files):
         menu(),
         obj("Balls", (0, 0)),
         canvas(),
-    ]}
+    ] + services()}
