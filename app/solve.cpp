@@ -50,22 +50,25 @@ json waitUntil(const char* what, double timeout) {
   return {{"do", "wait_until"}, {"until", what}, {"timeout", timeout}};
 }
 
-// A data directory for the sessions of this process; the store itself is kept in memory.
-const std::string& scratchDir() {
-  static std::string dir = [] {
+// A data directory for the sessions of this run (the store itself is kept in memory),
+// removed at exit by the process that made it.
+struct Scratch {
+  std::string dir;
+  pid_t owner = getpid();
+  Scratch() {
     std::string base = (fs::temp_directory_path() / "pinflow-solve-XXXXXX").string();
     if (!mkdtemp(base.data())) throw std::runtime_error("cannot make a temporary directory");
-    return base;
-  }();
-  return dir;
-}
-
-struct ScratchCleanup {
-  ~ScratchCleanup() {
+    dir = base;
+  }
+  ~Scratch() {
     std::error_code ec;
-    fs::remove_all(scratchDir(), ec);
+    if (getpid() == owner) fs::remove_all(dir, ec);
   }
 };
+const std::string& scratchDir() {
+  static Scratch scratch;
+  return scratch.dir;
+}
 
 std::string relPath(const GameObject* board, const GameObject* o) {
   std::string p;
@@ -533,7 +536,6 @@ std::string fit(const std::string& s, size_t w) { return s.size() <= w ? s : s.s
 
 int RunSolveCommand(const SolveOptions& options) {
   scratchDir();  // made before any fork, removed by the parent alone
-  ScratchCleanup cleanup;
   Log::SetQuiet(true);
   const std::string& dir = options.contentDir;
   int count = CountLevels(dir);
