@@ -477,6 +477,8 @@ TEST_F(Counters, MenuCounterMovesTheCameraOncePerRun) {
 TEST_F(GameFlow, BallsFallFromTheMenuIntoLevelOneAndCompleteIt) {
   GameManager::restartGame = false;
   StartWith();
+  // The menu's rope holds the ball set until the play button releases it.
+  ASSERT_TRUE(Call("Menu/MenuRope", "BreakLink"));
   Seconds(8);
   EXPECT_TRUE(GameManager::restartGame) << "the menu counter saw every ball";
   EXPECT_FLOAT_EQ(cam().targetPositionY, -38.4f);

@@ -7,6 +7,7 @@ sys.path.insert(0, __import__("os").path.dirname(__file__))
 from common import write, BALL_R, obj  # noqa: E402
 import boards  # noqa: E402
 import scene  # noqa: E402
+import pieces  # noqa: E402
 
 BALL_SKINS = {
     "balls": ["ball_plain_%d" % i for i in range(10)],
@@ -24,10 +25,11 @@ def ball(sprite_name):
         {"type": "Rigidbody2D", "bodyType": "Dynamic", "gravityScale": 1.0, "linearDrag": 0.05, "angularDrag": 0.05},
         {"type": "CircleCollider2D", "radius": BALL_R, "friction": 0.15, "bounciness": 0.15, "density": 1.0},
         {"type": "SpriteRenderer", "sprite": sprite_name, "sortingOrder": 10, "size": [2 * BALL_R, 2 * BALL_R]},
-    ], tag="Balls")
+    ] + pieces.ball_components(), tag="Balls")
 
 
 def main():
+    pieces.main()
     ball_files = {}
     for key, sprites in BALL_SKINS.items():
         ball_files[key] = []

@@ -2,6 +2,7 @@
 and the user interface."""
 from common import *
 from boards import START_X
+import pieces
 
 CUES = ["mainMusic", "pinMove", "levelCompletePanel", "levelFailedPanel", "ballsPop",
         "levelCompleteConfetti", "deathByAcid", "ballsCollide", "levelCompletePreSound"]
@@ -235,7 +236,7 @@ def menu():
                                     "width": 1.2, "color": PIPE, "color2": PIPE_EDGE, "sortingOrder": 3}]),
         obj("menuPipe03", (0, 0), [{"type": "ShapeRenderer", "kind": "tube", "points": [[8.5, 19.2], [8.5, 10], [6.5, 8]],
                                     "width": 1.2, "color": PIPE, "color2": PIPE_EDGE, "sortingOrder": 3}]),
-    ])
+    ] + pieces.menu_rope())
 
 
 def camera():

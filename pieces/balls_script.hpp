@@ -1,0 +1,37 @@
+#pragma once
+#include "engine/engine.hpp"
+
+namespace pf {
+
+class AudioSource;
+
+// On every ball: by the tag of what it touches the ball dies (leaving an effect, failing the
+// level, playing a cue) or only clicks. Keeps no state, so one ball serves every board.
+class BallsScript : public Component {
+ public:
+  Link<GameObject> smokeExplosion;    // poison, acid drum
+  Link<GameObject> burstingExplosion; // spikes, blade
+  Link<GameObject> lavaExplosion;     // lava
+  Link<AudioSource> thisBallCollisionSound;
+
+  void OnCollisionEnter2D(const Collision2D& collision) override;
+  void OnTriggerEnter2D(Collider2D* other) override;
+
+ private:
+  enum class Cue { None, Acid, Pop, PopIfSilent };
+  void Die(const Link<GameObject>& effect, Cue cue);
+};
+
+// A trigger area that swallows poison; a ball falling in dies by its own rule.
+class AcidDrumScript : public Component {
+ public:
+  void OnTriggerEnter2D(Collider2D* other) override;
+};
+
+// Spins 5 degrees counter-clockwise every frame, whatever the frame time or time scale.
+class BladeScript : public Component {
+ public:
+  void Update() override;
+};
+
+}  // namespace pf

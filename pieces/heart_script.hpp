@@ -1,0 +1,40 @@
+#pragma once
+#include "engine/engine.hpp"
+
+namespace pf {
+
+// A container that balls fill: each ball is used up in a burst and the bar rises a step.
+// The level is shared by every heart of the program.
+class HeartScript : public Component {
+ public:
+  static inline float heartFillAmount = 0;  // full at 100
+  Link<GameObject> fillBar;
+  Link<GameObject> bloodParticle;
+  float fillBarPosition = 0;
+
+  void OnTriggerEnter2D(Collider2D* other) override;
+  void Update() override;
+  void ResetHeart();
+};
+
+// Balls entering it are drawn only inside sprite masks from then on.
+class HeartMaskScript : public Component {
+ public:
+  void OnTriggerEnter2D(Collider2D* other) override;
+};
+
+// An entry that moves every ball reaching it to its exit, dropping out at one unit per second;
+// poison collapses and closes it.
+class PortalScript : public Component {
+ public:
+  Link<GameObject> targetPortal;
+  bool portalCollapse = false;
+
+  void OnTriggerEnter2D(Collider2D* other) override;
+  void Update() override;
+
+ private:
+  bool warnedNoExit_ = false;
+};
+
+}  // namespace pf
