@@ -5,6 +5,7 @@
 #include "engine/physics/physics.hpp"
 #include "game/game_manager.hpp"
 #include "pieces/ball_counters.hpp"
+#include "pieces/bomb_script.hpp"
 #include "pieces/pin_script.hpp"
 
 namespace pf::app {
@@ -31,6 +32,10 @@ bool BoardAtRest(const Scene& scene) {
       Vec3 p = pin->transform().localPosition;
       if (p.x != pin->targetPosition.x || p.y != pin->targetPosition.y) return false;
     }
+    // A lit bomb has yet to burst and to vanish (5 s after it was set off).
+    for (BombScript* bomb : board->GetComponentsInChildren<BombScript>())
+      if (bomb->gameObject()->activeInHierarchy() && bomb->bombExplosion && bomb->bombExplosion->activeSelf())
+        return false;
   }
   // Balls, liquids, bombs, weights: whatever physics moves. Kinematic and static bodies are
   // the board's own machinery (blades turn for ever).
