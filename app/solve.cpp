@@ -608,6 +608,10 @@ int RunSolveCommand(const SolveOptions& options) {
       allPassed = false;
       std::printf("         FAIL: %s\n", r.error.c_str());
       for (auto& e : r.gameErrors) std::printf("         game error: %s\n", e.c_str());
+      // Scripts of an earlier form of the board would only mislead the checks.
+      std::error_code ec;
+      fs::remove(SolutionPath(dir, r.level, true), ec);
+      fs::remove(SolutionPath(dir, r.level, false), ec);
       continue;
     }
     std::vector<SolveAction> win, fails;

@@ -1,5 +1,8 @@
 #include "app/solve_watch.hpp"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "app/state_dump.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/physics/physics.hpp"
@@ -44,7 +47,11 @@ bool BoardAtRest(const Scene& scene) {
     if (rb->bodyType() != RigidbodyType2D::Dynamic || !rb->simulated() || !rb->body()) continue;
     if (!rb->IsAwake()) continue;
     Vec2 v = rb->velocity();
-    if (v.x * v.x + v.y * v.y > BoardWatch::kRestSpeed * BoardWatch::kRestSpeed) return false;
+    if (v.x * v.x + v.y * v.y > BoardWatch::kRestSpeed * BoardWatch::kRestSpeed) {
+      if (std::getenv("PINFLOW_DEBUG_REST"))
+        std::fprintf(stderr, "moving: %s %.3f %.3f at %.2f %.2f\n", rb->gameObject()->path().c_str(), v.x, v.y, rb->position().x, rb->position().y);
+      return false;
+    }
   }
   return true;
 }

@@ -25,7 +25,9 @@ const char* BoardConditionName(BoardCondition c);
 class BoardWatch {
  public:
   static constexpr int kSettledFrames = 30;
-  static constexpr float kRestSpeed = 0.15f;  // world units per second
+  // Above g x dt (0.2 at the 0.02 s step): a ball resting on a body that hangs from joints
+  // keeps that much velocity from each step.
+  static constexpr float kRestSpeed = 0.3f;  // world units per second
 
   explicit BoardWatch(BoardCondition c) : condition_(c) {}
   bool Check(const Scene& scene);

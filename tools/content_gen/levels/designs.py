@@ -31,6 +31,8 @@ def fill(prefix, hazard, x0, x1, floor_y):
         return [use("blade", prefix + "Blade", (cx, floor_y + 1.1))]
     if hazard == "spikes+blade":
         return fill(prefix, "spikes", x0, x1, floor_y) + [use("blade", prefix + "Blade", (cx, floor_y + 2.0))]
+    if hazard == "drum":
+        return [use("acid_drum", prefix + "AcidDrum", (cx, floor_y + 1.6))]
     if hazard == "bomb":
         return [use("bomb", prefix + "Bomb", (cx, floor_y + 0.55))]
     raise ValueError(hazard)
@@ -129,6 +131,94 @@ def bucket_pipe(col, m, y=2.0, prefix=""):
     return pieces, []
 
 
+def poison_over_sieve(sx, m, floor_y=10.5, prefix=""):
+    """Balls on a pin over a bin of poison whose floor is a second pin; under the bin a
+    sieve of pegs over an acid drum: the poison drops through into the drum, the balls roll
+    over the pegs onto the funnel. Balls released first fall into the poison."""
+    w = 5.4
+    bin_floor = floor_y - 3.7
+    pieces = [bx(prefix + "BinWallL", sx - w / 2 - 0.5, bin_floor - 0.3, sx - w / 2, TOP),
+              bx(prefix + "BinWallR", sx + w / 2, bin_floor - 0.3, sx + w / 2 + 0.5, TOP),
+              use("poison", prefix + "Poison", (sx, bin_floor + 0.8),
+                  set={"LiquidSpawner": {"area": [w - 0.6, 1.0], "particleCount": 14}})]
+    hi_end, lo_end = (sx - m * (w / 2 + 0.3), bin_floor - 0.9), (sx + m * (w / 2 + 0.9), bin_floor - 4.4)
+    pieces += sieve(prefix + "Sieve", hi_end, lo_end, pitch=0.78)
+    drum_y = bin_floor - 7.4
+    # Drains under the sieve lead every drop into the drum; balls leave over the sieve's low
+    # end, beyond the drain.
+    def under(p):
+        return (p[0], p[1] - 0.5)
+    hi_u, lo_u = under(hi_end), under((lo_end[0] - m * 0.35, lo_end[1] + 0.25))
+    left, right = (hi_u, lo_u) if m > 0 else (lo_u, hi_u)
+    pieces += [ramp(prefix + "DrainL", left, (sx - 0.95, drum_y + 1.75), t=0.3),
+               ramp(prefix + "DrainR", right, (sx + 0.95, drum_y + 1.75), t=0.3),
+               use("acid_drum", prefix + "AcidDrum", (sx, drum_y))]
+    pins = [hpin("Pin1", sx, floor_y, w + 0.9, -m * (w + 1.2)),
+            hpin("PinPoison", sx, bin_floor, w + 0.9, m * (w + 1.2))]
+    return pieces, pins, (sx - w / 2, sx + w / 2)
+
+
+def portal_box(col, m, exit_at, y=3.0, prefix=""):
+    """A closed box under the falling balls with a portal in its floor; the exit stands
+    over the funnel."""
+    lo, hi = col
+    cx = (lo + hi) / 2
+    pieces = [ramp(prefix + "BoxFloorL", (lo - 0.6, y + 1.6), (cx - 0.75, y), t=0.4),
+              ramp(prefix + "BoxFloorR", (hi + 0.6, y + 1.6), (cx + 0.75, y), t=0.4),
+              bx(prefix + "BoxBottom", cx - 0.9, y - 0.9, cx + 0.9, y - 0.5),
+              bx(prefix + "BoxWallL", lo - 0.9, y + 1.2, lo - 0.4, y + 5.0),
+              bx(prefix + "BoxWallR", hi + 0.4, y + 1.2, hi + 0.9, y + 5.0),
+              use("portal", prefix + "Portal", (cx, y - 0.1),
+                  set={"PortalScript": {"targetPortal": prefix + "PortalExit"}}),
+              use("portal_exit", prefix + "PortalExit", exit_at)]
+    return pieces, []
+
+
+def rope_door(sx, m, y=8.4, links=4, hazard="lava", prefix=""):
+    """A chamber whose floor is a door hinged at the outer wall and held up at its inner end
+    by a rope: cut the rope and the door swings down."""
+    w = 5.4
+    half = w / 2
+    hinge_x = sx - m * half
+    free_x = sx + m * (half - 0.3)
+    link_len = 0.6
+    hook_y = y + 0.6 + links * link_len
+    rope_y = y + 0.6 + link_len / 2
+    door = prefix + "Rope/Door"
+    # The wall at the door's free end stops just above it, so that nothing holds the door
+    # once the rope is cut.
+    # Above that, the free end's wall has a pin in its lower part over a pit beside the
+    # chamber: the wrong way out.
+    wl, wr = (y - 0.4, y + 2.9) if m > 0 else (y + 2.9, y - 0.4)
+    pieces = [bx(prefix + "DoorWallL", sx - half - 0.5, wl, sx - half, TOP),
+              bx(prefix + "DoorWallR", sx + half, wr, sx + half + 0.5, TOP),
+              obj(prefix + "DoorHinge", (hinge_x, y), [{"type": "Rigidbody2D", "bodyType": "Static"}]),
+              obj(prefix + "Rope", (free_x, rope_y), [
+                  {"type": "Ropes", "hook": prefix + "Rope/Hook", "linkPrefab": {"template": "templates/pieces/rope_link.json"},
+                   "weigth": door, "links": links},
+              ], children=[
+                  obj("Hook", (0, hook_y - rope_y), [{"type": "Rigidbody2D", "bodyType": "Static"},
+                                                     {"type": "SpriteRenderer", "sprite": "rope_hook", "sortingOrder": 9,
+                                                      "size": [0.6, 0.7]}]),
+                  obj("Door", (0, y - rope_y), [
+                      {"type": "Rigidbody2D", "bodyType": "Dynamic"},
+                      {"type": "BoxCollider2D", "size": [w - 0.05, 0.4], "offset": [-m * (half - 0.325), 0], "density": 4.0},
+                      {"type": "HingeJoint2D", "connectedBody": prefix + "DoorHinge",
+                       "anchor": [-m * (w - 0.4), 0], "autoConfigureConnectedAnchor": True},
+                      {"type": "Weights", "distanceFromChainEnd": 0.6},
+                      {"type": "ShapeRenderer", "kind": "polygon", "sortingOrder": 7, "color": "#8a6a45",
+                       "outlineColor": "#4a3520", "outlineWidth": 0.06,
+                       "points": [[round(-m * (w - 0.35), 3), -0.2], [round(0.3 * m, 3), -0.2],
+                                  [round(0.3 * m, 3), 0.2], [round(-m * (w - 0.35), 3), 0.2]]},
+                  ]),
+              ])]
+    inner = sx + m * half
+    pieces += pit(prefix + "SidePit", inner + m * 0.5, inner + m * 4.8, y - 0.2, y + 3.4, open_at=inner + m * 0.5)
+    pieces += fill(prefix + "SidePit", hazard, inner + m * 1.0, inner + m * 4.8, y - 0.2)
+    pins = [vpin(prefix + "PinSide", inner + m * 0.25, y + 1.625, 2.55, 3.0)]
+    return pieces, pins, (sx - half, sx + half)
+
+
 def board(sx, ox, upper, lower=None, extra=()):
     pieces, pins, col = upper
     if lower:
@@ -175,4 +265,29 @@ def b_bomb(sx, ox):
     return board(sx, ox, corner_exits(sx, "bomb"))
 
 
-DESIGNS = [b_one_pin, b_bridge_first, b_poison_below, b_lava, b_spikes_blade, b_rotating, b_bomb, b_ice]
+def b_drum(sx, ox):
+    # The gate drops the balls into an acid drum; poison on a shelf above it may be poured in
+    # safely: the drum eats it.
+    m = side_of(sx)
+    pieces, pins, col = corner_exits(sx, "drum", floor_y=7.3)
+    corner = sx + m * 3.0
+    dx = corner + m * 1.95
+    shelf = [bx("ShelfWallIn", dx - 1.4, 10.9, dx - 1.0, 13.4), bx("ShelfWallOut", dx + 1.0, 10.9, dx + 1.4, 13.4),
+             use("poison", "ShelfPoison", (dx, 11.6), set={"LiquidSpawner": {"area": [1.6, 1.0], "particleCount": 12}})]
+    return board(sx, ox, (pieces + shelf, pins + [hpin("PinPoison", dx, 10.75, 2.4, m * 3.2)], col))
+
+
+def b_portal(sx, ox):
+    m = side_of(sx)
+    exit_x = -m * 6.5 if sx != 0 else -6.5
+    return board(sx, ox, side_spill(sx, "spikes", floor_y=9.4),
+                 lambda c: portal_box(c, m, (exit_x, 0.5), y=3.5))
+
+
+def b_rope(sx, ox):
+    m = side_of(sx)
+    return board(sx, ox, rope_door(sx, m))
+
+
+DESIGNS = [b_one_pin, b_bridge_first, b_poison_below, b_lava, b_spikes_blade, b_rotating, b_drum, b_bomb, b_ice,
+           b_portal, b_rope]

@@ -77,7 +77,7 @@ def sieve(name, a, b, pitch=0.8, radius=0.12):
     for i in range(n):
         f = i / (n - 1)
         pegs.append(obj("%sPeg%d" % (name, i), (x0 + f * (x1 - x0), y0 + f * (y1 - y0)),
-                        [{"type": "CircleCollider2D", "radius": radius, "friction": 0.05},
+                        [{"type": "CircleCollider2D", "radius": radius, "friction": 0.0},
                          {"type": "ShapeRenderer", "kind": "circle", "radius": radius + 0.02, "color": "#d9dfe9",
                           "outlineColor": "#2f3a56", "outlineWidth": 0.04, "sortingOrder": 5}]))
     return pegs
