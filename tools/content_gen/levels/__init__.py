@@ -5,11 +5,12 @@ from . import designs
 
 # Where each board's start pipe opens. Board n's cup drains over board n+1's start pipe, and
 # the last board's over the first one's (after the last level the game builds level 1 again).
+# The rope-held doors (boards 11, 19, 26, 33) hinge on the left wall: they open on the left.
 SIDES = [
     "Left", "Right", "Middle", "Left", "Middle", "Right", "Left", "Right", "Middle", "Right",
-    "Left", "Middle", "Left", "Right", "Middle", "Middle", "Right", "Left", "Middle", "Left",
-    "Right", "Right", "Middle", "Left", "Left", "Right", "Middle", "Right", "Left", "Middle",
-    "Right", "Left", "Middle", "Right", "Left", "Middle", "Left", "Right", "Middle", "Right",
+    "Left", "Middle", "Left", "Right", "Middle", "Middle", "Right", "Middle", "Left", "Left",
+    "Right", "Right", "Middle", "Left", "Right", "Left", "Middle", "Right", "Left", "Middle",
+    "Right", "Middle", "Left", "Right", "Left", "Middle", "Left", "Right", "Middle", "Right",
 ]
 
 

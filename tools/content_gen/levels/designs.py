@@ -22,8 +22,9 @@ def fill(prefix, hazard, x0, x1, floor_y):
         return []
     if hazard in ("poison", "lava"):
         name = "Poison" if hazard == "poison" else "Lava"
-        return [use(hazard, prefix + name, (cx, floor_y + 0.75),
-                    set={"LiquidSpawner": {"area": [w - 0.5, 1.0], "particleCount": 18}})]
+        # Shallow enough to stay below the lip of a pit that opens sideways.
+        return [use(hazard, prefix + name, (cx, floor_y + 0.6),
+                    set={"LiquidSpawner": {"area": [w - 0.5, 0.7], "particleCount": 12}})]
     if hazard == "spikes":
         n = max(1, int(w // 2.4))
         return [use("spikes", "%sSpikes%d" % (prefix, i), (lo + (i + 0.5) * w / n, floor_y + 0.4)) for i in range(n)]
@@ -91,7 +92,7 @@ def bridge(col, m, hazard=None, y=2.5, prefix="Bridge"):
     lo, hi = col
     inner = (hi + 0.4) if m > 0 else (lo - 0.4)
     outer = (lo - 0.4) if m > 0 else (hi + 0.4)
-    pieces = [bx(prefix + "ShaftIn", inner, y - 5.0, inner + m * 0.5, y - 0.3),
+    pieces = [bx(prefix + "ShaftIn", inner, y - 5.0, inner + m * 0.5, y - 0.2),
               bx(prefix + "ShaftOut", outer, y - 5.0, outer - m * 0.5, y + 1.6)]
     pieces += pit(prefix + "Pit", inner + m * 0.5, inner + m * 4.0, y - 0.9, y + 2.0, open_at=inner + m * 0.5)
     pieces += fill(prefix + "Pit", hazard, inner + m * 1.0, inner + m * 4.0, y - 0.9)
@@ -289,5 +290,74 @@ def b_rope(sx, ox):
     return board(sx, ox, rope_door(sx, m))
 
 
+# ---- later boards: two ideas at once, with easier ones between ----
+
+def exit_x(sx):
+    return 0.0 if sx != 0 else -6.5
+
+
+def combo(upper, lower=None, **lk):
+    """A board from an upper stage (a function of sx) and a lower one (of col, m)."""
+    def make(sx, ox):
+        m = side_of(sx)
+        up = upper(sx)
+        low = None
+        if lower is bridge:
+            low = lambda c: bridge(c, m, lk.get("hazard"), y=lk.get("y", 3.5))
+        elif lower is ice_and_bomb:
+            low = lambda c: ice_and_bomb(c, m, y=lk.get("y", 2.0))
+        elif lower is bucket_pipe:
+            low = lambda c: bucket_pipe(c, m, y=lk.get("y", 3.6))
+        elif lower is portal_box:
+            low = lambda c: portal_box(c, m, (exit_x(sx), 0.5), y=lk.get("y", 3.5))
+        return board(sx, ox, up, low)
+    return make
+
+
+def spill(h, y=9.6):
+    return lambda sx: side_spill(sx, h, floor_y=y)
+
+
+def corner(h, y=8.3):
+    return lambda sx: corner_exits(sx, h, floor_y=y)
+
+
+def door(h):
+    return lambda sx: rope_door(sx, side_of(sx), hazard=h)
+
+
+LATER = [
+    combo(spill("poison", 8.0)),                                   # 12 breather
+    combo(spill("lava"), bridge, hazard="spikes"),                 # 13
+    combo(spill("lava"), bridge, hazard="poison"),                 # 14
+    combo(spill("spikes"), bucket_pipe),                           # 15
+    combo(corner("blade", 7.3)),                                   # 16 breather
+    combo(spill("poison"), ice_and_bomb, y=3.0),                   # 17
+    combo(corner("spikes"), portal_box, y=2.5),                    # 18
+    combo(door("poison")),                                         # 19 breather
+    combo(spill("lava"), bridge, hazard="blade"),                  # 20
+    combo(corner("poison"), ice_and_bomb, y=1.0),                  # 21
+    combo(spill("bomb"), bucket_pipe),                             # 22
+    combo(lambda sx: plain_chamber(sx, 9.0, name="PinTop"), bridge, hazard="spikes", y=4.5),  # 23 breather
+    combo(spill("drum"), bridge, hazard="lava"),                   # 24
+    combo(spill("blade"), portal_box),                             # 25
+    combo(door("poison")),                                         # 26
+    combo(corner("lava"), bucket_pipe, y=2.6),                     # 27
+    combo(spill("spikes"), ice_and_bomb, y=3.0),                   # 28
+    combo(corner("poison", 7.3)),                                  # 29 breather
+    combo(spill("poison"), bridge, hazard="lava"),                 # 30
+    combo(spill("bomb"), bridge, hazard="spikes"),                 # 31
+    combo(spill("lava"), bucket_pipe),                             # 32
+    combo(door("lava")),                                           # 33
+    combo(corner("spikes+blade"), ice_and_bomb, y=1.0),            # 34
+    combo(spill("drum", 8.0)),                                     # 35 breather
+    combo(spill("poison"), portal_box),                            # 36
+    combo(corner("lava"), portal_box, y=2.5),                      # 37
+    combo(spill("blade"), bridge, hazard="poison"),                # 38
+    combo(corner("poison"), bucket_pipe, y=2.6),                   # 39
+    combo(spill("lava"), ice_and_bomb, y=3.0),                     # 40
+]
+
+
 DESIGNS = [b_one_pin, b_bridge_first, b_poison_below, b_lava, b_spikes_blade, b_rotating, b_drum, b_bomb, b_ice,
-           b_portal, b_rope]
+           b_portal, b_rope] + LATER
