@@ -214,9 +214,12 @@ def rope_door(sx, m, y=8.4, links=4, hazard="lava", prefix=""):
                   ]),
               ])]
     inner = sx + m * half
-    pieces += pit(prefix + "SidePit", inner + m * 0.5, inner + m * 4.8, y - 0.2, y + 3.4, open_at=inner + m * 0.5)
-    pieces += fill(prefix + "SidePit", hazard, inner + m * 1.0, inner + m * 4.8, y - 0.2)
-    pins = [vpin(prefix + "PinSide", inner + m * 0.25, y + 1.625, 2.55, 3.0)]
+    # A lip from the pin's foot slopes down into the pit, away from the door's swing.
+    # (The loaded door sags half a unit at its free end: the lip starts below that.)
+    pieces += [ramp(prefix + "SidePitLip", (inner + m * 0.5, y - 0.55), (inner + m * 1.6, y - 1.2), t=0.3)]
+    pieces += pit(prefix + "SidePit", inner + m * 1.6, inner + m * 4.8, y - 1.3, y + 2.6, open_at=inner + m * 1.6)
+    pieces += fill(prefix + "SidePit", hazard, inner + m * 1.7, inner + m * 4.8, y - 1.3)
+    pins = [vpin(prefix + "PinSide", inner + m * 0.25, y + 1.575, 2.65, 3.0)]
     return pieces, pins, (sx - half, sx + half)
 
 
@@ -334,7 +337,7 @@ LATER = [
     combo(corner("blade", 7.3)),                                   # 16 breather
     combo(spill("poison"), ice_and_bomb, y=3.0),                   # 17
     combo(corner("spikes"), portal_box, y=2.5),                    # 18
-    combo(door("poison")),                                         # 19 breather
+    combo(door("spikes")),                                         # 19 breather
     combo(spill("lava"), bridge, hazard="blade"),                  # 20
     combo(corner("poison"), ice_and_bomb, y=1.0),                  # 21
     combo(spill("bomb"), bucket_pipe),                             # 22
