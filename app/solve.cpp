@@ -466,7 +466,10 @@ CheckReport CheckBoard(const std::string& contentDir, int level) {
 
 std::vector<std::string> ChainScript(const std::string& contentDir, int levels) {
   std::vector<std::string> out;
-  out.push_back(line({{"do", "press"}, {"target", "Canvas/MenuPanel/PlayButton"}}));
+  // The menu rope lets the ball set fall through the menu pipes into board 1; the menu's
+  // ball counter slides the camera down after them.
+  out.push_back(line({{"do", "wait_for"}, {"type", "analytics"}, {"name", "level_start_1.1.1"}, {"timeout", 5}}));
+  out.push_back(line({{"do", "call"}, {"target", "Menu/MenuRope"}, {"op", "BreakLink"}}));
   for (int n = 1; n <= levels; ++n) {
     for (auto& l : readLines(SolutionPath(contentDir, n, true))) out.push_back(l);
     out.push_back(line({{"do", "wait_for"}, {"type", "active"}, {"name", "Canvas/LevelCompletedPanel"}, {"timeout", 10}}));

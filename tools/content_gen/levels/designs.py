@@ -92,8 +92,8 @@ def bridge(col, m, hazard=None, y=2.5, prefix="Bridge"):
     lo, hi = col
     inner = (hi + 0.4) if m > 0 else (lo - 0.4)
     outer = (lo - 0.4) if m > 0 else (hi + 0.4)
-    pieces = [bx(prefix + "ShaftIn", inner, y - 5.0, inner + m * 0.5, y - 0.2),
-              bx(prefix + "ShaftOut", outer, y - 5.0, outer - m * 0.5, y + 1.6)]
+    pieces = [bx(prefix + "ShaftIn", inner, y - 3.0, inner + m * 0.5, y - 0.2),
+              bx(prefix + "ShaftOut", outer, y - 3.0, outer - m * 0.5, y + 1.6)]
     pieces += pit(prefix + "Pit", inner + m * 0.5, inner + m * 4.0, y - 0.9, y + 2.0, open_at=inner + m * 0.5)
     pieces += fill(prefix + "Pit", hazard, inner + m * 1.0, inner + m * 4.0, y - 0.9)
     length = abs(inner - outer) + 0.6
@@ -109,8 +109,9 @@ def ice_and_bomb(col, m, y=2.0, prefix=""):
     cx = (lo + hi) / 2
     w = 5.0
     nook = cx + m * 1.95   # where the bomb falls onto the ice, beside the balls' column
-    pieces = [bx(prefix + "IceWallL", cx - w / 2 - 0.5, y - 4.0, cx - w / 2, y + 0.6),
-              bx(prefix + "IceWallR", cx + w / 2, y - 4.0, cx + w / 2 + 0.5, y + 0.6),
+    # The shaft walls stop well above the funnel, leaving no pocket where a ball could lodge.
+    pieces = [bx(prefix + "IceWallL", cx - w / 2 - 0.5, y - 2.0, cx - w / 2, y + 0.6),
+              bx(prefix + "IceWallR", cx + w / 2, y - 2.0, cx + w / 2 + 0.5, y + 0.6),
               use("ice_bar", prefix + "IceBar", (cx, y)),
               bx(prefix + "NookGuard", cx + m * 1.2, y + 1.6, cx + m * 1.45, y + 5.8),
               bx(prefix + "NookWall", cx + m * w / 2, y + 0.6, cx + m * (w / 2 + 0.5), y + 5.8),
@@ -337,7 +338,7 @@ LATER = [
     combo(corner("blade", 7.3)),                                   # 16 breather
     combo(spill("poison"), ice_and_bomb, y=3.0),                   # 17
     combo(corner("spikes"), portal_box, y=2.5),                    # 18
-    combo(door("spikes")),                                         # 19 breather
+    combo(door("poison")),                                         # 19 breather
     combo(spill("lava"), bridge, hazard="blade"),                  # 20
     combo(corner("poison"), ice_and_bomb, y=1.0),                  # 21
     combo(spill("bomb"), bucket_pipe),                             # 22

@@ -7,7 +7,9 @@ it as written, -1 reflects it about x = 0, so one idea serves boards that open l
 from common import obj, wall, box_wall, pin, pt, r, trigger, PIPE_W, HALF_W, HALF_H
 
 EDGE = 10.5        # centre line of the frame's side walls
-TOP = 12.6         # the start pipe's mouth: a chamber under it starts here
+# Chamber walls reach past the start pipe's mouth (12.5): balls that have fallen from the
+# board above arrive fast and would bounce out over lower walls.
+TOP = 14.4
 CUP_TOP = -7.0     # the cup funnel's rim
 
 
