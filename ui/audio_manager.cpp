@@ -15,6 +15,7 @@ PF_REGISTER_COMPONENT(AudioManager, [](auto& t) {
   t.field("deathByAcid", &AudioManager::deathByAcid);
   t.field("ballsCollide", &AudioManager::ballsCollide);
   t.field("levelCompletePreSound", &AudioManager::levelCompletePreSound);
+  t.field("musicSwitchOn", &AudioManager::musicSwitchOn);
   t.op("TogglePauseSources", &AudioManager::TogglePauseSources);
 });
 
@@ -38,6 +39,7 @@ void AudioManager::TogglePauseSources(bool pause) {
   Link<AudioSource>* cues[] = {&mainMusic, &pinMove, &levelCompletePanel, &levelFailedPanel, &ballsPop,
                                &levelCompleteConfetti, &deathByAcid, &ballsCollide, &levelCompletePreSound};
   for (auto* c : cues) {
+    if (!pause && c == &mainMusic && !musicSwitchOn) continue;
     if (pause) (*c)->Pause();
     else (*c)->UnPause();
   }

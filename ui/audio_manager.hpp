@@ -11,6 +11,9 @@ class AudioManager : public Component {
   static inline AudioManager* Instance = nullptr;
   Link<AudioSource> mainMusic, pinMove, levelCompletePanel, levelFailedPanel, ballsPop,
       levelCompleteConfetti, deathByAcid, ballsCollide, levelCompletePreSound;
+  // The settings' music switch: while it is off, a return from the background leaves the
+  // music paused.
+  bool musicSwitchOn = true;
 
   void Awake() override;
   void OnDestroy() override;

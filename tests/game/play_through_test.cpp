@@ -13,8 +13,6 @@ namespace {
 
 class PlayThrough : public GameTest {};
 
-std::string GameTestSourceDir() { return PINFLOW_SOURCE_DIR; }
-
 size_t IndexOf(const std::vector<json>& trace, size_t from, const std::function<bool(const json&)>& pred) {
   for (size_t i = from; i < trace.size(); ++i)
     if (pred(trace[i])) return i;
@@ -25,7 +23,7 @@ size_t IndexOf(const std::vector<json>& trace, size_t from, const std::function<
 std::vector<std::string> Solution(int level) {
   char name[64];
   std::snprintf(name, sizeof name, "/content/solutions/level%02d.jsonl", level);
-  std::ifstream in(GameTestSourceDir() + name);
+  std::ifstream in(std::string(PINFLOW_SOURCE_DIR) + name);
   std::vector<std::string> lines;
   for (std::string s; std::getline(in, s);)
     if (!s.empty()) lines.push_back(s);
@@ -41,7 +39,9 @@ TEST_F(PlayThrough, MenuToLevelOneThenNextAndLevelTwo) {
   for (auto& l : Solution(1)) script.push_back(l);
   for (const char* l : {
            R"({"do": "wait_for", "type": "ads", "name": "ShowInterstitial", "timeout": 10})",
-           R"({"do": "press", "target": "Canvas/LevelCompletedPanel/Panel/NextButton"})",
+           // The panel's buttons come in 2.35 s after it shows, 0.85 s after the interstitial.
+           R"({"do": "hold", "world": [100, 100], "frames": 60})",
+           R"({"do": "press", "target": "Canvas/LevelCompletedPanel/Panel/Buttons/NextButton"})",
            R"({"do": "wait_for", "type": "camera", "name": "arrive", "timeout": 30})",
        })
     script.push_back(l);

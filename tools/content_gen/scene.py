@@ -3,213 +3,12 @@ and the user interface."""
 from common import *
 from boards import START_X
 import pieces
+import screens
+# The interface helpers live with the screens; other parts of the scene use them too.
+from screens import rect, ui, image, text, label, button, call, show, hide, panel  # noqa: F401
 
 CUES = ["mainMusic", "pinMove", "levelCompletePanel", "levelFailedPanel", "ballsPop",
         "levelCompleteConfetti", "deathByAcid", "ballsCollide", "levelCompletePreSound"]
-
-WHITE = [1, 1, 1, 1]
-DIM = [0.05, 0.07, 0.14, 0.62]
-GOLD = [1.0, 0.84, 0.3, 1]
-
-
-# ---- user interface helpers (reference resolution 1080 x 1920) ----
-
-def rect(anchor=(0.5, 0.5), pos=(0, 0), size=(100, 100), pivot=(0.5, 0.5), stretch=False):
-    if stretch:
-        return {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "pivot": [0.5, 0.5],
-                "sizeDelta": [0, 0], "anchoredPosition": [0, 0]}
-    return {"type": "RectTransform", "anchorMin": list(anchor), "anchorMax": list(anchor), "pivot": list(pivot),
-            "sizeDelta": list(size), "anchoredPosition": list(pos)}
-
-
-def ui(name, rt, components=(), children=(), active=None):
-    return obj(name, None, [rt] + list(components), children=list(children) or None, active=active)
-
-
-def image(sprite_name=None, color=WHITE, raycast=False, **extra):
-    c = {"type": "Image", "color": color, "raycastTarget": raycast}
-    if sprite_name:
-        c["sprite"] = sprite_name
-    c.update(extra)
-    return c
-
-
-def text(value, size=64, color=WHITE, align="MiddleCenter", bold=True):
-    return {"type": "Text", "text": value, "fontSize": size, "color": color, "alignment": align, "bold": bold}
-
-
-def label(name, value, rt, size=64, color=WHITE, align="MiddleCenter", bold=True):
-    return ui(name, rt, [text(value, size, color, align, bold)])
-
-
-def button(name, rt, sprite_name, on_click, caption=None, icon=None, caption_size=64, active=None):
-    children = []
-    if icon:
-        children.append(ui("Icon", rect(size=(rt["sizeDelta"][1] * 0.62, rt["sizeDelta"][1] * 0.62)),
-                           [image(icon)]))
-    if caption:
-        children.append(label("Caption", caption, rect(stretch=True), size=caption_size))
-    return ui(name, rt, [image(sprite_name, raycast=True),
-                         {"type": "Button", "onClick": on_click}], children, active=active)
-
-
-def call(target, op, component=None, arg=None):
-    b = {"target": target, "op": op}
-    if component:
-        b["component"] = component
-    if arg is not None:
-        b["arg"] = arg
-    return b
-
-
-def show(path):
-    return call(path, "Show", "PanelSwitch")
-
-
-def hide(path):
-    return call(path, "Hide", "PanelSwitch")
-
-
-def panel(name, children, active=False, dim=True):
-    comps = [{"type": "PanelSwitch"}]
-    if dim:
-        comps.append(image(color=DIM, raycast=True))
-    return ui(name, rect(stretch=True), comps, children, active=active)
-
-
-GM = "GameManager"
-
-
-def menu_panel():
-    return panel("MenuPanel", [
-        label("Title", "PINFLOW", rect((0.5, 1), (0, -250), (980, 240)), size=170, color=GOLD),
-        label("Subtitle", "tap the pins, fill the cup", rect((0.5, 1), (0, -400), (900, 90)), size=52, bold=False),
-        ui("CoinBox", rect((1, 1), (-190, -90), (320, 110)), [image("ui_panel", color=[1, 1, 1, 0.9])], [
-            ui("Coin", rect((0, 0.5), (60, 0), (80, 80)), [image("icon_coin")]),
-            label("Coins", "0", rect((0.5, 0.5), (30, 0), (200, 100)), size=60, align="MiddleRight"),
-        ]),
-        button("PlayButton", rect((0.5, 0), (0, 430), (600, 210)), "ui_button_green",
-               [hide("Canvas/MenuPanel"), call(GM, "MoveCameraToNextLevel")], caption="PLAY", caption_size=100),
-        button("ShopButton", rect((0, 0), (170, 180), (190, 190)), "ui_round_button",
-               [show("Canvas/ShopPanel")], icon="icon_shop"),
-        button("SettingsButton", rect((1, 0), (-170, 180), (190, 190)), "ui_round_button",
-               [show("Canvas/SettingsPanel")], icon="icon_settings"),
-    ], active=True, dim=False)
-
-
-BAR = "Canvas/GameplayPanel/TopBar"
-
-
-def progress_bar():
-    left = [ui("Left%d" % k, rect((0, 0.5), (0, 0), (96, 96)), [image("ui_marker")],
-               [label("Number", str(k + 1), rect(stretch=True), size=48)], active=False) for k in range(10)]
-    right = [ui("Right%d" % k, rect((1, 0.5), (0, 0), (96, 96)), [image("ui_marker")],
-                [label("Number", str(k + 1), rect(stretch=True), size=48)], active=False) for k in range(11)]
-    return ui("TopBar", rect((0.5, 1), (0, -110), (620, 56)), [
-        {"type": "GUI_TopBar", "levelProgressBar": BAR + "/Fill",
-         "leftImages": [BAR + "/Markers/Left%d" % k for k in range(10)],
-         "rightImages": [BAR + "/Markers/Right%d" % k for k in range(11)]},
-    ], [
-        ui("Back", rect(stretch=True), [image("ui_bar_bg")]),
-        ui("Fill", rect(stretch=True), [image("ui_bar_fill", imageType="Filled", fillMethod="Horizontal", fillAmount=0)]),
-        ui("Markers", rect(stretch=True), [], left + right),
-    ])
-
-
-def gameplay_panel():
-    return panel("GameplayPanel", [
-        button("PauseButton", rect((0, 1), (110, -110), (150, 150)), "ui_round_button",
-               [call(GM, "PauseGameButton"), show("Canvas/PausePanel")], icon="icon_pause"),
-        progress_bar(),
-        ui("CoinBox", rect((1, 1), (-170, -110), (300, 110)), [image("ui_panel", color=[1, 1, 1, 0.9])], [
-            ui("Coin", rect((0, 0.5), (55, 0), (76, 76)), [image("icon_coin")]),
-            label("Coins", "0", rect((0.5, 0.5), (30, 0), (190, 100)), size=58, align="MiddleRight"),
-        ]),
-    ], active=False, dim=False)
-
-
-def result_panel(name, title, title_color, buttons, extra=()):
-    return panel(name, [
-        ui("Panel", rect((0.5, 0.5), (0, 60), (920, 1180)), [image("ui_panel")], [
-            label("Title", title, rect((0.5, 1), (0, -110), (860, 150)), size=96, color=title_color),
-            ui("Knight", rect((0.5, 0.5), (0, 150), (420, 420)), [image("ui_knight")]),
-        ] + list(extra) + buttons),
-    ])
-
-
-def complete_panel():
-    coins = ui("CoinsLine", rect((0.5, 0.5), (0, -130), (600, 120)), [], [
-        ui("Coin", rect((0, 0.5), (90, 0), (96, 96)), [image("icon_coin")]),
-        label("Amount", "+ 0", rect((0.5, 0.5), (40, 0), (420, 110)), size=84, color=GOLD),
-    ])
-    buttons = [
-        button("NextButton", rect((0.5, 0), (0, 240), (560, 180)), "ui_button_green",
-               [call(GM, "NextLevelButton")], caption="NEXT", caption_size=86),
-        button("RestartButton", rect((0, 0), (130, 90), (150, 150)), "ui_round_button",
-               [hide("Canvas/LevelCompletedPanel"), call(GM, "RestartLevel")], icon="icon_restart"),
-        button("HomeButton", rect((1, 0), (-130, 90), (150, 150)), "ui_round_button",
-               [hide("Canvas/LevelCompletedPanel"), call(GM, "GoToHome"), show("Canvas/MenuPanel")], icon="icon_home"),
-        button("DoubleCoinsButton", rect((0.5, 0), (0, 60), (420, 130)), "ui_button_yellow",
-               [], caption="x4 COINS", caption_size=56),
-    ]
-    return result_panel("LevelCompletedPanel", "LEVEL COMPLETE!", GOLD, buttons, [coins])
-
-
-def failed_panel():
-    buttons = [
-        button("RestartButton", rect((0.5, 0), (0, 240), (560, 180)), "ui_button_green",
-               [hide("Canvas/LevelFailedPanel"), call(GM, "ResetFailed"), call(GM, "RestartLevel")],
-               caption="RETRY", caption_size=86),
-        button("HomeButton", rect((0, 0), (130, 90), (150, 150)), "ui_round_button",
-               [hide("Canvas/LevelFailedPanel"), call(GM, "ResetFailed"), call(GM, "GoToHome"),
-                show("Canvas/MenuPanel")], icon="icon_home"),
-        button("SkipButton", rect((0.5, 0), (0, 60), (420, 130)), "ui_button_blue",
-               [], caption="SKIP", caption_size=56),
-    ]
-    return result_panel("LevelFailedPanel", "LEVEL FAILED", [1, 0.45, 0.4, 1], buttons)
-
-
-def small_panel(name, title, buttons):
-    return panel(name, [
-        ui("Panel", rect((0.5, 0.5), (0, 0), (860, 640)), [image("ui_panel")], [
-            label("Title", title, rect((0.5, 1), (0, -130), (800, 150)), size=84),
-        ] + buttons),
-    ])
-
-
-def pause_panel():
-    return small_panel("PausePanel", "PAUSED", [
-        button("ResumeButton", rect((0.5, 0), (0, 200), (480, 170)), "ui_button_green",
-               [call(GM, "ResumeGameButton"), hide("Canvas/PausePanel")], caption="RESUME", caption_size=72),
-    ])
-
-
-def quit_panel():
-    return small_panel("QuitGamePanel", "QUIT THE GAME?", [
-        button("NoButton", rect((0.5, 0), (-200, 170), (320, 150)), "ui_button_blue",
-               [hide("Canvas/QuitGamePanel")], caption="NO", caption_size=72),
-    ])
-
-
-def shop_panel():
-    return small_panel("ShopPanel", "SHOP", [
-        label("Coins", "0", rect((0.5, 0.5), (0, 0), (400, 100)), size=64, color=GOLD),
-        button("CloseButton", rect((1, 1), (-60, -60), (110, 110)), "ui_round_button",
-               [hide("Canvas/ShopPanel")], icon="icon_close"),
-    ])
-
-
-def settings_panel():
-    return small_panel("SettingsPanel", "SETTINGS", [
-        button("CloseButton", rect((1, 1), (-60, -60), (110, 110)), "ui_round_button",
-               [hide("Canvas/SettingsPanel")], icon="icon_close"),
-    ])
-
-
-def canvas():
-    return obj("Canvas", None, [{"type": "Canvas", "referenceResolution": [1080, 1920]}, rect(stretch=True)],
-               children=[menu_panel(), gameplay_panel(), complete_panel(), failed_panel(), pause_panel(),
-                         quit_panel(), shop_panel(), settings_panel()])
 
 
 # ---- world ----
@@ -276,20 +75,20 @@ def game_manager(level_files, ball_files):
         "ballsContainer": "Balls",
         "_menuSpawnPosition": "Menu/MenuSpawn",
         "_dayMode": "Main Camera/DayBackdrop", "_nightMode": "Main Camera/NightBackdrop",
-        "topProgressBar": "Canvas/GameplayPanel/TopBar",
-        "playerCoins": "Canvas/GameplayPanel/CoinBox/Coins",
-        "playerCoinsShop": "Canvas/ShopPanel/Panel/Coins",
-        "playerCoinsMenu": "Canvas/MenuPanel/CoinBox/Coins",
-        "levelCompleteCoins": "Canvas/LevelCompletedPanel/Panel/CoinsLine/Amount",
-        "DoubleCoinsButton": "Canvas/LevelCompletedPanel/Panel/DoubleCoinsButton",
         "privacyPolicyLink": "https://example.com/pinflow/privacy",
-        "menuPanel": "Canvas/MenuPanel", "gameplayPanel": "Canvas/GameplayPanel",
-        "levelFailedPanel": "Canvas/LevelFailedPanel", "levelCompletedPanel": "Canvas/LevelCompletedPanel",
-        "quitGamePanel": "Canvas/QuitGamePanel",
     }
+    c.update(screens.GM_LINKS)
     for key, files in ball_files.items():
         c[key] = [tmpl(p) for p in files]
     return obj("GameManager", None, [c], survive=True)
+
+
+def menu_rope(menu_obj):
+    """The path of the rope that holds the menu balls, when the menu has one."""
+    for child in menu_obj.get("children", []):
+        if child["name"] == "MenuRope":
+            return "Menu/MenuRope"
+    return None
 
 
 def services():
@@ -307,12 +106,14 @@ def services():
 
 
 def main_scene(level_files, ball_files):
+    m = menu()
     return {"objects": [
         camera(),
         game_manager(level_files, ball_files),
         audio(),
         obj("AdsManager", None, [{"type": "TovrinAdsManager"}], survive=True),
-        menu(),
+        m,
         obj("Balls", (0, 0)),
-        canvas(),
+        screens.toast(),
+        screens.canvas(menu_rope(m)),
     ] + services()}

@@ -1,0 +1,608 @@
+"""The user interface at the 1080 x 1920 reference resolution: the main menu, the gameplay
+bar, the pause, settings and quit panels, the two result panels and the cosmetics shop.
+
+Panels show and hide through their buttons' bindings; the game manager switches the menu,
+gameplay and result panels where its own operations say so. Every object path that the game
+manager links is in GM_LINKS.
+"""
+from common import obj
+
+WHITE = [1, 1, 1, 1]
+DIM = [0.04, 0.06, 0.13, 0.66]
+GOLD = [1.0, 0.84, 0.3, 1]
+INK = [0.16, 0.2, 0.33, 1]      # text on the light panels
+SOFT_INK = [0.34, 0.39, 0.55, 1]
+RED = [0.93, 0.33, 0.3, 1]
+OUTLINE = [0.12, 0.14, 0.26, 1]
+
+GM = "GameManager"
+CANVAS = "Canvas"
+MENU = CANVAS + "/MenuPanel"
+GAMEPLAY = CANVAS + "/GameplayPanel"
+COMPLETE = CANVAS + "/LevelCompletedPanel"
+FAILED = CANVAS + "/LevelFailedPanel"
+PAUSE = CANVAS + "/PausePanel"
+QUIT = CANVAS + "/QuitGamePanel"
+SETTINGS = CANVAS + "/SettingsPanel"
+SHOP = CANVAS + "/ShopPanel"
+BAR = GAMEPLAY + "/TopBar"
+
+PIN_PRICE = 1000
+SPECIAL_PRICE = 2000
+BALL_SPRITES = (["ball_plain_%d" % i for i in range(10)] +
+                [["ball_candy_0", "ball_candy_1", "ball_candy_2"], ["ball_planet_0", "ball_planet_1", "ball_planet_2"],
+                 ["ball_marble_0", "ball_marble_1", "ball_marble_2"], ["ball_reward10_0", "ball_reward10_1"],
+                 ["ball_reward20_0", "ball_reward20_1"], ["ball_reward30_0", "ball_reward30_1"]])
+
+
+# ---- building blocks ----
+
+def rect(anchor=(0.5, 0.5), pos=(0, 0), size=(100, 100), pivot=(0.5, 0.5), stretch=False):
+    if stretch:
+        return {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "pivot": [0.5, 0.5],
+                "sizeDelta": [0, 0], "anchoredPosition": [0, 0]}
+    return {"type": "RectTransform", "anchorMin": list(anchor), "anchorMax": list(anchor), "pivot": list(pivot),
+            "sizeDelta": list(size), "anchoredPosition": list(pos)}
+
+
+def ui(name, rt, components=(), children=(), active=None, scale=None):
+    extra = {} if scale is None else {"scale": scale}
+    return obj(name, None, [rt] + list(components), children=list(children) or None, active=active, **extra)
+
+
+def image(sprite_name=None, color=WHITE, raycast=False, **extra):
+    c = {"type": "Image", "color": color, "raycastTarget": raycast}
+    if sprite_name:
+        c["sprite"] = sprite_name
+    c.update(extra)
+    return c
+
+
+def text(value, size=64, color=WHITE, align="MiddleCenter", bold=True, outline=0):
+    c = {"type": "Text", "text": value, "fontSize": size, "color": color, "alignment": align, "bold": bold}
+    if outline:
+        c.update({"outlineColor": OUTLINE, "outlineWidth": outline})
+    return c
+
+
+def label(name, value, rt, size=64, color=WHITE, align="MiddleCenter", bold=True, outline=0, active=None):
+    return ui(name, rt, [text(value, size, color, align, bold, outline)], active=active)
+
+
+def icon(name, sprite_name, rt, color=WHITE, active=None):
+    return ui(name, rt, [image(sprite_name, color)], active=active)
+
+
+def call(target, op, component=None, arg=None):
+    b = {"target": target, "op": op}
+    if component:
+        b["component"] = component
+    if arg is not None:
+        b["arg"] = arg
+    return b
+
+
+def show(path):
+    return call(path, "Show", "PanelSwitch")
+
+
+def hide(path):
+    return call(path, "Hide", "PanelSwitch")
+
+
+def close(path):
+    """Plays the panel's exit and hides it."""
+    return call(path, "Close", "GUI_PanelTransition")
+
+
+def button(name, rt, sprite_name, on_click, caption=None, caption_size=64, icon_sprite=None, icon_size=0.62,
+           children=(), active=None, caption_rect=None, components=()):
+    kids = []
+    h = rt["sizeDelta"][1]
+    if icon_sprite:
+        kids.append(icon("Icon", icon_sprite, rect(size=(h * icon_size, h * icon_size))))
+    if caption:
+        kids.append(label("Caption", caption, caption_rect or rect((0.5, 0.5), (0, 4), (rt["sizeDelta"][0] - 40, h - 30)),
+                          size=caption_size, outline=3))
+    kids += list(children)
+    return ui(name, rt, [image(sprite_name, raycast=True), {"type": "Button", "onClick": on_click}] + list(components),
+              kids, active=active)
+
+
+def video_mark(pos=(-14, 14), size=78):
+    """The badge that marks a button as a rewarded video."""
+    return icon("VideoMark", "icon_video", rect((1, 1), pos, (size, size), pivot=(1, 1)))
+
+
+def tween(kind, frm, to, duration, ease="OutBack", delay=0.0, id=None, autoplay=False, unscaled=False, **extra):
+    t = {"type": "TweenAnimation", "animationType": kind, "duration": duration, "easeType": ease, "delay": delay,
+         "autoplay": autoplay, "ignoreTimeScale": unscaled}
+    if kind in ("Fade", "Rotate"):
+        t.update({"fromFloat": frm, "toFloat": to})
+    else:
+        t.update({"fromVec": list(frm), "toVec": list(to)})
+    if id is not None:
+        t["id"] = id
+    t.update(extra)
+    return t
+
+
+def pop_in(duration=0.35, delay=0.0, unscaled=False):
+    return tween("Scale", (0, 0, 1), (1, 1, 1), duration, "OutBack", delay, unscaled=unscaled)
+
+
+def panel(name, children, active=False, dim=True, components=()):
+    comps = [{"type": "PanelSwitch"}]
+    if dim:
+        comps.append(image(color=DIM, raycast=True))
+    return ui(name, rect(stretch=True), comps + list(components), children, active=active)
+
+
+def transition(path, *tween_paths):
+    return {"type": "GUI_PanelTransition", "tweens": [path + "/" + p for p in tween_paths]}
+
+
+def card(name, rt, children, title=None, title_color=WHITE, title_size=92, components=(), scale=None):
+    """A light rounded card with an optional title at its top."""
+    kids = []
+    if title:
+        # Centred on the card's header band, which scales with the card's height.
+        h = rt["sizeDelta"][1]
+        kids.append(label("Title", title, rect((0.5, 1), (0, -0.0875 * h), (rt["sizeDelta"][0] - 260, 0.115 * h)),
+                          size=title_size, color=title_color, outline=6))
+    return ui(name, rt, [image("ui_panel")] + list(components), kids + list(children), scale=scale)
+
+
+def coin_box(name, pos, anchor=(1, 1), width=300):
+    return ui(name, rect(anchor, pos, (width, 110)), [image("ui_round_button", color=[1, 1, 1, 0.95])], [
+        icon("Coin", "icon_coin", rect((0, 0.5), (58, 0), (80, 80))),
+        label("Coins", "0", rect((0, 0.5), (110, 0), (width - 140, 90), pivot=(0, 0.5)), size=58, color=INK,
+              align="MiddleCenter"),
+    ])
+
+
+ROUND_BLUE = [0.42, 0.6, 1.0, 1]
+ROUND_RED = [1.0, 0.45, 0.42, 1]
+
+
+def round_button(name, rt, on_click, icon_sprite, children=()):
+    b = button(name, rt, "ui_round_button", on_click, icon_sprite=icon_sprite, children=children)
+    b["components"][1]["color"] = ROUND_BLUE
+    return b
+
+
+def close_button(path, pos=(-30, -30)):
+    b = round_button("CloseButton", rect((1, 1), pos, (120, 120), pivot=(1, 1)), [close(path)], "icon_close")
+    b["components"][1]["color"] = ROUND_RED
+    return b
+
+
+# ---- menu ----
+
+def menu_panel():
+    offer = ui("FreeCoins", rect((0, 1), (-300, -90), (250, 150), pivot=(0, 1)), [
+        image("ui_button_yellow", raycast=True),
+        {"type": "Button", "onClick": [call(MENU + "/FreeCoins", "GetFreeCoins", "GUI_FreeCoins")]},
+        {"type": "GUI_FreeCoins"},
+        # Slides in from the left at launch; the earned reward plays it back out.
+        tween("LocalMove", (-300, -90, 0), (30, -90, 0), 0.5, "OutBack", delay=0.8, autoplay=True),
+    ], [
+        icon("Coin", "icon_coin", rect((0, 0.5), (58, 4), (72, 72))),
+        label("Amount", "+500", rect((0, 0.5), (100, 4), (130, 80), pivot=(0, 0.5)), size=52, outline=3),
+        video_mark((14, 24), 70),
+    ])
+    return panel("MenuPanel", [
+        ui("TitleBox", rect((0.5, 1), (0, -640), (900, 300)), [], [
+            label("Title", "PINFLOW", rect((0.5, 1), (0, 0), (900, 210), pivot=(0.5, 1)), size=190, color=GOLD,
+                  outline=10),
+            label("Subtitle", "pull the pins, fill the cup", rect((0.5, 0), (0, 0), (800, 80), pivot=(0.5, 0)),
+                  size=50, outline=4),
+        ]),
+        coin_box("CoinBox", (-180, -90)),
+        offer,
+        button("PlayButton", rect((0.5, 0), (0, 400), (620, 230)), "ui_button_green",
+               [call(MENU, "TapToPlayButton", "GUI_MainMenu")], caption="PLAY", caption_size=110),
+        button("ShopButton", rect((0, 0), (190, 170), (200, 200)), "ui_round_button",
+               [show(SHOP)], icon_sprite="icon_shop",
+               children=[label("Label", "SHOP", rect((0.5, 0), (0, -40), (220, 60)), size=44, outline=3)]),
+        button("SettingsButton", rect((1, 0), (-190, 170), (200, 200)), "ui_round_button",
+               [show(SETTINGS)], icon_sprite="icon_settings",
+               children=[label("Label", "SETTINGS", rect((0.5, 0), (0, -40), (260, 60)), size=44, outline=3)]),
+    ], active=True, dim=False, components=[{"type": "GUI_MainMenu", "_ropes": None}])
+
+
+# ---- gameplay bar ----
+
+def progress_bar():
+    left = [ui("Left%d" % k, rect((0, 0.5), (0, 0), (96, 96)), [image("ui_marker")],
+               [label("Number", str(k + 1), rect(stretch=True), size=46, outline=3)], active=False) for k in range(10)]
+    right = [ui("Right%d" % k, rect((1, 0.5), (0, 0), (96, 96)), [image("ui_marker")],
+                [label("Number", str(k + 1), rect(stretch=True), size=46, outline=3)], active=False) for k in range(11)]
+    return ui("TopBar", rect((0.5, 1), (-10, -110), (420, 50)), [
+        {"type": "GUI_TopBar", "levelProgressBar": BAR + "/Fill",
+         "leftImages": [BAR + "/Markers/Left%d" % k for k in range(10)],
+         "rightImages": [BAR + "/Markers/Right%d" % k for k in range(11)]},
+    ], [
+        ui("Back", rect(stretch=True), [image("ui_bar_bg")]),
+        ui("Fill", rect(stretch=True), [image("ui_bar_fill", imageType="Filled", fillMethod="Horizontal", fillAmount=0)]),
+        ui("Markers", rect(stretch=True), [], left + right),
+    ])
+
+
+def gameplay_panel():
+    return panel("GameplayPanel", [
+        round_button("PauseButton", rect((0, 1), (100, -110), (140, 140)),
+                     [call(GM, "PauseGameButton"), show(PAUSE)], "icon_pause"),
+        progress_bar(),
+        coin_box("CoinBox", (-145, -110), width=230),
+    ], active=False, dim=False)
+
+
+# ---- small panels ----
+
+def small_panel(name, path, title, children, height=720, close=True):
+    kids = list(children)
+    if close:
+        kids.append(close_button(path))
+    return panel(name, [card("Panel", rect((0.5, 0.5), (0, 0), (880, height)), kids, title=title, scale=0)],
+                 components=[transition(path, "Panel")])
+
+
+def panel_tween():
+    return pop_in(0.3, unscaled=True)
+
+
+def with_tween(p, controllers=()):
+    p["children"][0]["components"].append(panel_tween())
+    p["components"] += list(controllers)
+    return p
+
+
+def pause_panel():
+    home = [call(PAUSE, "HomeButton", "GUI_Pause"), hide(PAUSE), hide(GAMEPLAY), show(MENU), call(GM, "ShowFreeCoins")]
+    return with_tween(small_panel("PausePanel", PAUSE, "PAUSED", [
+        button("ResumeButton", rect((0.5, 0.5), (0, 40), (520, 190)), "ui_button_green",
+               [call(PAUSE, "ResumeGameButton", "GUI_Pause"), close(PAUSE)], caption="RESUME", caption_size=80),
+        round_button("RestartButton", rect((0.5, 0), (-150, 120), (170, 170)),
+                     [call(PAUSE, "RestartGameButton", "GUI_Pause"), hide(PAUSE), show(GAMEPLAY)], "icon_restart"),
+        round_button("HomeButton", rect((0.5, 0), (150, 120), (170, 170)), home, "icon_home"),
+    ], close=False), [{"type": "GUI_Pause"}])
+
+
+def quit_panel():
+    p = with_tween(small_panel("QuitGamePanel", QUIT, "QUIT?", [
+        label("Question", "Do you really want to leave?", rect((0.5, 0.5), (0, 60), (760, 110)), size=54,
+              color=SOFT_INK),
+        button("YesButton", rect((0.5, 0), (-190, 150), (320, 160)), "ui_button_red",
+               [call(QUIT, "Yes", "GUI_Quit")], caption="YES", caption_size=76),
+        button("NoButton", rect((0.5, 0), (190, 150), (320, 160)), "ui_button_green",
+               [close(QUIT)], caption="NO", caption_size=76),
+    ], height=620, close=False))
+    p["components"].append({"type": "GUI_Quit"})
+    return p
+
+
+def switch_row(name, y, caption, on_sprite, off_sprite, op):
+    """A settings row: its name and a round switch whose on and off icons the controller swaps."""
+    return ui(name, rect((0.5, 0.5), (0, y), (720, 170)), [], [
+        label("Label", caption, rect((0, 0.5), (0, 0), (420, 120), pivot=(0, 0.5)), size=70, color=INK,
+              align="MiddleLeft"),
+        round_button("Switch", rect((1, 0.5), (0, 0), (170, 170), pivot=(1, 0.5)),
+                     [call(SETTINGS, op, "GUI_Settings")], None, children=[
+                         icon("On", on_sprite, rect(size=(110, 110))),
+                         icon("Off", off_sprite, rect(size=(110, 110)), active=False),
+                     ]),
+    ])
+
+
+def settings_panel():
+    row = SETTINGS + "/Panel/"
+    p = with_tween(small_panel("SettingsPanel", SETTINGS, "SETTINGS", [
+        switch_row("Sound", 150, "SOUND", "icon_sound_on", "icon_sound_off", "ToggleSound"),
+        switch_row("Music", -40, "MUSIC", "icon_music_on", "icon_music_off", "ToggleMusic"),
+        button("PrivacyButton", rect((0.5, 0), (0, 110), (640, 150)), "ui_button_blue",
+               [call(SETTINGS, "PrivacyPolicy", "GUI_Settings")], caption="PRIVACY POLICY", caption_size=54,
+               caption_rect=rect((0.5, 0.5), (40, 4), (500, 110)),
+               children=[icon("Icon", "icon_privacy", rect((0, 0.5), (70, 4), (90, 90)))]),
+    ], height=860))
+    p["components"].append({"type": "GUI_Settings",
+                            "soundOn": row + "Sound/Switch/On", "soundOff": row + "Sound/Switch/Off",
+                            "musicOn": row + "Music/Switch/On", "musicOff": row + "Music/Switch/Off"})
+    return p
+
+
+# ---- result panels ----
+
+def knight(pos, size=(300, 400), mirror=False, sad=False):
+    t = tween("Scale", (0, 0, 1), (-1 if mirror else 1, 1, 1), 0.45, "OutBack")
+    color = [0.8, 0.84, 0.95, 1] if sad else WHITE
+    return ui("Knight", rect((0.5, 1), pos, size, pivot=(0.5, 0)), [image("ui_knight", color), t], scale=0)
+
+
+def button_row(children, y=70, height=420):
+    return ui("Buttons", rect((0.5, 0), (0, y), (880, height), pivot=(0.5, 0)), [pop_in(0.4)], children, scale=0)
+
+
+def stars(y):
+    kids = []
+    for i, (x, s) in enumerate([(-150, 120), (0, 160), (150, 120)]):
+        kids.append(icon("Star%d" % i, "ui_star", rect((0.5, 0.5), (x, 30 if i == 1 else 0), (s, s))))
+    return ui("Stars", rect((0.5, 1), (0, y), (480, 180)), [], kids)
+
+
+def complete_main():
+    home = [call(COMPLETE, "HomeButton", "GUI_Complete"), hide(COMPLETE), hide(GAMEPLAY), show(MENU),
+            call(GM, "ShowFreeCoins")]
+    buttons = button_row([
+        button("NextButton", rect((0.5, 1), (0, 0), (560, 190), pivot=(0.5, 1)), "ui_button_green",
+               [call(COMPLETE, "NextLevelButton", "GUI_Complete")], caption="NEXT", caption_size=90),
+        button("DoubleCoinsButton", rect((0.5, 0), (0, 20), (400, 160), pivot=(0.5, 0)), "ui_button_yellow",
+               [call(COMPLETE, "DoubleCoins", "GUI_Complete")], caption="x4", caption_size=74,
+               caption_rect=rect((0.5, 0.5), (30, 4), (200, 110)),
+               children=[icon("Coin", "icon_coin", rect((0, 0.5), (70, 4), (80, 80))), video_mark()]),
+        round_button("RestartButton", rect((0, 0), (70, 20), (160, 160), pivot=(0, 0)),
+                     [call(COMPLETE, "Restart", "GUI_Complete"), hide(COMPLETE), show(GAMEPLAY)], "icon_restart"),
+        round_button("HomeButton", rect((1, 0), (-70, 20), (160, 160), pivot=(1, 0)), home, "icon_home"),
+    ])
+    coins = ui("CoinsLine", rect((0.5, 1), (0, -420), (560, 120)), [image("ui_round_button", [1, 1, 1, 0.9])], [
+        icon("Coin", "icon_coin", rect((0, 0.5), (70, 0), (90, 90))),
+        label("Amount", "+ 0", rect((0, 0.5), (130, 0), (400, 100), pivot=(0, 0.5)), size=76, color=INK),
+    ])
+    return card("Panel", rect((0.5, 0.5), (0, -40), (900, 1080)), [
+        stars(-220), coins, buttons, knight((-330, -40), (260, 350)),
+    ], title="LEVEL COMPLETE!", title_color=[0.96, 0.6, 0.1, 1], title_size=86,
+        components=[pop_in(0.45)], scale=0)
+
+
+def reward_set(k, levels, ball_sprites):
+    home = [call(COMPLETE, "ClaimBall", "GUI_Complete"), hide(COMPLETE), hide(GAMEPLAY), show(MENU),
+            call(GM, "ShowFreeCoins")]
+    balls = ui("Balls", rect((0.5, 1), (0, -420), (420, 200)), [], [
+        icon("Ball%d" % i, s, rect((0.5, 0.5), (-100 + 200 * i, 0), (180, 180))) for i, s in enumerate(ball_sprites)])
+    buttons = button_row([
+        button("ClaimButton", rect((0.5, 1), (0, 0), (600, 190), pivot=(0.5, 1)), "ui_button_yellow", home,
+               caption="CLAIM BALL", caption_size=78),
+        button("NextButton", rect((0.5, 0), (0, 20), (420, 150), pivot=(0.5, 0)), "ui_button_green",
+               [call(COMPLETE, "NextLevelButton", "GUI_Complete")], caption="NEXT", caption_size=70),
+    ], y=60, height=380)
+    return ui("Reward%d" % levels, rect(stretch=True), [], [
+        card("Panel", rect((0.5, 0.5), (0, -40), (860, 1080)), [
+            label("Subtitle", "%d levels completed" % levels, rect((0.5, 1), (0, -215), (760, 80)), size=54,
+                  color=SOFT_INK),
+            balls, buttons, knight((330, -40), (240, 320), mirror=True),
+        ], title="NEW BALL!", title_color=[0.55, 0.3, 0.9, 1], components=[pop_in(0.45)], scale=0),
+    ])
+
+
+def complete_panel():
+    sets = [("Panel", "Panel"), ("Reward10/Panel", "Reward10/Panel"), ("Reward20/Panel", "Reward20/Panel"),
+            ("Reward30/Panel", "Reward30/Panel")]
+    comp = {"type": "GUI_Complete",
+            "panelAnimation": [COMPLETE + "/" + p for p, _ in sets],
+            "knightAnimation": [COMPLETE + "/" + p + "/Knight" for p, _ in sets],
+            "buttonAnimation": [COMPLETE + "/" + p + "/Buttons" for p, _ in sets],
+            "shopScript": SHOP}
+    return panel("LevelCompletedPanel", [
+        complete_main(),
+        reward_set(1, 10, BALL_SPRITES[13]),
+        reward_set(2, 20, BALL_SPRITES[14]),
+        reward_set(3, 30, BALL_SPRITES[15]),
+    ], components=[comp])
+
+
+def failed_panel():
+    home = [call(FAILED, "HomeButton", "GUI_Failed"), hide(FAILED), hide(GAMEPLAY), show(MENU),
+            call(GM, "ShowFreeCoins")]
+    buttons = button_row([
+        button("RestartButton", rect((0.5, 1), (0, 0), (560, 190), pivot=(0.5, 1)), "ui_button_green",
+               [call(FAILED, "Restart", "GUI_Failed"), hide(FAILED), show(GAMEPLAY)], caption="RETRY",
+               caption_size=90),
+        button("SkipButton", rect((0.5, 0), (0, 20), (400, 160), pivot=(0.5, 0)), "ui_button_blue",
+               [call(FAILED, "SkipLevel", "GUI_Failed")], caption="SKIP", caption_size=74, children=[video_mark()]),
+        round_button("HomeButton", rect((1, 0), (-70, 20), (160, 160), pivot=(1, 0)), home, "icon_home"),
+    ])
+    return panel("LevelFailedPanel", [
+        card("Panel", rect((0.5, 0.5), (0, -60), (900, 1100)), [
+            label("Message", "A ball was lost!", rect((0.5, 1), (0, -250), (760, 90)), size=58, color=SOFT_INK),
+            icon("Broken", "ui_star", rect((0.5, 1), (0, -420), (200, 200)), color=[0.7, 0.72, 0.8, 1]),
+            buttons, knight((-330, -40), (260, 350), sad=True),
+        ], title="LEVEL FAILED", title_color=RED, components=[pop_in(0.45)], scale=0),
+    ], components=[{"type": "GUI_Failed", "panelAnimation": FAILED + "/Panel",
+                    "knightAnimation": FAILED + "/Panel/Knight", "buttonAnimation": FAILED + "/Panel/Buttons"}])
+
+
+# ---- shop ----
+
+SLOT = 168
+COLS_X = [-360 + 180 * c for c in range(5)]
+
+
+def item_pictures(sprites, size):
+    """One picture, or a small cluster for the mixed and reward ball sets."""
+    if isinstance(sprites, str):
+        return [icon("Picture", sprites, rect(size=(size, size)))]
+    s = size * 0.62
+    spots = [(-0.2, -0.14), (0.2, -0.14), (0, 0.2)] if len(sprites) == 3 else [(-0.18, 0), (0.18, 0)]
+    return [icon("Picture%d" % i, sp, rect((0.5, 0.5), (x * size, y * size), (s, s)))
+            for i, (sp, (x, y)) in enumerate(zip(sprites, spots))]
+
+
+def sweep_tweens(index, count, on_complete, last):
+    """The purchase sweep (id "10", a wave across every locked item, the last one ending it)
+    and the reveal (id "0") of one buyable item."""
+    sweep = tween("Scale", (1, 1, 1), (1.18, 1.18, 1), 0.16, "OutQuad", delay=0.07 * index, id="10",
+                  loops=4, loopType="Yoyo")
+    if last:
+        sweep["onComplete"] = [on_complete]
+    reveal = tween("Scale", (0.2, 0.2, 1), (1, 1, 1), 0.45, "OutBack", id="0")
+    return [sweep, reveal]
+
+
+def shop_item(name, col, row, sprites, on_click, lock=None, marker=True, extra=(), tweens=(), badge=None):
+    kids = [ui("Art", rect(stretch=True), list(tweens), item_pictures(sprites, SLOT * 0.7))]
+    if badge:
+        kids.append(label("Badge", badge, rect((0.5, 0), (0, 6), (SLOT - 20, 44)), size=34, outline=3))
+    if marker:
+        kids.append(icon("Selected", "ui_selected", rect(size=(SLOT + 16, SLOT + 16)), active=False))
+    if lock is not None:
+        kids.append(ui("Lock", rect(stretch=True), [image("ui_shop_slot", [0.12, 0.14, 0.25, 0.62])], [
+            icon("Padlock", "icon_lock", rect(size=(80, 80))),
+            label("Hint", lock, rect((0.5, 0), (0, 8), (SLOT - 16, 40)), size=30, outline=3),
+        ]))
+    kids += list(extra)
+    return ui(name, rect((0.5, 1), (COLS_X[col], -150 - row * 196), (SLOT, SLOT)),
+              [image("ui_shop_slot", raycast=True), {"type": "Button", "onClick": on_click}], kids)
+
+
+def buy_row(page, op, price, video_name):
+    return [
+        button("BuyButton", rect((0.5, 0), (-130, 200), (480, 180), pivot=(0.5, 0)), "ui_button_green",
+               [call(SHOP, op, "GUI_Shop")], caption="%d" % price, caption_size=70,
+               caption_rect=rect((0.5, 0.5), (40, 4), (300, 110)),
+               children=[icon("Coin", "icon_coin", rect((0, 0.5), (80, 4), (84, 84))),
+                         label("What", "UNLOCK THE NEXT ONE", rect((0.5, 1), (0, 10), (520, 60), pivot=(0.5, 0)),
+                               size=40, color=SOFT_INK)]),
+        button(video_name, rect((0.5, 0), (240, 200), (230, 180), pivot=(0.5, 0)), "ui_button_yellow",
+               [call(SHOP, "GetFreeCoins", "GUI_FreeCoins")], caption="+500", caption_size=56,
+               caption_rect=rect((0.5, 0.5), (0, 4), (190, 90)), children=[video_mark((10, 20), 70)]),
+    ]
+
+
+def page_frame(name, tab_x, items, buy):
+    marker = ui("TabMarker", rect((0.5, 1), (tab_x, -30), (240, 14)), [image("ui_bar_fill")])
+    return ui(name, rect((0.5, 0), (0, 40), (940, 1010), pivot=(0.5, 0)), [], [marker] + items + buy)
+
+
+def pins_page():
+    items = []
+    for n in range(10):
+        tw = sweep_tweens(n - 1, 9, call(SHOP, "UnlockPinsTweenFinished", "GUI_Shop"), n == 9) if n else ()
+        items.append(shop_item("Pin%d" % n, n % 5, n // 5, "pinhead_%d" % n, [call(SHOP, "SelectPin", "GUI_Shop", n)],
+                               lock="" if n else None, tweens=tw))
+    return page_frame("PinsFrame", -300, items, buy_row("Pins", "UnlockRandomPinHead", PIN_PRICE, "VideoButton"))
+
+
+def balls_page():
+    items = []
+    for n in range(10):
+        tw = sweep_tweens(n - 1, 9, call(SHOP, "UnlockBallsTweenFinished", "GUI_Shop"), n == 9) if n else ()
+        items.append(shop_item("Ball%d" % n, n % 5, n // 5, BALL_SPRITES[n], [call(SHOP, "SelectBall", "GUI_Shop", n)],
+                               lock="" if n else None, tweens=tw))
+    return page_frame("BallsFrame", 0, items, buy_row("Balls", "UnlockRandomBall", PIN_PRICE, "VideoButton"))
+
+
+# The special page in order: six bought items, then the three reward balls.
+SPECIALS = [("ball", 10), ("pin", 10), ("ball", 11), ("pin", 11), ("ball", 12), ("pin", 12),
+            ("ball", 13), ("ball", 14), ("ball", 15)]
+
+
+def special_page():
+    items = []
+    for k, (kind, n) in enumerate(SPECIALS):
+        sprites = "pinhead_%d" % n if kind == "pin" else BALL_SPRITES[n]
+        op = "Special%02d" % (k + 1)
+        if k < 6:
+            tw = sweep_tweens(k, 6, call(SHOP, "UnlockSpecialTweenFinished", "GUI_Shop"), k == 5)
+            items.append(shop_item("Special%d" % (k + 1), k % 5, k // 5, sprites, [call(SHOP, op, "GUI_Shop")],
+                                   lock="", tweens=tw))
+        else:
+            levels = (k - 5) * 10
+            items.append(shop_item("Special%d" % (k + 1), k % 5, k // 5, sprites, [call(SHOP, op, "GUI_Shop")],
+                                   lock="%d LEVELS" % levels, badge=None))
+    return page_frame("SpecialFrame", 300, items,
+                      buy_row("Special", "UnlockRandomSpecial", SPECIAL_PRICE, "VideoButton"))
+
+
+def previews():
+    pins = [ui("Pin%d" % n, rect(size=(260, 260)),
+               [image("pinhead_%d" % n), tween("Scale", (0.4, 0.4, 1), (1, 1, 1), 0.4, "OutBack")],
+               active=(n == 0)) for n in range(13)]
+    balls = []
+    for n in range(16):
+        balls.append(ui("Ball%d" % n, rect(size=(260, 260)),
+                        [tween("Scale", (0.4, 0.4, 1), (1, 1, 1), 0.4, "OutBack")],
+                        item_pictures(BALL_SPRITES[n], 240), active=(n == 0)))
+    return ui("Preview", rect((0.5, 1), (0, -420), (380, 380)), [image("ui_shop_slot")], [
+        ui("ShowPins", rect(stretch=True), [], pins),
+        ui("ShowBalls", rect(stretch=True), [], balls, active=False),
+    ])
+
+
+def tabs():
+    def tab(name, x, caption, op):
+        return button(name, rect((0.5, 1), (x, -690), (280, 120)), "ui_button_blue", [call(SHOP, op, "GUI_Shop")],
+                      caption=caption, caption_size=54)
+    return [tab("PinsTab", -300, "PINS", "SelectPinsCategory"), tab("BallsTab", 0, "BALLS", "SelectBallsCategory"),
+            tab("SpecialTab", 300, "SPECIAL", "SelectSpecialCategory")]
+
+
+def shop_links():
+    p = SHOP + "/Panel/"
+    pin_item = {n: p + "PinsFrame/Pin%d" % n for n in range(10)}
+    ball_item = {n: p + "BallsFrame/Ball%d" % n for n in range(10)}
+    for k, (kind, n) in enumerate(SPECIALS):
+        (pin_item if kind == "pin" else ball_item)[n] = p + "SpecialFrame/Special%d" % (k + 1)
+    ball_locks = [ball_item[i + 1] + "/Lock" for i in range(9)] + [None, None, None] + \
+                 [ball_item[13] + "/Lock", ball_item[14] + "/Lock", ball_item[15] + "/Lock"]
+    return {
+        "type": "GUI_Shop",
+        "pinsFrame": p + "PinsFrame", "ballsFrame": p + "BallsFrame", "specialFrame": p + "SpecialFrame",
+        "showPins": p + "Preview/ShowPins", "showBalls": p + "Preview/ShowBalls",
+        "unlockPinsButton": p + "PinsFrame/BuyButton", "unlockBallsButton": p + "BallsFrame/BuyButton",
+        "unlockRandomButton": p + "SpecialFrame/BuyButton",
+        "videoADPins": p + "PinsFrame/VideoButton", "videoADBalls": p + "BallsFrame/VideoButton",
+        "videoADRandom": p + "SpecialFrame/VideoButton",
+        "pinsToShow": [p + "Preview/ShowPins/Pin%d" % n for n in range(13)],
+        "ballsToShow": [p + "Preview/ShowBalls/Ball%d" % n for n in range(16)],
+        "pinSelections": [pin_item[n] + "/Selected" for n in range(13)],
+        "ballSelections": [ball_item[n] + "/Selected" for n in range(16)],
+        "pinLocks": [pin_item[i + 1] + "/Lock" for i in range(9)],
+        "ballLocks": ball_locks,
+        "specialLocks": [p + "SpecialFrame/Special%d/Lock" % (k + 1) for k in range(6)],
+        "pinsAnimations": [pin_item[i + 1] + "/Art" for i in range(9)],
+        "ballsAnimations": [ball_item[i + 1] + "/Art" for i in range(9)],
+        "specialAnimations": [p + "SpecialFrame/Special%d/Art" % (k + 1) for k in range(6)],
+    }
+
+
+def shop_panel():
+    body = card("Panel", rect((0.5, 0.5), (0, -20), (1020, 1800)), [
+        ui("CoinBox", rect((0, 1), (40, -40), (300, 110), pivot=(0, 1)), [image("ui_round_button", [1, 1, 1, 0.95])], [
+            icon("Coin", "icon_coin", rect((0, 0.5), (58, 0), (80, 80))),
+        ]),
+        # The coin label keeps its place under the panel: the game manager's link names it.
+        label("Coins", "0", rect((0, 1), (150, -55), (170, 80), pivot=(0, 1)), size=56, color=INK),
+        close_button(SHOP, (-40, -40)),
+        previews(),
+    ] + tabs() + [pins_page(), balls_page(), special_page()],
+        title="SHOP", title_size=100, components=[pop_in(0.3, unscaled=True)], scale=0)
+    return panel("ShopPanel", [body], components=[shop_links(), {"type": "GUI_FreeCoins"}, transition(SHOP, "Panel")])
+
+
+# ---- the whole canvas ----
+
+def canvas(menu_rope=None):
+    menu = menu_panel()
+    menu["components"][-1]["_ropes"] = menu_rope
+    return obj("Canvas", None, [{"type": "Canvas", "referenceResolution": [1080, 1920]}, rect(stretch=True)],
+               children=[menu, gameplay_panel(), complete_panel(), failed_panel(), pause_panel(),
+                         quit_panel(), shop_panel(), settings_panel()])
+
+
+def toast():
+    return obj("ToastMessage", None, [{"type": "ToastMessage"}], survive=True)
+
+
+# Game manager fields that name interface objects.
+GM_LINKS = {
+    "topProgressBar": BAR,
+    "freeCoinsSprite": MENU + "/FreeCoins",
+    "playerCoins": GAMEPLAY + "/CoinBox/Coins",
+    "playerCoinsShop": SHOP + "/Panel/Coins",
+    "playerCoinsMenu": MENU + "/CoinBox/Coins",
+    "levelCompleteCoins": COMPLETE + "/Panel/CoinsLine/Amount",
+    "DoubleCoinsButton": COMPLETE + "/Panel/Buttons/DoubleCoinsButton",
+    "menuPanel": MENU, "gameplayPanel": GAMEPLAY,
+    "levelFailedPanel": FAILED, "levelCompletedPanel": COMPLETE,
+    "quitGamePanel": QUIT,
+}
