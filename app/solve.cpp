@@ -472,8 +472,16 @@ std::vector<std::string> ChainScript(const std::string& contentDir, int levels) 
   out.push_back(line({{"do", "call"}, {"target", "Menu/MenuRope"}, {"op", "BreakLink"}}));
   for (int n = 1; n <= levels; ++n) {
     for (auto& l : readLines(SolutionPath(contentDir, n, true))) out.push_back(l);
-    out.push_back(line({{"do", "wait_for"}, {"type", "active"}, {"name", "Canvas/LevelCompletedPanel"}, {"timeout", 10}}));
-    out.push_back(line({{"do", "press"}, {"target", "Canvas/LevelCompletedPanel/Panel/NextButton"}}));
+    // The complete panel's buttons come in 2.35 s after it shows (0.85 s after the
+    // interstitial); at 10, 20 and 30 completed levels the reward set comes in over it, its
+    // buttons 2.35 s later still. The pointer held off the board marks that time.
+    const bool reward = n == 10 || n == 20 || n == 30;
+    out.push_back(line({{"do", "wait_for"}, {"type", "ads"}, {"name", "ShowInterstitial"}, {"timeout", 10}}));
+    out.push_back(line({{"do", "hold"}, {"world", {100, 100}}, {"frames", reward ? 200 : 60}}));
+    out.push_back(line({{"do", "press"},
+                        {"target", reward ? "Canvas/LevelCompletedPanel/Reward" + std::to_string(n) +
+                                                "/Panel/Buttons/NextButton"
+                                          : std::string("Canvas/LevelCompletedPanel/Panel/Buttons/NextButton")}}));
   }
   // Back on level 1: its balls have poured in from the last board.
   out.push_back(line(waitUntil("started", 40)));

@@ -113,8 +113,10 @@ def ice_and_bomb(col, m, y=2.0, prefix=""):
     pieces = [bx(prefix + "IceWallL", cx - w / 2 - 0.5, y - 2.0, cx - w / 2, y + 0.6),
               bx(prefix + "IceWallR", cx + w / 2, y - 2.0, cx + w / 2 + 0.5, y + 0.6),
               use("ice_bar", prefix + "IceBar", (cx, y)),
-              bx(prefix + "NookGuard", cx + m * 1.2, y + 1.6, cx + m * 1.45, y + 5.8),
-              bx(prefix + "NookWall", cx + m * w / 2, y + 0.6, cx + m * (w / 2 + 0.5), y + 5.8),
+              bx(prefix + "NookGuard", cx + m * 1.2, y + 1.6, cx + m * 1.45, y + 4.8),
+              bx(prefix + "NookWall", cx + m * w / 2, y + 0.6, cx + m * (w / 2 + 0.5), y + 4.8),
+              # A sloped lid over the nook: a ball that lands on it rolls off into the shaft.
+              ramp(prefix + "NookLid", (cx + m * (w / 2 + 0.6), y + 5.6), (cx + m * 0.9, y + 4.7), t=0.3),
               use("bomb", prefix + "Bomb", (nook, y + 3.6))]
     pins = [hpin(prefix + "PinBomb", nook, y + 2.9, 1.4, m * 2.6)]
     return pieces, pins
@@ -226,6 +228,9 @@ def rope_door(sx, m, y=8.4, links=4, hazard="lava", prefix=""):
 
 def board(sx, ox, upper, lower=None, extra=()):
     pieces, pins, col = upper
+    # Shoulders from the start pipe to the chamber walls: balls that have fallen from the
+    # board above bounce hard and must not fly out over the walls.
+    pieces = pieces + [bx("ShoulderL", sx - 3.5, 12.5, sx - 1.1, 12.85), bx("ShoulderR", sx + 1.1, 12.5, sx + 3.5, 12.85)]
     if lower:
         lp, lpins = lower(col)
         pieces, pins = pieces + lp, pins + lpins
@@ -338,9 +343,9 @@ LATER = [
     combo(corner("blade", 7.3)),                                   # 16 breather
     combo(spill("poison"), ice_and_bomb, y=3.0),                   # 17
     combo(corner("spikes"), portal_box, y=2.5),                    # 18
-    combo(door("poison")),                                         # 19 breather
+    combo(spill("spikes", 8.6)),                                   # 19 breather
     combo(spill("lava"), bridge, hazard="blade"),                  # 20
-    combo(corner("poison"), ice_and_bomb, y=1.0),                  # 21
+    combo(corner("poison"), ice_and_bomb, y=0.4),                  # 21
     combo(spill("bomb"), bucket_pipe),                             # 22
     combo(lambda sx: plain_chamber(sx, 9.0, name="PinTop"), bridge, hazard="spikes", y=4.5),  # 23 breather
     combo(spill("drum"), bridge, hazard="lava"),                   # 24
