@@ -92,8 +92,8 @@ def bridge(col, m, hazard=None, y=2.5, prefix="Bridge"):
     lo, hi = col
     inner = (hi + 0.4) if m > 0 else (lo - 0.4)
     outer = (lo - 0.4) if m > 0 else (hi + 0.4)
-    pieces = [bx(prefix + "ShaftIn", inner, y - 3.0, inner + m * 0.5, y - 0.2),
-              bx(prefix + "ShaftOut", outer, y - 3.0, outer - m * 0.5, y + 1.6)]
+    pieces = [bx(prefix + "ShaftIn", inner, y - 2.2, inner + m * 0.5, y - 0.2),
+              bx(prefix + "ShaftOut", outer, y - 2.2, outer - m * 0.5, y + 1.6)]
     pieces += pit(prefix + "Pit", inner + m * 0.5, inner + m * 4.0, y - 0.9, y + 2.0, open_at=inner + m * 0.5)
     pieces += fill(prefix + "Pit", hazard, inner + m * 1.0, inner + m * 4.0, y - 0.9)
     length = abs(inner - outer) + 0.6
@@ -110,8 +110,8 @@ def ice_and_bomb(col, m, y=2.0, prefix=""):
     w = 5.0
     nook = cx + m * 1.95   # where the bomb falls onto the ice, beside the balls' column
     # The shaft walls stop well above the funnel, leaving no pocket where a ball could lodge.
-    pieces = [bx(prefix + "IceWallL", cx - w / 2 - 0.5, y - 2.0, cx - w / 2, y + 0.6),
-              bx(prefix + "IceWallR", cx + w / 2, y - 2.0, cx + w / 2 + 0.5, y + 0.6),
+    pieces = [bx(prefix + "IceWallL", cx - w / 2 - 0.5, y - 1.0, cx - w / 2, y + 0.6),
+              bx(prefix + "IceWallR", cx + w / 2, y - 1.0, cx + w / 2 + 0.5, y + 0.6),
               use("ice_bar", prefix + "IceBar", (cx, y)),
               bx(prefix + "NookGuard", cx + m * 1.2, y + 1.6, cx + m * 1.45, y + 4.8),
               bx(prefix + "NookWall", cx + m * w / 2, y + 0.6, cx + m * (w / 2 + 0.5), y + 4.8),
@@ -129,8 +129,8 @@ def bucket_pipe(col, m, y=2.0, prefix=""):
     cx = (lo + hi) / 2
     px = cx - 1.7          # the pipe's pivot: its inlet then lies under the neck at cx
     top = y + 2.6
-    pieces = [ramp(prefix + "NeckL", (lo - 0.3, top + 2.4), (cx - 1.25, top + 0.4)),
-              ramp(prefix + "NeckR", (hi + 0.3, top + 2.4), (cx + 1.25, top + 0.4)),
+    pieces = [ramp(prefix + "NeckL", (lo - 0.3, top + 2.4), (cx - 1.45, top + 0.4)),
+              ramp(prefix + "NeckR", (hi + 0.3, top + 2.4), (cx + 1.45, top + 0.4)),
               use("rotating_pipe", prefix + "RotatingPipe", (px, y), rotation=225)]
     return pieces, []
 
@@ -350,14 +350,14 @@ LATER = [
     combo(lambda sx: plain_chamber(sx, 9.0, name="PinTop"), bridge, hazard="spikes", y=4.5),  # 23 breather
     combo(spill("drum"), bridge, hazard="lava"),                   # 24
     combo(spill("blade"), portal_box),                             # 25
-    combo(door("poison")),                                         # 26
+    combo(spill("poison"), bridge, hazard="spikes"),               # 26
     combo(corner("lava"), bucket_pipe, y=2.6),                     # 27
     combo(spill("spikes"), ice_and_bomb, y=3.0),                   # 28
     combo(corner("poison", 7.3)),                                  # 29 breather
     combo(spill("poison"), bridge, hazard="lava"),                 # 30
     combo(spill("bomb"), bridge, hazard="spikes"),                 # 31
     combo(spill("lava"), bucket_pipe),                             # 32
-    combo(door("lava")),                                           # 33
+    combo(corner("spikes"), bucket_pipe, y=2.6),                   # 33
     combo(corner("spikes+blade"), ice_and_bomb, y=1.0),            # 34
     combo(spill("drum", 8.0)),                                     # 35 breather
     combo(spill("poison"), portal_box),                            # 36
