@@ -1,7 +1,5 @@
 #include "app/solve_watch.hpp"
 
-#include <cstdio>
-#include <cstdlib>
 
 #include "app/state_dump.hpp"
 #include "engine/core/scene.hpp"
