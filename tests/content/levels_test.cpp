@@ -158,6 +158,12 @@ TEST_F(ShippedContent, TheStoredSolutionsPlayEveryLevelInARowAndComeBackToLevelO
   for (auto& a : r.Records("analytics"))
     if (a["name"] == "level_complete_1.1.1") ++completions;
   EXPECT_EQ(completions, kLevels);
+  // The complete panel's reward sets at 10, 20 and 30 levels unlock their balls.
+  std::set<std::string> unlocked;
+  for (auto& w : r.Records("store"))
+    if (w["value"] == 1) unlocked.insert(w["key"].get<std::string>());
+  for (const char* key : {"UnlockLevel10Ball", "UnlockLevel20Ball", "UnlockLevel30Ball"})
+    EXPECT_TRUE(unlocked.count(key)) << key;
   for (auto& l : r.Records("log")) EXPECT_NE(l["level"], "error") << l["text"];
   auto boards = r.Records("board");
   ASSERT_FALSE(boards.empty());
