@@ -8,6 +8,7 @@ packages=(
   nlohmann-json3-dev libcli11-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdg-utils
+  valgrind linux-perf
 )
 missing=()
 for p in "${packages[@]}"; do

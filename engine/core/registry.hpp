@@ -66,9 +66,37 @@ struct OpInfo {
   std::function<void(Component&, int)> call;
 };
 
+// Per-frame hooks a type overrides; the scene runs a hook only over the components whose
+// type has it, rather than calling an empty one on every live component each frame.
+enum HookBits : unsigned { kHookUpdate = 1, kHookLateUpdate = 2, kHookGUI = 4, kHookAll = 7 };
+
+// The hooks of T that are not Component's own empty ones. A hook it cannot see (private, or
+// overloaded) counts as overridden.
+template <class T>
+constexpr unsigned HookMask() {
+  unsigned m = 0;
+  if constexpr (requires { &T::Update; }) {
+    if constexpr (!std::is_same_v<decltype(&T::Update), void (Component::*)()>) m |= kHookUpdate;
+  } else {
+    m |= kHookUpdate;
+  }
+  if constexpr (requires { &T::LateUpdate; }) {
+    if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>) m |= kHookLateUpdate;
+  } else {
+    m |= kHookLateUpdate;
+  }
+  if constexpr (requires { &T::OnGUI; }) {
+    if constexpr (!std::is_same_v<decltype(&T::OnGUI), void (Component::*)()>) m |= kHookGUI;
+  } else {
+    m |= kHookGUI;
+  }
+  return m;
+}
+
 struct TypeInfo {
   std::string name;
   std::type_index type{typeid(void)};
+  unsigned hooks = kHookAll;  // HookBits
   std::function<std::shared_ptr<Component>()> create;
   std::function<std::shared_ptr<Component>(const Component&)> clone;
   std::vector<FieldInfo> fields;
@@ -188,6 +216,7 @@ template <class T, class F>
 bool Registry::Add(std::string name, F describe) {
   static_assert(std::is_base_of_v<Component, T>);
   AddPending({std::move(name), typeid(T), [describe](TypeInfo& info) {
+                info.hooks = HookMask<T>();
                 info.create = [] { return std::static_pointer_cast<Component>(std::make_shared<T>()); };
                 info.clone = [](const Component& c) {
                   return std::static_pointer_cast<Component>(std::make_shared<T>(static_cast<const T&>(c)));
@@ -201,11 +230,13 @@ bool Registry::Add(std::string name, F describe) {
 template <class T>
 const TypeInfo& Registry::Of() {
   if (const TypeInfo* t = Find(std::type_index(typeid(T)))) return *t;
-  return AddBare(typeid(T).name(), typeid(T),
-                 [] { return std::static_pointer_cast<Component>(std::make_shared<T>()); },
-                 [](const Component& c) {
-                   return std::static_pointer_cast<Component>(std::make_shared<T>(static_cast<const T&>(c)));
-                 });
+  TypeInfo& info = AddBare(typeid(T).name(), typeid(T),
+                           [] { return std::static_pointer_cast<Component>(std::make_shared<T>()); },
+                           [](const Component& c) {
+                             return std::static_pointer_cast<Component>(std::make_shared<T>(static_cast<const T&>(c)));
+                           });
+  info.hooks = HookMask<T>();
+  return info;
 }
 
 template <class T>

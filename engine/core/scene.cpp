@@ -48,6 +48,9 @@ Scene::~Scene() {
   auto roots = roots_;
   for (auto& r : roots) destroyNow(r.get());
   live_.clear();
+  updaters_.clear();
+  lateUpdaters_.clear();
+  guiUsers_.clear();
   roots_.clear();
   pendingDestroy_.clear();
   for (auto& r : sequences_)
@@ -194,7 +197,13 @@ Component* Scene::FindComponentByTypeName(std::string_view typeName) const {
   return nullptr;
 }
 
-void Scene::OnComponentAttached(Component* c) { live_.push_back(c); }
+void Scene::OnComponentAttached(Component* c) {
+  live_.push_back(c);
+  unsigned hooks = c->type_ ? c->type_->hooks : kHookAll;
+  if (hooks & kHookUpdate) updaters_.push_back(c);
+  if (hooks & kHookLateUpdate) lateUpdaters_.push_back(c);
+  if (hooks & kHookGUI) guiUsers_.push_back(c);
+}
 
 void Scene::Activate(std::vector<Component*>& enabling, std::vector<Component*>& disabling) {
   for (Component* c : disabling) {
@@ -241,25 +250,26 @@ void Scene::RunStarts() {
 }
 
 void Scene::RunUpdates() {
-  size_t n = live_.size();
+  // Components added by an Update wait for the next frame: the count is taken first.
+  size_t n = updaters_.size();
   for (size_t i = 0; i < n; ++i) {
-    Component* c = live_[i];
+    Component* c = updaters_[i];
     if (c->liveEnabled_ && c->started_ && !c->destroyed_) Guard(c, "Update", [&] { c->Update(); });
   }
 }
 
 void Scene::RunLateUpdates() {
-  size_t n = live_.size();
+  size_t n = lateUpdaters_.size();
   for (size_t i = 0; i < n; ++i) {
-    Component* c = live_[i];
+    Component* c = lateUpdaters_[i];
     if (c->liveEnabled_ && c->started_ && !c->destroyed_) Guard(c, "LateUpdate", [&] { c->LateUpdate(); });
   }
 }
 
 void Scene::RunGUI() {
-  size_t n = live_.size();
+  size_t n = guiUsers_.size();
   for (size_t i = 0; i < n; ++i) {
-    Component* c = live_[i];
+    Component* c = guiUsers_[i];
     if (c->liveEnabled_ && !c->destroyed_) Guard(c, "OnGUI", [&] { c->OnGUI(); });
   }
 }
@@ -509,8 +519,9 @@ void Scene::FlushDestroyed() {
     }
   }
   if (liveDirty_) {
-    live_.erase(std::remove_if(live_.begin(), live_.end(), [](Component* c) { return c->destroyed_; }),
-                live_.end());
+    auto gone = [](Component* c) { return c->destroyed_; };
+    for (auto* list : {&live_, &updaters_, &lateUpdaters_, &guiUsers_})
+      list->erase(std::remove_if(list->begin(), list->end(), gone), list->end());
     startQueue_.erase(std::remove_if(startQueue_.begin(), startQueue_.end(),
                                      [](Component* c) { return c->destroyed_; }),
                       startQueue_.end());

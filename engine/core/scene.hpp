@@ -139,6 +139,8 @@ class Scene {
   static inline Scene* current_ = nullptr;
   std::vector<std::shared_ptr<GameObject>> roots_;
   std::vector<Component*> live_;
+  // The live components whose type has Update / LateUpdate / OnGUI, in creation order.
+  std::vector<Component*> updaters_, lateUpdaters_, guiUsers_;
   std::vector<Component*> startQueue_;
   std::vector<std::shared_ptr<GameObject>> pendingDestroy_;
   std::vector<std::shared_ptr<Component>> pendingComponentDestroy_;

@@ -1,0 +1,16 @@
+#include "game_world.hpp"
+
+#include "child.hpp"
+
+namespace pf::bench {
+
+std::unique_ptr<app::Session> HeadlessSession(const char* tag) {
+  app::RunOptions o;
+  o.headless = true;
+  o.offline = true;
+  o.hour = 12;
+  o.dataDir = FreshDataDir(tag);
+  return std::make_unique<app::Session>(o);
+}
+
+}  // namespace pf::bench

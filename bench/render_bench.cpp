@@ -1,0 +1,49 @@
+// One frame of the game drawn by SDL's software renderer into an offscreen 1080 x 1920 target:
+// level 1 with its 20 balls, the interface over it.
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "app/script.hpp"
+#include "engine/render/render_system.hpp"
+#include "engine/render/screen.hpp"
+#include "engine/render/screenshot.hpp"
+#include "engine/render/sdl_backend.hpp"
+#include "game_world.hpp"
+
+namespace pf::bench {
+namespace {
+
+void BM_Render(benchmark::State& state) {
+  const int w = 1080, h = 1920;
+  auto session = HeadlessSession("render");
+  session->Start();
+  Screen::width = w;
+  Screen::height = h;
+  // Play: the balls fall from the menu into level 1 and the camera follows them down.
+  app::ActionRunner(*session).Press("Canvas/MenuPanel/PlayButton");
+  for (int i = 0; i < 10 * 60; ++i) session->Frame(1.0 / 60);
+  const Scene& scene = session->engine().scene();
+  auto backend = SdlRenderBackend::CreateOffscreen(w, h);
+  TextureCache textures(*backend);
+  // The first frame rasterises the sprites; the frames after it are what a running game draws.
+  RenderSystem::RenderScene(scene, *backend, textures);
+  SDL_RenderFlush(backend->renderer());
+  if (const char* out = std::getenv("PINFLOW_BENCH_RENDER_PNG")) {  // to look at what is drawn
+    std::string error;
+    if (SDL_Surface* shot = backend->ReadPixels(error)) {
+      SaveSurfacePng(shot, out, error);
+      SDL_FreeSurface(shot);
+    }
+  }
+  for (auto _ : state) {
+    RenderSystem::RenderScene(scene, *backend, textures);
+    SDL_RenderFlush(backend->renderer());  // SDL batches: the pixels are drawn here
+  }
+}
+BENCHMARK(BM_Render)->ArgName("balls")->Arg(20)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace pf::bench

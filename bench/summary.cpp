@@ -1,0 +1,94 @@
+#include "summary.hpp"
+
+#include <cstdio>
+#include <functional>
+
+namespace pf::bench {
+
+namespace {
+
+const Result* find(const Results& r, const std::string& name) {
+  auto it = r.find(name);
+  return it == r.end() ? nullptr : &it->second;
+}
+
+// CPU time for in-process figures (less disturbed by a busy machine); wall time where the
+// work happens in a child process.
+double seconds(const Result& r, bool wall) { return wall ? r.realSeconds : r.cpuSeconds; }
+
+struct Row {
+  std::string figure;
+  std::optional<double> value;
+  std::string unit;
+  std::string target;                       // as printed
+  std::function<bool(double)> meets;        // null: no target, shown for comparison
+};
+
+std::optional<double> ratio(const Results& rs, const std::string& a, const std::string& b) {
+  const Result *x = find(rs, a), *y = find(rs, b);
+  if (!x || !y || seconds(*y, false) <= 0) return std::nullopt;
+  return seconds(*x, false) / seconds(*y, false);
+}
+
+std::optional<double> millis(const Results& rs, const std::string& name, bool wall) {
+  const Result* x = find(rs, name);
+  if (!x) return std::nullopt;
+  return seconds(*x, wall) * 1e3;
+}
+
+}  // namespace
+
+bool PrintSummary(const Results& rs, const MemoryFigures& mem) {
+  std::vector<Row> rows;
+  auto frameRatio = [&](int n) {
+    std::string s = std::to_string(n);
+    return ratio(rs, "BM_GameFrame/balls:" + s, "BM_BareBox2D/balls:" + s);
+  };
+  rows.push_back({"BM_GameFrame / BM_BareBox2D, 20 balls", frameRatio(20), "x", "<= 1.25",
+                  [](double v) { return v <= 1.25; }});
+  rows.push_back({"BM_GameFrame / BM_BareBox2D, 200 balls", frameRatio(200), "x", "", nullptr});
+  rows.push_back({"BM_GameFrame / BM_BareBox2D, 2000 balls", frameRatio(2000), "x", "<= 1.10",
+                  [](double v) { return v <= 1.10; }});
+  rows.push_back({"BM_GameFrameMainScene / BM_BareBox2D, 20 balls (the whole game beside them)",
+                  ratio(rs, "BM_GameFrameMainScene/balls:20", "BM_BareBox2D/balls:20"), "x", "", nullptr});
+  rows.push_back({"BM_GameFrame 2000 balls / 200 balls", ratio(rs, "BM_GameFrame/balls:2000", "BM_GameFrame/balls:200"),
+                  "x", "<= 12", [](double v) { return v <= 12; }});
+  rows.push_back({"BM_BareBox2D 2000 balls / 200 balls", ratio(rs, "BM_BareBox2D/balls:2000", "BM_BareBox2D/balls:200"),
+                  "x", "", nullptr});
+  rows.push_back({"BM_CreateBoard", millis(rs, "BM_CreateBoard", false), "ms", "< 1", [](double v) { return v < 1; }});
+  rows.push_back({"BM_DestroyBoard", millis(rs, "BM_DestroyBoard", false), "ms", "", nullptr});
+  std::optional<double> level;
+  if (const Result* r = find(rs, "BM_HeadlessLevel"); r && r->counters.count("simulated_s") && r->realSeconds > 0)
+    level = r->counters.at("simulated_s") / r->realSeconds;  // wall time, as the target says
+  rows.push_back({"BM_HeadlessLevel", level, "sim s / wall s", ">= 600", [](double v) { return v >= 600; }});
+  std::optional<double> bare20;
+  if (const Result* r = find(rs, "BM_BareBox2D/balls:20"); r && r->cpuSeconds > 0)
+    bare20 = 1.0 / (50.0 * r->cpuSeconds);  // 50 steps of 0.02 s per simulated second
+  rows.push_back({"bare Box2D, 20 balls (for comparison)", bare20, "sim s / wall s", "", nullptr});
+  rows.push_back({"BM_Render/balls:20 (software, 1080x1920)", millis(rs, "BM_Render/balls:20", false), "ms",
+                  "relative only", nullptr});
+  rows.push_back({"BM_Startup", millis(rs, "BM_Startup", true), "ms", "< 300", [](double v) { return v < 300; }});
+  rows.push_back({"peak memory, headless levels 1-10", mem.headlessMiB, "MiB", "< 64", [](double v) { return v < 64; }});
+  rows.push_back({"peak memory, window run", mem.windowMiB, "MiB", "< 160", [](double v) { return v < 160; }});
+
+  bool allMet = true;
+  std::printf("\n| figure | median | target | |\n|---|---:|---|---|\n");
+  for (const Row& r : rows) {
+    char value[64] = "not run";
+    if (r.value) std::snprintf(value, sizeof value, "%.3g %s", *r.value, r.unit.c_str());
+    const char* verdict = "";
+    if (r.meets && r.value) {
+      bool ok = r.meets(*r.value);
+      verdict = ok ? "met" : "MISSED";
+      allMet = allMet && ok;
+    } else if (r.meets) {
+      verdict = "not measured";
+    }
+    std::printf("| %s | %s | %s | %s |\n", r.figure.c_str(), value, r.target.c_str(), verdict);
+  }
+  for (auto& n : mem.notes) std::printf("\nnote: %s", n.c_str());
+  std::printf("\n");
+  return allMet;
+}
+
+}  // namespace pf::bench
