@@ -7,6 +7,7 @@
 #include <fstream>
 #include <set>
 
+#include "app/script.hpp"
 #include "app/solve.hpp"
 #include "engine/content/content.hpp"
 #include "engine/core/log.hpp"
@@ -46,6 +47,13 @@ TEST_F(ShippedContent, TheGameNamesEveryBoardAndEveryBoardExists) {
   for (auto* skins : {&gm.balls, &gm.marbles, &gm.candies, &gm.planets, &gm.level10Balls, &gm.level20Balls,
                       &gm.level30Balls})
     for (auto& t : *skins) EXPECT_TRUE(t);
+}
+
+TEST(SolutionScripts, WaitUntilNamesABoardCondition) {
+  EXPECT_EQ(app::ParseScriptLine(R"({"do":"wait_until","until":"settled","timeout":5})", 1).waitType, "settled");
+  for (const char* bad : {R"({"do":"wait_until","until":"resting"})", R"({"do":"wait_until"})",
+                          R"({"do":"wait_until","until":"started","timeout":0})"})
+    EXPECT_THROW(app::ParseScriptLine(bad, 3), app::ScriptError) << bad;
 }
 
 // ---- each board on its own ----
