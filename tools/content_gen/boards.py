@@ -16,8 +16,9 @@ def board(number, start, outlet_x, pieces, pins):
         trigger("StartCounter", sx, 14.0, PIPE_W, 0.5, {"type": "LevelStartCounter", "thisLevelManager": ""}),
         obj("StartPosition", (sx, 16.5)),
         # The end cup: a funnel onto the blocker, then the outlet into the next board.
-        wall("CupLeft", (ox - 3.6, cup_top), (ox - 1.2, cup_bottom), t=0.5),
-        wall("CupRight", (ox + 3.6, cup_top), (ox + 1.2, cup_bottom), t=0.5),
+        wall("CupLeft", (ox - 3.6, cup_top), (ox - 1.2, cup_bottom), t=0.5, color=CUP_WALL, edge=CUP_EDGE),
+        wall("CupRight", (ox + 3.6, cup_top), (ox + 1.2, cup_bottom), t=0.5, color=CUP_WALL, edge=CUP_EDGE),
+        # The cup's picture spans the funnel walls: its top 0.1 above them, its sides on them.
         sprite("CupBody", (ox, -10.6), "cup", order=2, size=(7.6, 7.4)),
         trigger("CupCounter", ox, -8.2, 6.0, 0.6, {"type": "LevelCounterChecker", "thisLevelManager": ""}),
         obj("Blocker", (ox, -14.35), [{"type": "BoxCollider2D", "size": [2.6, 0.5]},
