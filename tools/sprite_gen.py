@@ -419,15 +419,21 @@ board["menu_title_bg"] = sprite(10, 3, [
 
 # ------------------------------------------------------------------ hazards
 hz = {}
-n = 5
-spikes = [L("rect", size=[2.4, 0.18], offset=[0, 0.385], fill=lin("#9aa3b5", "#5b6478", 90),
-            outline=outline("#2e3342", 0.03))]
+# Four steel teeth, one per collider tooth, with blood-red tips over a yellow and black
+# warning base: danger told by shape and stripes as well as colour.
+n = 4
+spikes = []
 for k in range(n):
     x0, x1 = k / n, (k + 1) / n
-    spikes.append(L("polygon", size=[2.4, 0.8], points=pts((x0 + 0.01, 0.82), ((x0 + x1) / 2, 0.02), (x1 - 0.01, 0.82)),
-                    fill=lin("#ff2d2d", "#dfe3ea", 90), outline=outline("#5a1016", 0.035)))
-    spikes.append(L("polygon", size=[2.4, 0.8], points=pts(((x0 + x1) / 2, 0.06), ((x0 + x1) / 2 + 0.035, 0.7),
-                                                              ((x0 + x1) / 2, 0.75)), fill=flat(alpha("#ffffff", 0.45))))
+    xm = (x0 + x1) / 2
+    spikes.append(L("polygon", size=[2.4, 0.8], points=pts((x0 + 0.005, 0.98), (xm, 0.03), (x1 - 0.005, 0.98)),
+                    fill=lin("#f4f7fb", "#6d7789", 0), outline=outline("#1c2030", 0.04)))
+    spikes.append(L("polygon", size=[2.4, 0.8], points=pts((xm - 0.045, 0.34), (xm, 0.03), (xm + 0.045, 0.34)),
+                    fill=flat("#e0202a")))
+    spikes.append(L("polygon", size=[2.4, 0.8], points=pts((xm, 0.1), (xm + 0.03, 0.85), (xm, 0.9)),
+                    fill=flat(alpha("#ffffff", 0.5))))
+spikes.append(L("rect", size=[2.4, 0.16], offset=[0, 0.4], fill=flat("#ffd23f"), outline=outline("#1c2030", 0.03),
+                pattern=pat("stripes", "#1c2030", scale=0.22, angle=60, density=0.5)))
 hz["spikes"] = sprite(2.4, 0.8, spikes)
 hz["blade"] = sprite(1.6, 1.6, [
     L("star", arms=18, innerRadius=0.82, fill=rad("#f5f8fc", "#8893a6", [0.4, 0.4]), outline=outline("#3a4150", 0.04),
