@@ -466,10 +466,10 @@ CheckReport CheckBoard(const std::string& contentDir, int level) {
 
 std::vector<std::string> ChainScript(const std::string& contentDir, int levels) {
   std::vector<std::string> out;
-  // The menu rope lets the ball set fall through the menu pipes into board 1; the menu's
-  // ball counter slides the camera down after them.
+  // Play releases the menu rope: the ball set falls through the menu pipes into board 1 and
+  // the menu's ball counter slides the camera down after them.
   out.push_back(line({{"do", "wait_for"}, {"type", "analytics"}, {"name", "level_start_1.1.1"}, {"timeout", 5}}));
-  out.push_back(line({{"do", "call"}, {"target", "Menu/MenuRope"}, {"op", "BreakLink"}}));
+  out.push_back(line({{"do", "press"}, {"target", "Canvas/MenuPanel/PlayButton"}}));
   for (int n = 1; n <= levels; ++n) {
     for (auto& l : readLines(SolutionPath(contentDir, n, true))) out.push_back(l);
     // The complete panel's buttons come in 2.35 s after it shows (0.85 s after the

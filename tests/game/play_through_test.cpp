@@ -33,7 +33,7 @@ std::vector<std::string> Solution(int level) {
 
 TEST_F(PlayThrough, MenuToLevelOneThenNextAndLevelTwo) {
   std::vector<std::string> script = {
-      R"({"at": 1, "do": "call", "target": "Menu/MenuRope", "op": "BreakLink"})",
+      R"({"at": 1, "do": "press", "target": "Canvas/MenuPanel/PlayButton"})",
       R"({"do": "wait_for", "type": "camera", "name": "arrive", "timeout": 30})",
   };
   for (auto& l : Solution(1)) script.push_back(l);
