@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/options.hpp"
+#include "app/solve.hpp"
 #include "app/tools.hpp"
 #include "engine/platform/analytics_sdk.hpp"
 
@@ -80,6 +81,20 @@ int Main(int argc, char** argv) {
   render->add_option("--out", renderOut, "PNG file to write")->required();
   render->add_option("--content", renderContent, "Content directory")->check(CLI::ExistingDirectory);
 
+  SolveOptions solveOpts;
+  auto* solve = cli.add_subcommand("solve", "Find a winning and a failing sequence of each board; keep them as scripts");
+  auto* solveLevel = solve->add_option("--level", solveOpts.level, "Level number")->check(CLI::PositiveNumber);
+  bool solveAllFlag = false;
+  auto* solveAll = solve->add_flag("--all", solveAllFlag, "Every level board");
+  solveLevel->excludes(solveAll);
+  solve->add_option("--content", solveOpts.contentDir, "Content directory (solutions go to its solutions/)")
+      ->check(CLI::ExistingDirectory);
+  solve->add_option("--jobs", solveOpts.jobs, "Boards played at once, each in its own process (default 1)")
+      ->check(CLI::Range(1, 64));
+  solve->add_flag("--check", solveOpts.check, "Replay the stored scripts instead of searching");
+  solve->add_option("--max-sequences", solveOpts.limits.maxSequences, "Sequences tried per board (default 400)")
+      ->check(CLI::PositiveNumber);
+
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -92,7 +107,7 @@ int Main(int argc, char** argv) {
       if (opt->count() > 0 && opt->get_name() != "--data-dir" && opt->get_name() != "--content") return true;
     return false;
   };
-  if (*prefs || *lint || *render) {
+  if (*prefs || *lint || *render || *solve) {
     if (gameFlagsUsed()) return usageError("game options cannot be combined with a subcommand");
   }
 
@@ -116,6 +131,11 @@ int Main(int argc, char** argv) {
     std::string dir =
         !renderContent.empty() ? renderContent : !o.contentDir.empty() ? o.contentDir : DefaultContentDir();
     return RunRenderCommand(dir, *level ? renderLevel : 0, renderTemplate, renderOut);
+  }
+  if (*solve) {
+    if (!*solveLevel && !*solveAll) return usageError("solve: give --level N or --all");
+    if (solveOpts.contentDir.empty()) solveOpts.contentDir = !o.contentDir.empty() ? o.contentDir : DefaultContentDir();
+    return RunSolveCommand(solveOpts);
   }
   if (o.headless) {
     // The headless screen is the UI's reference size unless set.

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "app/session.hpp"
+#include "app/solve_watch.hpp"
 #include "app/state_dump.hpp"
 #include "engine/platform/trace.hpp"
 #include "app/trace_writer.hpp"
@@ -33,6 +34,7 @@ const std::map<std::string, std::set<std::string>>& actionKeys() {
       {"ad", {"action"}},
       {"dump", {"components", "objects"}},
       {"wait_for", {"type", "name", "timeout"}},
+      {"wait_until", {"until", "timeout"}},
       {"quit", {}},
   };
   return keys;
@@ -136,9 +138,14 @@ ScriptAction ParseScriptLine(const std::string& text, int line) {
   } else if (k == "dump") {
     a.components = r.strings("components");
     a.objects = r.strings("objects");
-  } else if (k == "wait_for") {
-    a.waitType = r.str("type");
-    if (r.has("name")) a.waitName = r.str("name");
+  } else if (k == "wait_for" || k == "wait_until") {
+    if (k == "wait_for") {
+      a.waitType = r.str("type");
+      if (r.has("name")) a.waitName = r.str("name");
+    } else {
+      a.waitType = r.str("until");
+      if (!BoardConditionNamed(a.waitType)) r.fail("unknown condition \"" + a.waitType + "\" (started or settled)");
+    }
     if (r.has("timeout")) {
       a.timeout = r.number("timeout");
       if (a.timeout <= 0) r.fail("\"timeout\" must be more than 0");
@@ -288,15 +295,21 @@ void ScriptExecutor::Step() {
   while (state_ == State::Running) {
     const double now = Time::unscaledTimeD;
     if (waiting_) {
+      if (watch_ && !matched_) matched_ = watch_->Check(session_.engine().scene());
       if (!matched_ && now + kEps < deadline_) return;
+      watch_.reset();
       if (session_.trace()) session_.trace()->Unobserve(observer_);
       observer_ = 0;
       waiting_ = false;
       if (!matched_) {
         const ScriptAction& a = actions_[next_];
-        Log::Warning("script: line " + std::to_string(a.line) + ": no " + a.waitType + " record" +
-                     (a.waitName ? " named " + *a.waitName : std::string()) + " within " +
-                     std::to_string(a.timeout) + " s");
+        if (a.kind == "wait_until")
+          Log::Warning("script: line " + std::to_string(a.line) + ": the board was not " + a.waitType +
+                       " within " + std::to_string(a.timeout) + " s");
+        else
+          Log::Warning("script: line " + std::to_string(a.line) + ": no " + a.waitType + " record" +
+                       (a.waitName ? " named " + *a.waitName : std::string()) + " within " +
+                       std::to_string(a.timeout) + " s");
         state_ = State::WaitTimeout;
         return;
       }
@@ -310,6 +323,13 @@ void ScriptExecutor::Step() {
     }
     const ScriptAction& a = actions_[next_];
     if (a.at && now + kEps < *a.at) return;
+    if (a.kind == "wait_until") {
+      waiting_ = true;
+      deadline_ = now + a.timeout;
+      watch_ = std::make_unique<BoardWatch>(*BoardConditionNamed(a.waitType));
+      matched_ = watch_->Check(session_.engine().scene());
+      continue;
+    }
     if (a.kind == "wait_for") {
       waiting_ = true;
       matched_ = false;
@@ -320,7 +340,7 @@ void ScriptExecutor::Step() {
           if (r.value("type", "") != type) return;
           if (name) {
             bool hit = false;
-            for (const char* k : {"name", "cue", "event", "action", "text"})
+            for (const char* k : {"name", "cue", "event", "action", "text", "path"})
               if (auto it = r.find(k); it != r.end() && it->is_string() && *it == *name) hit = true;
             if (!hit) return;
           }

@@ -1,5 +1,6 @@
 #pragma once
 #include <istream>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
@@ -13,6 +14,7 @@
 namespace pf::app {
 
 class Session;
+class BoardWatch;
 
 // ---- the script: JSON Lines, one action a line ----
 
@@ -29,7 +31,7 @@ struct ScriptAction {
   double value = 1;           // time_scale
   std::string adAction;       // ad: earn, close, fail_load
   std::vector<std::string> components, objects;  // dump
-  std::string waitType;                          // wait_for
+  std::string waitType;                          // wait_for; wait_until: the condition
   std::optional<std::string> waitName;
   double timeout = 10;  // wait_for, seconds of run time
 };
@@ -125,6 +127,7 @@ class ScriptExecutor {
   int observer_ = 0;
   bool waiting_ = false, matched_ = false;
   double deadline_ = 0;
+  std::unique_ptr<BoardWatch> watch_;  // wait_until in progress
 };
 
 }  // namespace pf::app

@@ -13,5 +13,7 @@ int RunLintCommand(const std::string& contentDir);             // lint_cmd.cpp
 int RunPrefsCommand(const std::vector<std::string>& args, const std::string& dataDir);  // prefs_cmd.cpp
 int RunRenderCommand(const std::string& contentDir, int level, const std::string& templatePath,
                      const std::string& outFile);              // render_cmd.cpp
+struct SolveOptions;
+int RunSolveCommand(const SolveOptions& options);              // solve.cpp
 
 }  // namespace pf::app

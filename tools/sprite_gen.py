@@ -241,10 +241,12 @@ def head(layers):
 
 
 def knob(c):
-    return head([L("circle", inset=0.04, fill=rad(light(c, 0.5), dark(c, 0.2), [0.38, 0.34]),
+    # A coloured cap in a steel collar: it reads as a button on the end of the pin.
+    return head([L("circle", fill=lin("#f4f7fb", "#5d6778", 90), outline=outline("#262b38", POW)),
+                 L("circle", inset=0.08, fill=rad(light(c, 0.5), dark(c, 0.2), [0.38, 0.34]),
                    outline=outline(dark(c, 0.6), POW)),
                  L("circle", inset=0.2, fill=rad(dark(c, 0.15), light(c, 0.2)), outline=outline(dark(c, 0.4), 0.02)),
-                 L("circle", inset=0.04 + POW, gloss={"strength": 0.8})])
+                 L("circle", inset=0.08 + POW, gloss={"strength": 0.8})])
 
 
 def shaped(shape, c, **kw):
@@ -282,11 +284,31 @@ pins["pinhead_12"] = head([L("star", arms=8, innerRadius=0.72, fill=rad("#ffe1f0
                              outline=outline("#8a1f56", POW)),
                            L("circle", inset=0.22, fill=rad("#fff7b0", "#ffb300"), outline=outline("#a66a00", 0.02)),
                            L("star", arms=8, innerRadius=0.72, inset=POW, gloss={"strength": 0.6})])
-pins["pin_bar"] = sprite(6, 0.5, [
-    L("roundbox", radius=0.18, fill=lin("#eef2f7", "#7f8a9d", 90), outline=outline("#444c5c", 0.05)),
-    at(L("capsule", fill=flat(alpha("#ffffff", 0.55))), 3, 0.15, 5.5, 0.08, 6, 0.5),
-    at(L("capsule", fill=flat(alpha(INK, 0.18))), 3, 0.39, 5.6, 0.05, 6, 0.5),
-])
+# The bar is a solid steel rod: shaded across its thickness, with a dark edge so that it
+# reads against both backdrops, and grip notches at each end. The vertical bar is its own
+# picture, because stretching the horizontal one would run the shading along the rod.
+def pin_bar(vertical):
+    Lb, T = 6.0, 0.5
+    W_, H_ = (T, Lb) if vertical else (Lb, T)
+    across = 0 if vertical else 90
+    layers = [L("roundbox", radius=0.16, fill=lin("#f4f7fb", "#5d6778", across), outline=outline("#262b38", 0.06))]
+
+    def box(along, off, length, thick, layer):
+        # along/off: the centre along the rod and across it, in world units.
+        if vertical:
+            return at(layer, off, along, thick, length, W_, H_)
+        return at(layer, along, off, length, thick, W_, H_)
+
+    layers.append(box(Lb / 2, 0.16, Lb - 0.5, 0.07, L("capsule", fill=flat(alpha("#ffffff", 0.7)))))
+    layers.append(box(Lb / 2, 0.38, Lb - 0.4, 0.05, L("capsule", fill=flat(alpha(INK, 0.25)))))
+    for end in (0.35, Lb - 0.35):
+        for k in (-0.1, 0.1):
+            layers.append(box(end + k, T / 2, 0.045, T - 0.14, L("rect", fill=flat(alpha("#262b38", 0.55)))))
+    return sprite(W_, H_, layers)
+
+
+pins["pin_bar"] = pin_bar(False)
+pins["pin_bar_v"] = pin_bar(True)
 
 # ------------------------------------------------------------------ board
 board = {}
@@ -295,16 +317,32 @@ board["pipe_head"] = sprite(1.6, 0.6, [
     at(L("capsule", fill=flat(alpha("#ffffff", 0.8))), 0.8, 0.16, 1.3, 0.08, 1.6, 0.6),
     at(L("rect", fill=flat(alpha(INK, 0.12))), 0.8, 0.46, 1.45, 0.06, 1.6, 0.6),
 ])
-cupW, cupH = 3.2, 2.4
+# The cup is drawn at the size the boards place it (7.6 x 7.4, centred 3.7 below its top)
+# so that its sides follow the funnel walls: from (+-3.6, 0.1) below the top down to
+# (+-1.2, 7.1). The walls are drawn over its edges in the cup's rim colour.
+cupW, cupH = 7.6, 7.4
+
+
+def cup_pt(x, d):
+    """x across from the cup's centre, d down from its top, as box fractions."""
+    return (x + cupW / 2) / cupW, d / cupH
+
+
+CUP_RIM = "#c2561a"
 board["cup"] = sprite(cupW, cupH, [
-    L("polygon", points=pts((0.04, 0.12), (0.96, 0.12), (0.84, 0.98), (0.16, 0.98)),
-      fill=lin("#ffd36b", "#ff8a3d", 90), outline=outline("#9b4a12", 0.07),
-      pattern=pat("stripes", alpha("#ffffff", 0.22), scale=0.5, angle=90, density=0.4)),
-    at(L("roundbox", radius=0.14, fill=lin("#fff1b8", "#ffb347", 90), outline=outline("#9b4a12", 0.07)),
-       cupW / 2, 0.3, cupW, 0.5, cupW, cupH),
-    at(L("star", arms=5, innerRadius=0.45, fill=flat("#fffbe6"), outline=outline("#c46a1c", 0.04)),
-       cupW / 2, 1.45, 0.9, 0.9, cupW, cupH),
-    at(L("capsule", fill=flat(alpha("#ffffff", 0.6))), cupW / 2, 0.2, 2.7, 0.08, cupW, cupH),
+    L("polygon", points=pts(cup_pt(-3.6, 0.1), cup_pt(3.6, 0.1), cup_pt(1.2, 7.1), cup_pt(-1.2, 7.1)),
+      fill=lin("#ffe7a0", "#ff9440", 90),
+      pattern=pat("stripes", alpha("#ffffff", 0.2), scale=0.9, angle=90, density=0.35)),
+    # A darker inner band under the lip gives the cup depth.
+    L("polygon", points=pts(cup_pt(-3.55, 0.1), cup_pt(3.55, 0.1), cup_pt(3.3, 1.0), cup_pt(-3.3, 1.0)),
+      fill=lin(alpha("#a8430f", 0.55), alpha("#a8430f", 0.0), 90)),
+    at(L("star", arms=5, innerRadius=0.45, fill=rad("#fffef2", "#ffe27a", [0.45, 0.4]), outline=outline(CUP_RIM, 0.08)),
+       cupW / 2, 3.6, 2.5, 2.5, cupW, cupH),
+    at(L("star", arms=5, innerRadius=0.45, gloss={"strength": 0.5}), cupW / 2, 3.6, 2.4, 2.4, cupW, cupH),
+    # The lip: a rounded rim across the mouth, over the tops of the walls.
+    at(L("roundbox", radius=0.25, fill=lin("#ffd27a", "#e8762a", 90), outline=outline("#7a2e08", 0.08)),
+       cupW / 2, 0.28, cupW, 0.56, cupW, cupH),
+    at(L("capsule", fill=flat(alpha("#ffffff", 0.65))), cupW / 2, 0.14, cupW - 0.6, 0.09, cupW, cupH),
 ])
 board["wall_tile"] = sprite(1, 1, [
     L("roundbox", radius=0.12, fill=lin("#c9d1ee", "#9aa5cf", 90), outline=outline("#5e6896", 0.05),
@@ -381,15 +419,21 @@ board["menu_title_bg"] = sprite(10, 3, [
 
 # ------------------------------------------------------------------ hazards
 hz = {}
-n = 5
-spikes = [L("rect", size=[2.4, 0.18], offset=[0, 0.385], fill=lin("#9aa3b5", "#5b6478", 90),
-            outline=outline("#2e3342", 0.03))]
+# Four steel teeth, one per collider tooth, with blood-red tips over a yellow and black
+# warning base: danger told by shape and stripes as well as colour.
+n = 4
+spikes = []
 for k in range(n):
     x0, x1 = k / n, (k + 1) / n
-    spikes.append(L("polygon", size=[2.4, 0.8], points=pts((x0 + 0.01, 0.82), ((x0 + x1) / 2, 0.02), (x1 - 0.01, 0.82)),
-                    fill=lin("#ff2d2d", "#dfe3ea", 90), outline=outline("#5a1016", 0.035)))
-    spikes.append(L("polygon", size=[2.4, 0.8], points=pts(((x0 + x1) / 2, 0.06), ((x0 + x1) / 2 + 0.035, 0.7),
-                                                              ((x0 + x1) / 2, 0.75)), fill=flat(alpha("#ffffff", 0.45))))
+    xm = (x0 + x1) / 2
+    spikes.append(L("polygon", size=[2.4, 0.8], points=pts((x0 + 0.005, 0.98), (xm, 0.03), (x1 - 0.005, 0.98)),
+                    fill=lin("#f4f7fb", "#6d7789", 0), outline=outline("#1c2030", 0.04)))
+    spikes.append(L("polygon", size=[2.4, 0.8], points=pts((xm - 0.045, 0.34), (xm, 0.03), (xm + 0.045, 0.34)),
+                    fill=flat("#e0202a")))
+    spikes.append(L("polygon", size=[2.4, 0.8], points=pts((xm, 0.1), (xm + 0.03, 0.85), (xm, 0.9)),
+                    fill=flat(alpha("#ffffff", 0.5))))
+spikes.append(L("rect", size=[2.4, 0.16], offset=[0, 0.4], fill=flat("#ffd23f"), outline=outline("#1c2030", 0.03),
+                pattern=pat("stripes", "#1c2030", scale=0.22, angle=60, density=0.5)))
 hz["spikes"] = sprite(2.4, 0.8, spikes)
 hz["blade"] = sprite(1.6, 1.6, [
     L("star", arms=18, innerRadius=0.82, fill=rad("#f5f8fc", "#8893a6", [0.4, 0.4]), outline=outline("#3a4150", 0.04),

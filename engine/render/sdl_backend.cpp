@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <vector>
 
@@ -10,10 +11,67 @@ namespace pf {
 
 namespace {
 Uint8 toByte(float f) { return static_cast<Uint8>(std::clamp(f, 0.0f, 1.0f) * 255.0f + 0.5f); }
+
+// SDL 2.26's software renderer maps a textured triangle in 32-bit fixed point: a texel coordinate
+// times eight times the triangle's area in pixels must stay under 2^31, or the triangle comes out
+// shifted and sheared against its neighbour (or reads outside the texture). Half of that limit:
+constexpr double kSoftwareTexelArea = 1 << 27;
+constexpr int kMaxPieces = 64;  // per edge; only triangles far larger than any target get there
+
+// Pieces per edge so that no triangle of the call passes the limit; 1 when none does.
+int softwarePieces(const std::vector<SDL_Vertex>& v, const int* idx, int n, int texW, int texH) {
+  double worst = 0;
+  for (int i = 0; i + 2 < n; i += 3) {
+    const SDL_Vertex &a = v[idx[i]], &b = v[idx[i + 1]], &c = v[idx[i + 2]];
+    double area = std::fabs(static_cast<double>(b.position.x - a.position.x) * (c.position.y - a.position.y) -
+                            static_cast<double>(b.position.y - a.position.y) * (c.position.x - a.position.x)) / 2;
+    double texel = 1;
+    for (const SDL_Vertex* p : {&a, &b, &c})
+      texel = std::max({texel, std::fabs(static_cast<double>(p->tex_coord.x)) * texW + 1,
+                        std::fabs(static_cast<double>(p->tex_coord.y)) * texH + 1});
+    worst = std::max(worst, area * texel);
+  }
+  if (!(worst > kSoftwareTexelArea)) return 1;
+  return std::min(kMaxPieces, static_cast<int>(std::ceil(std::sqrt(worst / kSoftwareTexelArea))));
+}
+
+// Each triangle as pieces² smaller ones on an even grid. A point on an edge comes out bit for
+// bit the same from both triangles that share the edge (the weighted sums of pixel and texture
+// coordinates are exact in double, so their order does not matter): the pieces leave no cracks.
+void splitTriangles(const std::vector<SDL_Vertex>& v, const int* idx, int n, int pieces,
+                    std::vector<SDL_Vertex>& outV, std::vector<int>& outIdx) {
+  const double k = pieces;
+  auto mix = [k](double p, double q, double r, double wp, double wq, double wr) {
+    return static_cast<float>((p * wp + q * wq + r * wr) / k);
+  };
+  auto row = [pieces](int a) { return a * (pieces + 1) - a * (a - 1) / 2; };  // first grid point of row a
+  for (int i = 0; i + 2 < n; i += 3) {
+    const SDL_Vertex &A = v[idx[i]], &B = v[idx[i + 1]], &C = v[idx[i + 2]];
+    int base = static_cast<int>(outV.size());
+    for (int a = 0; a <= pieces; ++a)
+      for (int b = 0; b + a <= pieces; ++b) {
+        double wa = pieces - a - b, wb = a, wc = b;
+        auto m = [&](double p, double q, double r) { return mix(p, q, r, wa, wb, wc); };
+        auto byte = [&](Uint8 p, Uint8 q, Uint8 r) { return static_cast<Uint8>(m(p, q, r) + 0.5f); };
+        outV.push_back({{m(A.position.x, B.position.x, C.position.x), m(A.position.y, B.position.y, C.position.y)},
+                        {byte(A.color.r, B.color.r, C.color.r), byte(A.color.g, B.color.g, C.color.g),
+                         byte(A.color.b, B.color.b, C.color.b), byte(A.color.a, B.color.a, C.color.a)},
+                        {m(A.tex_coord.x, B.tex_coord.x, C.tex_coord.x), m(A.tex_coord.y, B.tex_coord.y, C.tex_coord.y)}});
+      }
+    auto at = [&](int a, int b) { return base + row(a) + b; };
+    for (int a = 0; a < pieces; ++a)
+      for (int b = 0; b + a < pieces; ++b) {
+        outIdx.insert(outIdx.end(), {at(a, b), at(a + 1, b), at(a, b + 1)});
+        if (b + a + 1 < pieces) outIdx.insert(outIdx.end(), {at(a + 1, b), at(a + 1, b + 1), at(a, b + 1)});
+      }
+  }
+}
 }  // namespace
 
 SdlRenderBackend::SdlRenderBackend(SDL_Renderer* renderer) : renderer_(renderer) {
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  SDL_RendererInfo info;
+  software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
 }
 
 std::unique_ptr<SdlRenderBackend> SdlRenderBackend::CreateOffscreen(int w, int h) {
@@ -79,11 +137,11 @@ void SdlRenderBackend::DestroyTexture(TextureId tex) {
 void SdlRenderBackend::DrawTriangles(const RenderVertex* v, int count, const int* indices, int indexCount,
                                      TextureId tex) {
   if (count <= 0) return;
-  SDL_Texture* t = nullptr;
+  const Tex* t = nullptr;
   if (tex) {
     auto it = textures_.find(tex);
     if (it == textures_.end()) return;  // a stale id draws nothing rather than a white shape
-    t = it->second.texture;
+    t = &it->second;
   }
   thread_local std::vector<SDL_Vertex> sv;
   sv.resize(static_cast<size_t>(count));
@@ -91,7 +149,25 @@ void SdlRenderBackend::DrawTriangles(const RenderVertex* v, int count, const int
     sv[i] = {{v[i].x, v[i].y},
              {toByte(v[i].color.r), toByte(v[i].color.g), toByte(v[i].color.b), toByte(v[i].color.a)},
              {v[i].u, v[i].v}};
-  SDL_RenderGeometry(renderer_, t, sv.data(), count, indices, indices ? indexCount : 0);
+  if (t && software_) {
+    thread_local std::vector<int> seq;
+    if (!indices) {
+      seq.resize(static_cast<size_t>(count));
+      for (int i = 0; i < count; ++i) seq[i] = i;
+    }
+    const int* idx = indices ? indices : seq.data();
+    int n = indices ? indexCount : count;
+    if (int pieces = softwarePieces(sv, idx, n, t->w, t->h); pieces > 1) {
+      thread_local std::vector<SDL_Vertex> pv;
+      thread_local std::vector<int> pi;
+      pv.clear(), pi.clear();
+      splitTriangles(sv, idx, n, pieces, pv, pi);
+      SDL_RenderGeometry(renderer_, t->texture, pv.data(), static_cast<int>(pv.size()), pi.data(),
+                         static_cast<int>(pi.size()));
+      return;
+    }
+  }
+  SDL_RenderGeometry(renderer_, t ? t->texture : nullptr, sv.data(), count, indices, indices ? indexCount : 0);
 }
 
 void SdlRenderBackend::SetClip(int x, int y, int w, int h) {

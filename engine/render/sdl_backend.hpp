@@ -49,6 +49,7 @@ class SdlRenderBackend : public RenderBackend {
   };
   SDL_Renderer* renderer_ = nullptr;
   SDL_Surface* surface_ = nullptr;  // offscreen target, owned with the renderer
+  bool software_ = false;           // SDL's software renderer, which needs big textured triangles split
   std::unordered_map<TextureId, Tex> textures_;
   TextureId nextId_ = 1;
   int vpX_ = 0, vpY_ = 0, vpW_ = 0, vpH_ = 0;

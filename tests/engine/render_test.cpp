@@ -18,6 +18,8 @@
 #include "engine/render/sdl_backend.hpp"
 #include "engine/render/shape_renderer.hpp"
 #include "engine/render/sprite_renderer.hpp"
+#include "engine/ui/draw.hpp"
+#include "engine/ui/ui.hpp"
 
 using namespace pf;
 
@@ -478,6 +480,88 @@ TEST_F(RenderTest, HeadlessCaptureWritesThePictureAtTheSizeFactor) {
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_NE(errors[0].find(blocked), std::string::npos) << errors[0];
   std::filesystem::remove_all(dir);
+}
+
+// A texture whose red follows u and green follows v, so a pixel tells which texel it shows.
+std::vector<uint8_t> uvRamp(int w, int h) {
+  std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint8_t* p = &px[(static_cast<size_t>(y) * w + x) * 4];
+      p[0] = static_cast<uint8_t>((x + 0.5f) / static_cast<float>(w) * 255);
+      p[1] = static_cast<uint8_t>((y + 0.5f) / static_cast<float>(h) * 255);
+      p[2] = 0;
+      p[3] = 255;
+    }
+  return px;
+}
+
+// SDL's software renderer (headless screenshots, `pinflow render`) works a textured triangle
+// out in 32-bit fixed point, and a big one came out shifted against its neighbour. Whatever form
+// a big quad arrives in, every pixel on rows across it, seam included, must show its own texel,
+// blended once.
+TEST(SoftwareRenderer, BigTexturedQuadsShowEachTexelWhereItBelongs) {
+  constexpr int kSize = 1600, kTex = 512;
+  enum class Via { Quad, MirroredQuad, UiImage };
+  struct Case {
+    const char* name;
+    Via via;
+    Vec2 topLeft, right, down;  // output pixels: the top-left corner, the top edge, the left edge
+    float alpha;
+  };
+  const Case cases[] = {
+      {"quad from its top-left corner", Via::Quad, {100, 150}, {1400, 0}, {0, 1300}, 1},
+      {"UI image", Via::UiImage, {100, 150}, {1400, 0}, {0, 1300}, 1},
+      {"translucent UI image", Via::UiImage, {100, 150}, {1400, 0}, {0, 1300}, 0.5f},
+      {"mirrored quad", Via::MirroredQuad, {100, 150}, {1400, 0}, {0, 1300}, 1},
+      {"turned quad", Via::Quad, {200, 100}, {1200, 150}, {-150, 1200}, 1},
+  };
+  int savedW = Screen::width, savedH = Screen::height;
+  Screen::width = Screen::height = kSize;  // UI units are output pixels
+  Sprite ramp;
+  ramp.pixelWidth = ramp.pixelHeight = kTex;
+  ramp.rgba = uvRamp(kTex, kTex);
+  for (const Case& c : cases) {
+    auto b = SdlRenderBackend::CreateOffscreen(kSize, kSize);
+    ui::DrawCache cache;
+    b->ClearTarget({0, 0, 0, 1});
+    Color tint{1, 1, 1, c.alpha};
+    if (c.via == Via::UiImage) {
+      ui::Image im;
+      im.sprite.sprite = &ramp;
+      im.color = tint;
+      float w = c.right.x, h = c.down.y;
+      ui::DrawImage(*b, cache, im, {{c.topLeft.x, kSize - c.topLeft.y - h, w, h}, {}}, {1, 1, 1, 1});
+    } else {
+      TextureId tex = b->CreateTexture(kTex, kTex, ramp.rgba.data());
+      Vec2 q[4] = {c.topLeft, c.topLeft + c.right, c.topLeft + c.right + c.down, c.topLeft + c.down};
+      if (c.via == Via::MirroredQuad) b->DrawQuad(q, tex, tint, 1, 0, 0, 1);
+      else b->DrawQuad(q, tex, tint);
+    }
+    std::string err;
+    std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> s(b->ReadPixels(err), SDL_FreeSurface);
+    ASSERT_NE(s, nullptr) << err;
+    float det = c.right.x * c.down.y - c.down.x * c.right.y;
+    int wrong = 0;
+    std::string first;
+    for (float along : {0.2f, 0.5f, 0.8f}) {
+      int y = static_cast<int>(c.topLeft.y + c.right.y / 2 + c.down.y * along);
+      for (int x = 0; x < kSize; ++x) {
+        float px = static_cast<float>(x) + 0.5f - c.topLeft.x, py = static_cast<float>(y) + 0.5f - c.topLeft.y;
+        float u = (px * c.down.y - py * c.down.x) / det, v = (c.right.x * py - c.right.y * px) / det;
+        if (std::min({u, v, 1 - u, 1 - v}) < 0.01f) continue;  // off the quad, or on its rim
+        if (c.via == Via::MirroredQuad) u = 1 - u;
+        Rgba want{static_cast<int>(u * 255 * c.alpha), static_cast<int>(v * 255 * c.alpha), 0, 255};
+        const uint8_t* p = static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * 4;  // RGBA32
+        Rgba got{p[0], p[1], p[2], p[3]};
+        if (!near(got, want, 6) && wrong++ == 0)
+          first = "(" + std::to_string(x) + "," + std::to_string(y) + ")";
+      }
+    }
+    EXPECT_EQ(wrong, 0) << c.name << ": first wrong pixel at " << first;
+  }
+  Screen::width = savedW;
+  Screen::height = savedH;
 }
 
 TEST(ShapeRendererContent, RejectsShapesThatCannotBeDrawn) {

@@ -90,10 +90,10 @@ TEST_P(StoredProgress, PicksTheLevelAfterTheStoredCount) {
   EXPECT_EQ(PlayerPrefs::GetInt("LevelCompleted"), c.storedAfter);
   EXPECT_EQ(gm()._currentLevel->GetComponent<LevelManager>()->levelNumber, c.level);
 }
-// The shipped content has three levels.
+// The shipped content has forty levels.
 INSTANTIATE_TEST_SUITE_P(Counts, StoredProgress,
-                         ::testing::Values(StoredCase{2, 3, 2}, StoredCase{3, 1, 0}, StoredCase{7, 1, 0},
-                                           StoredCase{0, 1, 0}));
+                         ::testing::Values(StoredCase{2, 3, 2}, StoredCase{40, 1, 0}, StoredCase{47, 1, 0},
+                                           StoredCase{39, 40, 39}, StoredCase{0, 1, 0}));
 
 TEST_F(GameFlow, NextLevelStacksBelowAndDropsThePreviousBoardLater) {
   StartWith();
@@ -181,14 +181,15 @@ TEST_F(GameFlow, SkipRaisesProgressAndReplacesTheBoard) {
 }
 
 TEST_F(GameFlow, SkippingTheLastLevelAndHomeAfterItWrapToLevelOne) {
-  StartWith({{"LevelCompleted", 2}});
-  ASSERT_EQ(gm().currentLevelNumber, 3);
+  constexpr int kLast = 40;  // the shipped content's number of levels
+  StartWith({{"LevelCompleted", kLast - 1}});
+  ASSERT_EQ(gm().currentLevelNumber, kLast);
   Call("GameManager", "SkipLevel");
   EXPECT_EQ(gm().currentLevelNumber, 1);
-  EXPECT_EQ(PlayerPrefs::GetInt("LevelCompleted"), 3);  // as written, not wrapped
+  EXPECT_EQ(PlayerPrefs::GetInt("LevelCompleted"), kLast);  // as written, not wrapped
   EXPECT_EQ(board().levelNumber, 1);
 
-  gm().currentLevelNumber = 4;  // the complete panel of the last level raises it past the list
+  gm().currentLevelNumber = kLast + 1;  // the complete panel of the last level raises it past the list
   Call("GameManager", "GoToHome");
   EXPECT_EQ(gm().currentLevelNumber, 1);
   EXPECT_EQ(board().levelNumber, 1);

@@ -3,6 +3,9 @@
 // same way. The trace must show one level's events in their order.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+
 #include "tests/support/game_fixture.hpp"
 
 namespace pf::test {
@@ -16,23 +19,40 @@ size_t IndexOf(const std::vector<json>& trace, size_t from, const std::function<
   return trace.size();
 }
 
+// The board's stored solution (content/solutions/), which waits on the board, not on times.
+std::vector<std::string> Solution(int level) {
+  char name[64];
+  std::snprintf(name, sizeof name, "/content/solutions/level%02d.jsonl", level);
+  std::ifstream in(std::string(PINFLOW_SOURCE_DIR) + name);
+  std::vector<std::string> lines;
+  for (std::string s; std::getline(in, s);)
+    if (!s.empty()) lines.push_back(s);
+  EXPECT_FALSE(lines.empty()) << name;
+  return lines;
+}
+
 TEST_F(PlayThrough, MenuToLevelOneThenNextAndLevelTwo) {
-  HeadlessResult play = RunHeadless({
-      R"({"at": 1, "do": "call", "target": "Menu/MenuRope", "op": "BreakLink"})",
+  std::vector<std::string> script = {
+      R"({"at": 1, "do": "press", "target": "Canvas/MenuPanel/PlayButton"})",
       R"({"do": "wait_for", "type": "camera", "name": "arrive", "timeout": 30})",
-      R"({"at": 9, "do": "tap", "target": "board:Pin1/Bar"})",
-      R"({"do": "wait_for", "type": "analytics", "name": "level_complete_1.1.1", "timeout": 30})",
-      R"({"do": "wait_for", "type": "ads", "name": "ShowInterstitial", "timeout": 10})",
-      // The panel's buttons come in 2.35 s after it shows, 0.85 s after the interstitial.
-      R"({"do": "hold", "world": [100, 100], "frames": 60})",
-      R"({"do": "press", "target": "Canvas/LevelCompletedPanel/Panel/Buttons/NextButton"})",
-      R"({"do": "wait_for", "type": "camera", "name": "arrive", "timeout": 30})",
-      R"({"do": "tap", "target": "board:PinUpper/Bar"})",
-      R"({"at": 32, "do": "tap", "target": "board:PinLower/Bar"})",
-      R"({"do": "wait_for", "type": "analytics", "name": "level_complete_1.1.1", "timeout": 30})",
-      R"({"at": 37, "do": "dump"})",
-      R"({"do": "quit"})",
-  });
+  };
+  for (auto& l : Solution(1)) script.push_back(l);
+  for (const char* l : {
+           R"({"do": "wait_for", "type": "ads", "name": "ShowInterstitial", "timeout": 10})",
+           // The panel's buttons come in 2.35 s after it shows, 0.85 s after the interstitial.
+           R"({"do": "hold", "world": [100, 100], "frames": 60})",
+           R"({"do": "press", "target": "Canvas/LevelCompletedPanel/Panel/Buttons/NextButton"})",
+           R"({"do": "wait_for", "type": "camera", "name": "arrive", "timeout": 30})",
+       })
+    script.push_back(l);
+  for (auto& l : Solution(2)) script.push_back(l);
+  for (const char* l : {
+           R"({"do": "wait_for", "type": "ads", "name": "ShowInterstitial", "timeout": 10})",
+           R"({"do": "dump"})",
+           R"({"do": "quit"})",
+       })
+    script.push_back(l);
+  HeadlessResult play = RunHeadless(script);
   ASSERT_EQ(play.exitCode, 0) << play.err;
   const auto& t = play.trace;
   auto is = [](const char* type, const char* key, const char* value) {

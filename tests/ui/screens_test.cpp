@@ -323,7 +323,7 @@ TEST_F(Screens, CompleteHomeReturnsToTheMenu) {
 }
 
 TEST_F(Screens, NextAfterTheLastLevelStartsAgainFromOne) {
-  StartWith({{keys::LevelCompleted, 2}});  // level 3, the last
+  StartWith({{keys::LevelCompleted, 39}});  // level 40, the last
   ToFirstBoard();
   ASSERT_EQ(gm().currentLevelNumber, gm().numberOfLevels);
   CompleteLevel();

@@ -16,8 +16,9 @@ def board(number, start, outlet_x, pieces, pins):
         trigger("StartCounter", sx, 14.0, PIPE_W, 0.5, {"type": "LevelStartCounter", "thisLevelManager": ""}),
         obj("StartPosition", (sx, 16.5)),
         # The end cup: a funnel onto the blocker, then the outlet into the next board.
-        wall("CupLeft", (ox - 3.6, cup_top), (ox - 1.2, cup_bottom), t=0.5),
-        wall("CupRight", (ox + 3.6, cup_top), (ox + 1.2, cup_bottom), t=0.5),
+        wall("CupLeft", (ox - 3.6, cup_top), (ox - 1.2, cup_bottom), t=0.5, color=CUP_WALL, edge=CUP_EDGE),
+        wall("CupRight", (ox + 3.6, cup_top), (ox + 1.2, cup_bottom), t=0.5, color=CUP_WALL, edge=CUP_EDGE),
+        # The cup's picture spans the funnel walls: its top 0.1 above them, its sides on them.
         sprite("CupBody", (ox, -10.6), "cup", order=2, size=(7.6, 7.4)),
         trigger("CupCounter", ox, -8.2, 6.0, 0.6, {"type": "LevelCounterChecker", "thisLevelManager": ""}),
         obj("Blocker", (ox, -14.35), [{"type": "BoxCollider2D", "size": [2.6, 0.5]},
@@ -42,37 +43,5 @@ def bin_walls(prefix, x0, x1, y0, y1):
     return [box_wall(prefix + "Left", x0 - 0.6, y0, x0, y1), box_wall(prefix + "Right", x1, y0, x1 + 0.6, y1)]
 
 
-def level1():
-    # One pin holds the balls in a chamber; the ramp leads them to the cup.
-    pieces = bin_walls("Chamber", -9.6, -2.4, 2.9, 12.5) + [
-        wall("Ramp", (-10.8, 1.8), (3.6, -6.4)),
-        box_wall("RightGuard", 10.2, -12.0, 10.8, 4.0),
-    ]
-    pins = [pin("Pin1", -6.0, 3.2, 7.8, "horizontal", -7.6)]
-    return board(1, "Left", 6.0, pieces, pins)
-
-
-def level2():
-    # Two pins, one under the other: the upper chamber first, then the lower one.
-    pieces = bin_walls("Upper", 2.4, 9.6, 2.9, 12.5) + [
-        wall("Slope", (10.8, 1.8), (2.0, -1.8)),
-        box_wall("LowerLeft", -3.6, -4.0, -3.0, 1.5),
-        box_wall("LowerRight", 3.0, -4.0, 3.6, -2.4),
-    ]
-    pins = [pin("PinUpper", 6.0, 3.2, 7.8, "horizontal", 7.6),
-            pin("PinLower", 0.0, -4.3, 6.8, "horizontal", -7.0)]
-    return board(2, "Right", 0.0, pieces, pins)
-
-
-def level3():
-    # A chamber pin, then a vertical gate across the slope.
-    pieces = bin_walls("Chamber", -3.6, 3.6, 2.9, 12.5) + [
-        wall("Slope", (5.0, 1.8), (-5.6, -6.0)),
-        box_wall("LeftGuard", -10.8, -12.0, -10.2, 0.0),
-    ]
-    pins = [pin("PinChamber", 0.0, 3.2, 7.8, "horizontal", -7.8),
-            pin("PinGate", -4.5, -3.8, 4.8, "vertical", 4.5)]
-    return board(3, "Middle", -6.0, pieces, pins)
-
-
-LEVELS = [level1, level2, level3]
+# The forty boards live in the levels package; it builds on board() above.
+from levels import LEVELS  # noqa: E402

@@ -21,6 +21,9 @@ WALL = "#5b6c8f"
 WALL_EDGE = "#2f3a56"
 PIPE = "#9fb8d9"
 PIPE_EDGE = "#4d6a94"
+PIPE_WALL = "#2f3a56"   # the tube's walls share the walls' edge tone, so both read as one kit
+CUP_WALL = "#e8762a"    # the cup's sides, in its rim colour
+CUP_EDGE = "#7a2e08"
 HEAD_DEFAULT = [0.92, 0.94, 0.98, 1.0]
 HEAD_BLUE = [0.25, 0.62, 1.0, 1.0]
 HEAD_RED = [0.95, 0.25, 0.22, 1.0]
@@ -75,9 +78,9 @@ def thick_line(a, b, t):
     return [pt(a[0] - nx, a[1] - ny), pt(b[0] - nx, b[1] - ny), pt(b[0] + nx, b[1] + ny), pt(a[0] + nx, a[1] + ny)]
 
 
-def wall(name, a, b, t=0.6, tag=None, color=WALL, friction=0.3):
+def wall(name, a, b, t=0.6, tag=None, color=WALL, friction=0.3, edge=WALL_EDGE):
     return obj(name, tag=tag, shape={"kind": "wall", "points": thick_line(a, b, t), "color": color,
-                                     "outlineColor": WALL_EDGE, "outlineWidth": 0.08, "sortingOrder": 5,
+                                     "outlineColor": edge, "outlineWidth": 0.08, "sortingOrder": 5,
                                      "friction": friction})
 
 
@@ -89,7 +92,8 @@ def box_wall(name, x0, y0, x1, y1, tag=None, color=WALL):
 
 def pipe(name, points, width=PIPE_W, active=None):
     return obj(name, active=active, shape={"kind": "pipe", "points": [pt(*p) for p in points], "width": width,
-                                           "wall": 0.2, "color": PIPE, "color2": PIPE_EDGE, "sortingOrder": 3,
+                                           "wall": 0.2, "color": PIPE, "color2": PIPE_EDGE, "outlineColor": PIPE_WALL,
+                                           "sortingOrder": 3,
                                            "friction": 0.1})
 
 
@@ -113,9 +117,12 @@ def pin(name, x, y, length, direction, distance, speed=14.0):
                                "movementSpeed": speed}],
                children=[
                    obj("Bar", (0, 0), [{"type": "BoxCollider2D", "size": [r(v) for v in size]},
-                                       {"type": "SpriteRenderer", "sprite": "pin_bar",
+                                       {"type": "SpriteRenderer",
+                                        "sprite": "pin_bar" if horizontal else "pin_bar_v",
                                         "size": [r(v) for v in size], "sortingOrder": 4}], tag="Pin"),
-                   obj("Head", head_at, [{"type": "SpriteRenderer", "sprite": "pinhead_0", "sortingOrder": 6},
+                   # The head is drawn larger than its collider so it reads as the thing to tap.
+                   obj("Head", head_at, [{"type": "SpriteRenderer", "sprite": "pinhead_0", "sortingOrder": 6,
+                                          "size": [1.15, 1.15]},
                                          {"type": "CircleCollider2D", "radius": 0.45}], tag="Pin"),
                ])
 

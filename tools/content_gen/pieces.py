@@ -211,7 +211,7 @@ def rotating_pipe():
     return obj("RotatingPipe", (0, 0), [], children=[
         obj("Tube", (0, 0), shape={"kind": "pipe", "points": [pt(-2.4, 0.0), pt(0, 0), pt(0, -2.4)],
                                    "width": PIPE_W, "wall": 0.2, "color": PIPE, "color2": PIPE_EDGE,
-                                   "sortingOrder": 3, "friction": 0.1}),
+                                   "outlineColor": PIPE_WALL, "sortingOrder": 3, "friction": 0.1}),
         obj("Handle", (0, 0), [{"type": "CircleCollider2D", "radius": 0.7, "isTrigger": True},
                                circle_shape(0.55, [1, 0.8, 0.25, 1], 8, [0.55, 0.35, 0.05, 1], 0.1)],
             tag="RotationPipe"),

@@ -1,0 +1,653 @@
+#include "app/solve.hpp"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
+
+#include "app/script.hpp"
+#include "app/session.hpp"
+#include "app/solve_watch.hpp"
+#include "app/state_dump.hpp"
+#include "app/tools.hpp"
+#include "app/trace_writer.hpp"
+#include "engine/core/log.hpp"
+#include "engine/core/scene.hpp"
+#include "engine/physics/physics.hpp"
+#include "engine/prefs/player_prefs.hpp"
+#include "engine/prefs/store.hpp"
+#include "game/game_manager.hpp"
+#include "pieces/pin_script.hpp"
+
+namespace pf::app {
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+
+namespace {
+
+constexpr double kFrameDt = 1.0 / 60.0;  // the headless default: solutions replay at it
+constexpr double kMaxGameSeconds = 180;
+constexpr double kGraceSeconds = 2.5;    // a bomb's 2 s fuse, a ball still rolling in
+// A completion stands once the complete panel is up (2 s later); a ball dying before then
+// takes it back.
+constexpr double kWinHoldSeconds = 2.2;
+constexpr int kTurnFrames = 45;  // a quarter turn at 2 degrees a frame
+constexpr int kTurnUses = 3;
+constexpr int kCutFrames = 2;
+
+std::string line(const json& j) { return j.dump(); }
+
+json waitUntil(const char* what, double timeout) {
+  return {{"do", "wait_until"}, {"until", what}, {"timeout", timeout}};
+}
+
+// A data directory for the sessions of this run (the store itself is kept in memory),
+// removed at exit by the process that made it.
+struct Scratch {
+  std::string dir;
+  pid_t owner = getpid();
+  Scratch() {
+    std::string base = (fs::temp_directory_path() / "pinflow-solve-XXXXXX").string();
+    if (!mkdtemp(base.data())) throw std::runtime_error("cannot make a temporary directory");
+    dir = base;
+  }
+  ~Scratch() {
+    std::error_code ec;
+    if (getpid() == owner) fs::remove_all(dir, ec);
+  }
+};
+const std::string& scratchDir() {
+  static Scratch scratch;
+  return scratch.dir;
+}
+
+std::string relPath(const GameObject* board, const GameObject* o) {
+  std::string p;
+  for (; o && o != board; o = o->parent()) p = o->name() + (p.empty() ? "" : "/" + p);
+  return p;
+}
+
+// One game on a board from its restart, driven by a script.
+class RestartRun {
+ public:
+  RestartRun(const std::string& contentDir, int level, const std::vector<std::string>& lines) {
+    std::vector<std::string> all = RestartPrelude();
+    all.insert(all.end(), lines.begin(), lines.end());
+    std::vector<ScriptAction> actions;
+    for (size_t i = 0; i < all.size(); ++i) actions.push_back(ParseScriptLine(all[i], static_cast<int>(i) + 1));
+    RunOptions o;
+    o.headless = true;
+    o.contentDir = contentDir;
+    // Each process its own folder: the session opens a store file there before the memory
+    // store replaces it.
+    o.dataDir = (fs::path(scratchDir()) / std::to_string(getpid())).string();
+    session_ = std::make_unique<Session>(o);
+    PlayerPrefs::Use(std::make_shared<MemoryStore>());
+    if (level > 1) PlayerPrefs::SetInt("LevelCompleted", level - 1);
+    GameManager::restartGame = false;  // as in a fresh program
+    observer_ = session_->trace()->Observe([this](const TraceWriter::Record& r) {
+      const std::string type = r.value("type", "");
+      if (type == "analytics") {
+        const std::string name = r.value("name", "");
+        if (name == "level_complete_1.1.1" && wonAt_ < 0) wonAt_ = gameTime();
+        if (name == "level_failed_1.1.1") failed_ = true;
+      } else if (type == "log" && r.value("level", "") == "error") {
+        errors_.push_back(r.value("text", ""));
+      }
+    });
+    session_->Start();
+    script_ = std::make_unique<ScriptExecutor>(*session_, std::move(actions));
+  }
+  ~RestartRun() {
+    script_.reset();
+    session_->trace()->Unobserve(observer_);
+    session_.reset();
+    PlayerPrefs::Use(std::make_shared<MemoryStore>());
+  }
+
+  PlayResult Play(double grace) {
+    PlayResult res;
+    double doneAt = -1;
+    for (;;) {
+      script_->Step();
+      const double now = gameTime();
+      if (failed_) {
+        res.outcome = PlayOutcome::Failed;
+        break;
+      }
+      if (wonAt_ >= 0 && now >= wonAt_ + kWinHoldSeconds) {
+        res.outcome = PlayOutcome::Won;
+        break;
+      }
+      if (ballLost()) {
+        res.outcome = PlayOutcome::Lost;
+        break;
+      }
+      if (script_->state() == ScriptExecutor::State::WaitTimeout) {
+        res.outcome = StartFilled(scene()) ? PlayOutcome::Unsettled : PlayOutcome::NoStart;
+        break;
+      }
+      if (script_->state() != ScriptExecutor::State::Running && wonAt_ < 0) {
+        if (doneAt < 0) doneAt = now;
+        if (now >= doneAt + grace) {
+          res.outcome = PlayOutcome::Open;
+          break;
+        }
+      }
+      if (now >= kMaxGameSeconds) {
+        res.outcome = PlayOutcome::Unsettled;
+        break;
+      }
+      session_->Frame(kFrameDt);
+    }
+    res.gameSeconds = gameTime();
+    res.errors = errors_;
+    return res;
+  }
+
+  // Runs until the prelude and the script are done (or a minute passed).
+  void RunScript() {
+    for (int i = 0; i < 3600; ++i) {
+      script_->Step();
+      if (script_->state() != ScriptExecutor::State::Running) return;
+      session_->Frame(kFrameDt);
+    }
+  }
+  Scene& scene() { return session_->engine().scene(); }
+  const std::vector<std::string>& errors() const { return errors_; }
+
+  // A ball outside the board in play (below its bottom edge or beyond its sides): it fell
+  // through a gap in the walls and will never reach the cup.
+  bool ballLost() {
+    GameObject* board = BoardInPlay(scene());
+    if (!board || !GameManager::Instance) return false;
+    const Vec3 c = board->transform.position();
+    for (auto& ball : GameManager::Instance->_balls) {
+      if (!ball || !ball->activeInHierarchy()) continue;
+      Vec3 p = ball->transform.position();
+      if (p.y < c.y - 19.6f || p.x < -11.2f || p.x > 11.2f) return true;
+    }
+    return false;
+  }
+
+ private:
+  static double gameTime() { return Time::unscaledTimeD; }
+  std::unique_ptr<Session> session_;
+  std::unique_ptr<ScriptExecutor> script_;
+  int observer_ = 0;
+  double wonAt_ = -1;
+  bool failed_ = false;
+  std::vector<std::string> errors_;
+};
+
+std::vector<std::string> readLines(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) throw std::runtime_error("cannot read " + path);
+  std::vector<std::string> out;
+  std::string s;
+  while (std::getline(in, s))
+    if (s.find_first_not_of(" \t\r") != std::string::npos) out.push_back(s);
+  return out;
+}
+
+void writeLines(const std::string& path, const std::vector<std::string>& lines) {
+  fs::create_directories(fs::path(path).parent_path());
+  std::ofstream out(path, std::ios::trunc);
+  for (auto& l : lines) out << l << "\n";
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+std::string levelName(int level) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "level%02d", level);
+  return buf;
+}
+
+}  // namespace
+
+const char* PlayOutcomeName(PlayOutcome o) {
+  switch (o) {
+    case PlayOutcome::Won: return "won";
+    case PlayOutcome::Failed: return "failed";
+    case PlayOutcome::Open: return "stuck";
+    case PlayOutcome::Unsettled: return "never settles";
+    case PlayOutcome::NoStart: return "balls never entered";
+    case PlayOutcome::Lost: return "ball lost";
+  }
+  return "?";
+}
+
+std::vector<std::string> RestartPrelude() {
+  return {
+      // Start-up builds the board of the stored level below the menu in the first frame.
+      line({{"do", "wait_for"}, {"type", "analytics"}, {"name", "level_start_1.1.1"}, {"timeout", 5}}),
+      line({{"do", "call"}, {"target", "GameManager"}, {"op", "RestartLevel"}}),
+      line({{"do", "press"}, {"target", "Canvas/MenuPanel/PlayButton"}}),
+  };
+}
+
+std::vector<std::string> SequenceScript(const std::vector<SolveAction>& sequence, bool winning) {
+  std::vector<std::string> out;
+  out.push_back(line(waitUntil("started", 40)));
+  out.push_back(line(waitUntil("settled", 40)));
+  for (size_t i = 0; i < sequence.size(); ++i) {
+    const SolveAction& a = sequence[i];
+    json act = a.frames > 1 ? json{{"do", "hold"}, {"target", a.target}, {"frames", a.frames}}
+                            : json{{"do", "tap"}, {"target", a.target}};
+    out.push_back(line(act));
+    if (winning && i + 1 == sequence.size())
+      out.push_back(line({{"do", "wait_for"}, {"type", "analytics"}, {"name", "level_complete_1.1.1"},
+                          {"timeout", 40}}));
+    else
+      out.push_back(line(waitUntil("settled", 40)));
+  }
+  return out;
+}
+
+PlayResult PlayFromRestart(const std::string& contentDir, int level, const std::vector<std::string>& lines,
+                           double graceSeconds) {
+  RestartRun run(contentDir, level, lines);
+  return run.Play(graceSeconds);
+}
+
+std::vector<SolveAction> BoardActions(const std::string& contentDir, int level) {
+  RestartRun run(contentDir, level, {});
+  run.RunScript();
+  const Scene& scene = run.scene();
+  GameObject* board = BoardInPlay(scene);
+  if (!board) throw std::runtime_error("no board in play");
+  std::vector<SolveAction> out;
+  auto add = [&](SolveAction a, const GameObject* aim) {
+    a.target = "board:" + relPath(board, aim);
+    if (ResolvePath(scene, a.target) != aim)
+      throw std::runtime_error("'" + a.target + "' names another object first: give it a name of its own");
+    // The pointer goes down on the centre of the first collider; the game must find this
+    // piece there and not a wall drawn over it.
+    std::optional<Vec2> at = ColliderCentre(*aim);
+    Collider2D* hit = at ? Physics2D::OverlapPoint(*at) : nullptr;
+    const GameObject* got = hit ? hit->gameObject() : nullptr;
+    bool ok = got && (a.kind == "tap" ? got->GetComponentInParent<PinScript>() == aim->GetComponent<PinScript>()
+                                      : got == aim || got->parent() == aim);
+    if (!ok)
+      throw std::runtime_error("a tap on " + a.label + " finds " + (got ? "'" + relPath(board, got) + "'" : "nothing") +
+                               " instead");
+    out.push_back(std::move(a));
+  };
+  for (PinScript* pin : board->GetComponentsInChildren<PinScript>())
+    add({"tap", "", 1, 1, pin->gameObject()->name()}, pin->gameObject());
+  const Tag rotation("RotationPipe"), link("Link");
+  std::function<void(const GameObject*)> walk = [&](const GameObject* o) {
+    if (o->CompareTag(rotation) && o->GetComponent<Collider2D>()) {
+      const GameObject* pipe = o->parent() ? o->parent() : o;
+      add({"turn", "", kTurnFrames, kTurnUses, pipe->name()}, o);
+    }
+    if (o->GetComponent("Ropes")) {
+      std::function<const GameObject*(const GameObject*)> firstLink = [&](const GameObject* g) -> const GameObject* {
+        if (g->CompareTag(link) && g->GetComponent<Collider2D>()) return g;
+        for (auto& ch : g->children())
+          if (auto* f = firstLink(ch.get())) return f;
+        return nullptr;
+      };
+      const GameObject* top = firstLink(o);
+      if (!top) throw std::runtime_error("rope '" + relPath(board, o) + "' has no link to cut");
+      add({"cut", "", kCutFrames, 1, o->name()}, top);
+    }
+    for (auto& ch : o->children()) walk(ch.get());
+  };
+  walk(board);
+  return out;
+}
+
+std::string BoardReport::Describe(const std::vector<int>& seq) const {
+  if (seq.empty()) return "-";
+  std::string s;
+  for (int i : seq) {
+    const SolveAction& a = actions[static_cast<size_t>(i)];
+    if (!s.empty()) s += " > ";
+    s += a.kind == "tap" ? a.label : a.kind + " " + a.label;
+  }
+  return s;
+}
+
+json BoardReport::ToJson() const {
+  json acts = json::array();
+  for (auto& a : actions)
+    acts.push_back({{"kind", a.kind}, {"target", a.target}, {"frames", a.frames}, {"uses", a.uses}, {"label", a.label}});
+  return {{"level", level},     {"pins", pins},         {"tried", tried},   {"solved", solved},
+          {"actions", acts},    {"winner", winner},     {"failing", failing}, {"failingOutcome", failingOutcome},
+          {"error", error},     {"gameErrors", gameErrors}, {"seconds", seconds}};
+}
+
+BoardReport BoardReport::FromJson(const json& j) {
+  BoardReport r;
+  r.level = j.at("level");
+  r.pins = j.at("pins");
+  r.tried = j.at("tried");
+  r.solved = j.at("solved");
+  for (auto& a : j.at("actions"))
+    r.actions.push_back({a.at("kind"), a.at("target"), a.at("frames"), a.at("uses"), a.at("label")});
+  r.winner = j.at("winner").get<std::vector<int>>();
+  r.failing = j.at("failing").get<std::vector<int>>();
+  r.failingOutcome = j.at("failingOutcome");
+  r.error = j.at("error");
+  r.gameErrors = j.at("gameErrors").get<std::vector<std::string>>();
+  r.seconds = j.at("seconds");
+  return r;
+}
+
+BoardReport SolveBoard(const std::string& contentDir, int level, const SolveLimits& limits,
+                       const std::function<void(const std::string&)>& progress) {
+  auto t0 = std::chrono::steady_clock::now();
+  BoardReport rep;
+  rep.level = level;
+  auto say = [&](const std::string& s) {
+    if (progress) progress(levelName(level) + ": " + s);
+  };
+  auto noteErrors = [&](const PlayResult& r) {
+    for (auto& e : r.errors)
+      if (rep.gameErrors.size() < 5 &&
+          std::find(rep.gameErrors.begin(), rep.gameErrors.end(), e) == rep.gameErrors.end())
+        rep.gameErrors.push_back(e);
+  };
+  try {
+    rep.actions = BoardActions(contentDir, level);
+    for (auto& a : rep.actions)
+      if (a.kind == "tap") ++rep.pins;
+    if (rep.actions.empty()) throw std::runtime_error("the board gives the player nothing to do");
+    auto seqOf = [&](const std::vector<int>& idx) {
+      std::vector<SolveAction> s;
+      for (int i : idx) s.push_back(rep.actions[static_cast<size_t>(i)]);
+      return s;
+    };
+    auto play = [&](const std::vector<int>& idx) {
+      PlayResult r = PlayFromRestart(contentDir, level, SequenceScript(seqOf(idx), false), kGraceSeconds);
+      noteErrors(r);
+      return r;
+    };
+
+    PlayResult idle = play({});
+    if (idle.outcome == PlayOutcome::Won) throw std::runtime_error("the board completes with no action");
+    if (idle.outcome != PlayOutcome::Open)
+      throw std::runtime_error(std::string("with no action the board ") + PlayOutcomeName(idle.outcome));
+
+    std::vector<std::vector<int>> frontier{{}};
+    for (int depth = 1; depth <= limits.maxDepth && !frontier.empty(); ++depth) {
+      std::vector<std::vector<int>> next;
+      for (auto& seq : frontier) {
+        for (size_t a = 0; a < rep.actions.size(); ++a) {
+          int used = static_cast<int>(std::count(seq.begin(), seq.end(), static_cast<int>(a)));
+          if (used >= rep.actions[a].uses) continue;
+          if (rep.tried >= limits.maxSequences) break;
+          std::vector<int> s = seq;
+          s.push_back(static_cast<int>(a));
+          PlayResult r = play(s);
+          ++rep.tried;
+          bool moreLeft = false;
+          for (size_t b = 0; b < rep.actions.size(); ++b)
+            if (std::count(s.begin(), s.end(), static_cast<int>(b)) < rep.actions[b].uses) moreLeft = true;
+          if (r.outcome == PlayOutcome::Won) {
+            if (!rep.solved) {
+              rep.solved = true;
+              rep.winner = s;
+              say("won with " + rep.Describe(s) + " after " + std::to_string(rep.tried) + " sequences");
+            }
+          } else if (r.outcome == PlayOutcome::Open && moreLeft) {
+            next.push_back(s);
+          } else if (rep.failing.empty()) {
+            rep.failing = s;
+            rep.failingOutcome = PlayOutcomeName(r.outcome);
+            say("fails with " + rep.Describe(s) + " (" + rep.failingOutcome + ")");
+          }
+          if (rep.solved && !rep.failing.empty()) break;
+        }
+        if (rep.solved && !rep.failing.empty()) break;
+      }
+      if (rep.solved && !rep.failing.empty()) break;
+      frontier = std::move(next);
+      say("depth " + std::to_string(depth) + ": " + std::to_string(rep.tried) + " sequences tried, " +
+          std::to_string(frontier.size()) + " still open");
+      if (rep.tried >= limits.maxSequences) break;
+    }
+    if (rep.solved) {
+      // The stored form must win as the search saw it.
+      PlayResult r = PlayFromRestart(contentDir, level, SequenceScript(seqOf(rep.winner), true), kGraceSeconds);
+      noteErrors(r);
+      if (r.outcome != PlayOutcome::Won)
+        rep.error = std::string("the winning script replays as ") + PlayOutcomeName(r.outcome);
+    } else {
+      rep.error = "no winning sequence within " + std::to_string(rep.tried) + " sequences";
+    }
+    if (rep.error.empty() && rep.failing.empty()) rep.error = "every sequence wins: the board is no puzzle";
+  } catch (const std::exception& e) {
+    rep.error = e.what();
+  }
+  if (rep.error.empty() && !rep.gameErrors.empty()) rep.error = "the game logged errors";
+  rep.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  return rep;
+}
+
+std::string SolutionPath(const std::string& contentDir, int level, bool winning) {
+  return (fs::path(contentDir) / "solutions" / (levelName(level) + (winning ? ".jsonl" : ".fail.jsonl"))).string();
+}
+
+int CountLevels(const std::string& contentDir) {
+  int n = 0;
+  while (fs::exists(fs::path(contentDir) / "levels" / (levelName(n + 1) + ".json"))) ++n;
+  return n;
+}
+
+CheckReport CheckBoard(const std::string& contentDir, int level) {
+  CheckReport rep;
+  rep.level = level;
+  try {
+    PlayResult win = PlayFromRestart(contentDir, level, readLines(SolutionPath(contentDir, level, true)), kGraceSeconds);
+    rep.winOutcome = PlayOutcomeName(win.outcome);
+    rep.winReplays = win.outcome == PlayOutcome::Won;
+    PlayResult fail =
+        PlayFromRestart(contentDir, level, readLines(SolutionPath(contentDir, level, false)), kGraceSeconds);
+    rep.failOutcome = PlayOutcomeName(fail.outcome);
+    rep.failStillFails = fail.outcome != PlayOutcome::Won;
+    rep.gameErrors = win.errors;
+    rep.gameErrors.insert(rep.gameErrors.end(), fail.errors.begin(), fail.errors.end());
+  } catch (const std::exception& e) {
+    rep.error = e.what();
+  }
+  return rep;
+}
+
+std::vector<std::string> ChainScript(const std::string& contentDir, int levels) {
+  std::vector<std::string> out;
+  // Play releases the menu rope: the ball set falls through the menu pipes into board 1 and
+  // the menu's ball counter slides the camera down after them.
+  out.push_back(line({{"do", "wait_for"}, {"type", "analytics"}, {"name", "level_start_1.1.1"}, {"timeout", 5}}));
+  out.push_back(line({{"do", "press"}, {"target", "Canvas/MenuPanel/PlayButton"}}));
+  for (int n = 1; n <= levels; ++n) {
+    for (auto& l : readLines(SolutionPath(contentDir, n, true))) out.push_back(l);
+    // The complete panel's buttons come in 2.35 s after it shows (0.85 s after the
+    // interstitial); at 10, 20 and 30 completed levels the reward set comes in over it, its
+    // buttons 2.35 s later still. The pointer held off the board marks that time.
+    const bool reward = n == 10 || n == 20 || n == 30;
+    out.push_back(line({{"do", "wait_for"}, {"type", "ads"}, {"name", "ShowInterstitial"}, {"timeout", 10}}));
+    out.push_back(line({{"do", "hold"}, {"world", {100, 100}}, {"frames", reward ? 200 : 60}}));
+    out.push_back(line({{"do", "press"},
+                        {"target", reward ? "Canvas/LevelCompletedPanel/Reward" + std::to_string(n) +
+                                                "/Panel/Buttons/NextButton"
+                                          : std::string("Canvas/LevelCompletedPanel/Panel/Buttons/NextButton")}}));
+  }
+  // Back on level 1: its balls have poured in from the last board.
+  out.push_back(line(waitUntil("started", 40)));
+  out.push_back(line({{"do", "dump"}}));
+  return out;
+}
+
+// ---- the command ----
+
+namespace {
+
+// Runs `work(level)` for every level in up to `jobs` processes at once; each result comes
+// back as JSON through a file. Progress lines go straight to stdout.
+std::vector<json> runJobs(const std::vector<int>& levels, int jobs, const std::function<json(int)>& work) {
+  std::vector<json> results(levels.size());
+  std::map<pid_t, size_t> running;
+  size_t next = 0, finished = 0;
+  auto resultFile = [&](size_t i) {
+    return (fs::path(scratchDir()) / ("result-" + std::to_string(levels[i]) + ".json")).string();
+  };
+  std::fflush(stdout);
+  while (finished < levels.size()) {
+    while (next < levels.size() && static_cast<int>(running.size()) < jobs) {
+      size_t i = next++;
+      pid_t pid = fork();
+      if (pid < 0) throw std::runtime_error("cannot start a solver process");
+      if (pid == 0) {
+        int code = 0;
+        try {
+          json r = work(levels[i]);
+          std::ofstream(resultFile(i)) << r.dump();
+        } catch (const std::exception& e) {
+          std::fprintf(stderr, "%s: %s\n", levelName(levels[i]).c_str(), e.what());
+          code = 1;
+        }
+        std::fflush(stdout);
+        std::fflush(stderr);
+        _exit(code);
+      }
+      running[pid] = i;
+    }
+    int status = 0;
+    pid_t pid = waitpid(-1, &status, 0);
+    if (pid < 0) break;
+    auto it = running.find(pid);
+    if (it == running.end()) continue;
+    size_t i = it->second;
+    running.erase(it);
+    ++finished;
+    std::ifstream in(resultFile(i));
+    json r = json::parse(in, nullptr, false);
+    if (r.is_discarded() || !r.is_object())
+      r = {{"crashed", "the solver process for " + levelName(levels[i]) + " ended without a result (status " +
+                           std::to_string(status) + ")"}};
+    results[i] = r;
+  }
+  return results;
+}
+
+std::string fit(const std::string& s, size_t w) { return s.size() <= w ? s : s.substr(0, w - 3) + "..."; }
+
+}  // namespace
+
+int RunSolveCommand(const SolveOptions& options) {
+  scratchDir();  // made before any fork, removed by the parent alone
+  Log::SetQuiet(true);
+  const std::string& dir = options.contentDir;
+  int count = CountLevels(dir);
+  if (count == 0) {
+    std::fprintf(stderr, "pinflow solve: no level boards under %s/levels\n", dir.c_str());
+    return 1;
+  }
+  if (options.level > count) {
+    std::fprintf(stderr, "pinflow solve: there is no level %d (the content has %d)\n", options.level, count);
+    return 1;
+  }
+  std::vector<int> levels;
+  if (options.level > 0) levels.push_back(options.level);
+  else
+    for (int n = 1; n <= count; ++n) levels.push_back(n);
+  const int jobs = std::max(1, options.jobs);
+  auto t0 = std::chrono::steady_clock::now();
+  auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(); };
+  std::printf("pinflow solve: %zu board(s), %d job(s)%s\n", levels.size(), jobs, options.check ? ", replaying" : "");
+
+  bool allPassed = true;
+  if (options.check) {
+    auto results = runJobs(levels, jobs, [&](int level) {
+      CheckReport r = CheckBoard(dir, level);
+      std::printf("%s: solution %s, failing sequence %s\n", levelName(level).c_str(), r.winOutcome.c_str(),
+                  r.failOutcome.c_str());
+      std::fflush(stdout);
+      return json{{"level", level}, {"win", r.winOutcome}, {"fail", r.failOutcome}, {"error", r.error},
+                  {"gameErrors", r.gameErrors}, {"passed", r.passed()}};
+    });
+    std::printf("\n%-8s %-14s %-20s %s\n", "board", "solution", "failing sequence", "result");
+    for (auto& r : results) {
+      if (r.contains("crashed")) {
+        std::printf("%s\n", r["crashed"].get<std::string>().c_str());
+        allPassed = false;
+        continue;
+      }
+      bool ok = r["passed"];
+      allPassed = allPassed && ok;
+      std::string why = r["error"].get<std::string>();
+      if (why.empty() && !r["gameErrors"].empty()) why = "game error: " + r["gameErrors"][0].get<std::string>();
+      std::printf("%-8s %-14s %-20s %s\n", levelName(r["level"]).c_str(), r["win"].get<std::string>().c_str(),
+                  r["fail"].get<std::string>().c_str(), ok ? "ok" : ("FAIL " + why).c_str());
+    }
+    std::printf("\n%s in %.1f s\n", allPassed ? "every board replays" : "some boards do not replay", elapsed());
+    return allPassed ? 0 : 1;
+  }
+
+  auto results = runJobs(levels, jobs, [&](int level) {
+    BoardReport r = SolveBoard(dir, level, options.limits, [](const std::string& s) {
+      std::printf("%s\n", s.c_str());
+      std::fflush(stdout);
+    });
+    return r.ToJson();
+  });
+
+  std::printf("\n%-8s %4s %6s  %-40s %-34s %6s\n", "board", "pins", "tried", "winning sequence", "a failing one",
+              "time");
+  for (auto& j : results) {
+    if (j.contains("crashed")) {
+      std::printf("%s\n", j["crashed"].get<std::string>().c_str());
+      allPassed = false;
+      continue;
+    }
+    BoardReport r = BoardReport::FromJson(j);
+    std::string fail = r.failing.empty() ? "-" : r.Describe(r.failing) + " (" + r.failingOutcome + ")";
+    std::printf("%-8s %4d %6d  %-40s %-34s %5.1fs\n", levelName(r.level).c_str(), r.pins, r.tried,
+                fit(r.solved ? r.Describe(r.winner) : "NONE", 40).c_str(), fit(fail, 34).c_str(), r.seconds);
+    if (!r.passed()) {
+      allPassed = false;
+      std::printf("         FAIL: %s\n", r.error.c_str());
+      for (auto& e : r.gameErrors) std::printf("         game error: %s\n", e.c_str());
+      // Scripts of an earlier form of the board would only mislead the checks.
+      std::error_code ec;
+      fs::remove(SolutionPath(dir, r.level, true), ec);
+      fs::remove(SolutionPath(dir, r.level, false), ec);
+      continue;
+    }
+    std::vector<SolveAction> win, fails;
+    for (int i : r.winner) win.push_back(r.actions[static_cast<size_t>(i)]);
+    for (int i : r.failing) fails.push_back(r.actions[static_cast<size_t>(i)]);
+    try {
+      writeLines(SolutionPath(dir, r.level, true), SequenceScript(win, true));
+      writeLines(SolutionPath(dir, r.level, false), SequenceScript(fails, false));
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "pinflow solve: %s\n", e.what());
+      allPassed = false;
+    }
+  }
+  if (allPassed && options.level == 0) {
+    std::string chain = (fs::path(dir) / "solutions" / "all_levels.jsonl").string();
+    try {
+      writeLines(chain, ChainScript(dir, count));
+      std::printf("\nwrote %s\n", chain.c_str());
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "pinflow solve: %s\n", e.what());
+      allPassed = false;
+    }
+  }
+  std::printf("\n%s in %.1f s\n", allPassed ? "every board passes" : "some boards do not pass", elapsed());
+  return allPassed ? 0 : 1;
+}
+
+}  // namespace pf::app

@@ -1,0 +1,91 @@
+#include "app/solve_watch.hpp"
+
+
+#include "app/state_dump.hpp"
+#include "engine/core/scene.hpp"
+#include "engine/physics/physics.hpp"
+#include "game/game_manager.hpp"
+#include "pieces/ball_counters.hpp"
+#include "pieces/bomb_script.hpp"
+#include "pieces/pin_script.hpp"
+
+namespace pf::app {
+
+std::optional<BoardCondition> BoardConditionNamed(const std::string& name) {
+  if (name == "started") return BoardCondition::Started;
+  if (name == "settled") return BoardCondition::Settled;
+  return std::nullopt;
+}
+
+const char* BoardConditionName(BoardCondition c) { return c == BoardCondition::Started ? "started" : "settled"; }
+
+bool StartFilled(const Scene& scene) {
+  GameObject* board = BoardInPlay(scene);
+  if (!board || !GameManager::Instance) return false;
+  auto* start = board->GetComponentInChildren<LevelStartCounter>();
+  return start && start->counter >= GameManager::Instance->gameBalls;
+}
+
+bool MachineryIdle(const Scene& scene) {
+  GameObject* board = BoardInPlay(scene);
+  if (!board) return true;
+  for (PinScript* pin : board->GetComponentsInChildren<PinScript>()) {
+    if (!pin->startMovement || !pin->gameObject()->activeInHierarchy()) continue;
+    Vec3 p = pin->transform().localPosition;
+    if (p.x != pin->targetPosition.x || p.y != pin->targetPosition.y) return false;
+  }
+  // A lit bomb has yet to burst and to vanish (5 s after it was set off).
+  for (BombScript* bomb : board->GetComponentsInChildren<BombScript>())
+    if (bomb->gameObject()->activeInHierarchy() && bomb->bombExplosion && bomb->bombExplosion->activeSelf())
+      return false;
+  return true;
+}
+
+namespace {
+// Balls, liquids, bombs, weights: whatever physics moves. Kinematic and static bodies are
+// the board's own machinery (blades turn for ever).
+// Rope links squeezed by a heap of balls quiver for ever and carry nothing anywhere.
+template <class F>
+void eachLooseBody(const Scene& scene, F&& fn) {
+  static const Tag kLink("Link");
+  for (Rigidbody2D* rb : scene.FindObjectsOfType<Rigidbody2D>()) {
+    if (!rb->enabled() || !rb->gameObject()->activeInHierarchy()) continue;
+    if (rb->gameObject()->CompareTag(kLink)) continue;
+    if (rb->bodyType() != RigidbodyType2D::Dynamic || !rb->simulated() || !rb->body()) continue;
+    fn(rb);
+  }
+}
+}  // namespace
+
+bool BoardWatch::Check(const Scene& scene) {
+  if (condition_ == BoardCondition::Started) return StartFilled(scene);
+  bool idle = MachineryIdle(scene);
+  // Two ways to be at rest: every body slow (the usual case), or every body where it was
+  // kSettledFrames ago (a ball squeezed against a hanging door quivers, fast, in place).
+  bool slow = idle, still = idle;
+  size_t seen = 0;
+  eachLooseBody(scene, [&](Rigidbody2D* rb) {
+    ++seen;
+    Vec2 v = rb->velocity(), p = rb->position();
+    if (rb->IsAwake() && v.x * v.x + v.y * v.y > kRestSpeed * kRestSpeed) slow = false;
+    auto it = windowStart_.find(rb);
+    if (it == windowStart_.end()) {
+      still = false;
+      return;
+    }
+    float dx = p.x - it->second.first, dy = p.y - it->second.second;
+    if (dx * dx + dy * dy > kRestDistance * kRestDistance) still = false;
+  });
+  if (seen != windowStart_.size()) still = false;  // bodies came or went
+  slowFrames_ = slow ? slowFrames_ + 1 : 0;
+  if (still) {
+    ++quietFrames_;
+  } else {
+    quietFrames_ = 0;
+    windowStart_.clear();
+    eachLooseBody(scene, [&](Rigidbody2D* rb) { windowStart_[rb] = {rb->position().x, rb->position().y}; });
+  }
+  return slowFrames_ >= kSettledFrames || quietFrames_ >= kSettledFrames;
+}
+
+}  // namespace pf::app

@@ -1,0 +1,49 @@
+#pragma once
+// What a solution script waits on: the board's own state, never fixed times, so that the
+// same script plays a board after a restart and when the balls pour in from the board above.
+#include <map>
+#include <optional>
+#include <string>
+
+namespace pf {
+class Scene;
+}
+
+namespace pf::app {
+
+enum class BoardCondition {
+  Started,  // the board in play's start counter has seen every ball of the set
+  Settled,  // every tapped pin has finished its slide and every loose body has come to rest
+};
+
+// "started" / "settled"; none for any other name.
+std::optional<BoardCondition> BoardConditionNamed(const std::string& name);
+const char* BoardConditionName(BoardCondition c);
+
+// Checked once before each frame; holds when the condition is met. Settled: no tapped pin is
+// still sliding, no lit bomb is waiting, and for the last kSettledFrames checks every loose
+// body was slow, or none moved more than kRestDistance.
+class BoardWatch {
+ public:
+  static constexpr int kSettledFrames = 30;
+  static constexpr float kRestDistance = 0.1f;  // world units
+  // Above g x dt (0.2 at the 0.02 s step): a ball resting on a body that hangs from joints
+  // keeps that much velocity from each step.
+  static constexpr float kRestSpeed = 0.3f;  // world units per second
+
+  explicit BoardWatch(BoardCondition c) : condition_(c) {}
+  bool Check(const Scene& scene);
+  BoardCondition condition() const { return condition_; }
+
+ private:
+  BoardCondition condition_;
+  int quietFrames_ = 0, slowFrames_ = 0;
+  std::map<const void*, std::pair<float, float>> windowStart_;  // body -> position
+};
+
+// The single checks, also used by the solver.
+bool StartFilled(const Scene& scene);
+// Pins and bombs done (the part of Settled that needs no history).
+bool MachineryIdle(const Scene& scene);
+
+}  // namespace pf::app
