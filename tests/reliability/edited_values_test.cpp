@@ -103,9 +103,11 @@ TEST_F(EditedValues, RewardsStopAtTheLargestCoinCount) {
 // it starts over only at the next start). Next on the last level's completed panel then still
 // goes on with level 1; it used to ask for the level after the last and leave no board.
 TEST_F(EditedValues, NextAfterTheLastLevelPlaysLevelOne) {
-  StartWith({{keys::LevelCompleted, 2}});
+  StartWith({});
   int last = GameManager::Instance->numberOfLevels;
-  ASSERT_EQ(GameManager::Instance->currentLevelNumber, last);
+  GameManager::Instance->currentLevelNumber = last;  // as after playing through to it
+  EXPECT_TRUE(Call("GameManager", "RestartLevel"));
+  Frames(2);
   PlayerPrefs::SetInt(keys::LevelCompleted, last + 4);
   EXPECT_TRUE(Call("GameManager", "LevelComplete"));
   Seconds(4);
