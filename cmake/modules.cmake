@@ -1,3 +1,16 @@
+# pf_object_libs(VAR [EXTRA ...]): the engine and every game module that exists, plus EXTRA
+# when built. Object libraries give their objects only to targets that name them directly,
+# so every program links this whole list.
+function(pf_object_libs var)
+  set(libs pf_engine)
+  foreach(lib pf_game pf_pieces pf_ui pf_services ${ARGN})
+    if(TARGET ${lib})
+      list(APPEND libs ${lib})
+    endif()
+  endforeach()
+  set(${var} ${libs} PARENT_SCOPE)
+endfunction()
+
 # pf_module(NAME DIR [DEPS ...]): every .cpp under DIR (recursively) into an OBJECT library.
 function(pf_module name dir)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
