@@ -3,7 +3,10 @@
 #include <limits>
 
 #include "engine/physics/physics.hpp"
+#include "engine/core/instance.hpp"
 #include "engine/render/sprite_renderer.hpp"
+#include "game/game_manager.hpp"
+#include "pieces/level_manager.hpp"
 #include "services/kestrun_level_manager.hpp"
 
 namespace pf {
@@ -43,6 +46,13 @@ void HeartScript::OnTriggerEnter2D(Collider2D* other) {
   scene()->Destroy(fx, 0.5f);
   heartFillAmount += 1;
   KestrunLevelManager::ballsCounter += 1;
+  // On a board of the main game the used-up ball can never reach the cup: the level is lost,
+  // and the player is told so rather than left in front of a cup that cannot fill.
+  for (GameObject* o = gameObject()->parent(); o; o = o->parent())
+    if (o->GetComponent<LevelManager>()) {
+      RequireInstance(GameManager::Instance, "GameManager").LevelFailed();
+      break;
+    }
 }
 
 void HeartScript::Update() {
