@@ -36,7 +36,7 @@ def exit_over_cup(b):
 # ---- the teaching boards ----
 
 def t_pin(b):
-    spill(b, "Top", 9.4, "spikes")
+    spill(b, "Top", 9.4, "spikes", pin_name="Pin1")
 
 
 def t_poison(b):

@@ -104,7 +104,7 @@ def fill(prefix, hazard, x0, x1, floor_y):
 
 # ---- holding stages ----
 
-def spill(b, p, floor, hazard, top=TOP, decoy=True, bricks=False):
+def spill(b, p, floor, hazard, top=TOP, decoy=True, bricks=False, pin_name=None):
     """A chamber on a floor pin. With `decoy`, the lower part of its wall on the open side is
     a second pin, over a pit: pulled while the balls wait here, it spills them into it."""
     m, cx = b.m, b.cx
@@ -120,8 +120,9 @@ def spill(b, p, floor, hazard, top=TOP, decoy=True, bricks=False):
         b.pins.append(vpin(p + "PinSide", inner + m * 0.25, floor + 1.7, 2.4, 3.0, head="lead"))
     else:
         b.pieces.append(bx(p + "WallIn", inner, floor - 0.3, inner + m * 0.5, top, **kw))
-    b.pins.append(hpin(p + "Pin", cx, floor, W + 0.9, -m * (W + 1.2)))
-    b.chain.append(("hold", [p + "Pin"], [p + "PinSide"] if decoy else []))
+    name = pin_name or p + "Pin"
+    b.pins.append(hpin(name, cx, floor, W + 0.9, -m * (W + 1.2)))
+    b.chain.append(("hold", [name], [p + "PinSide"] if decoy else []))
 
 
 def door(b, p, y, hazard, links=4):
