@@ -21,12 +21,19 @@ def shelf_x(b):
     return -6.8
 
 
-def shelves(b, n, liquids=("poison", "lava"), ys=(8.0, 2.0)):
+def shelves(b, n, liquids=("poison", "lava"), ys=None):
+    """`n` shelves on the free side: the first low over the funnel, where "lowest first"
+    reaches it early, the second high beside the top chamber."""
     x = shelf_x(b)
     for i in range(n):
-        shelf(b, "Shelf%d" % (i + 1), x, ys[i], liquids[i % len(liquids)])
-        # A shelf pin slides away from the column.
-        b.pins[-1]["components"][0]["movementDistance"] = 3.6 if x > 0 else -3.6
+        if i == 0:
+            y = max(kit.funnel_y(b, x - 1.7), kit.funnel_y(b, x + 1.7)) + 1.3
+            y = max(y, -2.2)
+            if abs(x - b.ox) < 3.2:
+                y = max(y, -0.8)
+        else:
+            y = 8.0 if i == 1 else 3.6
+        shelf(b, "Shelf%d" % (i + 1), x, y, liquids[i % len(liquids)])
 
 
 def exit_over_cup(b):
@@ -45,8 +52,8 @@ def t_poison(b):
 
 
 def t_blade(b):
-    spill(b, "Top", 9.6, None, decoy=False)
-    bridge(b, "Bridge", 5.0, "blade")
+    spill(b, "Top", 9.6, "blade")
+    bridge(b, "Bridge", 5.0, "spikes")
 
 
 def t_rope(b):
@@ -148,7 +155,7 @@ def f_sbc(h1, h2, h3, n_shelves=0, turn_first=True):
 
 def f_db(h1, h2, n_shelves=0):
     def make(b):
-        door(b, "Top", 8.6, h1)
+        door(b, "Top", 8.6, h1, decoy=False)
         # Below the door's swing.
         bridge(b, "Bridge", 2.8, h2)
         shelves(b, n_shelves, ys=(7.5, 2.0))
@@ -199,7 +206,8 @@ def f_cbb(h1, h2, h3, n_shelves=0):
 
 def f_sp(h1, n_shelves=0):
     def make(b):
-        spill(b, "Top", 9.8, h1)
+        # The poison bin stands where a side pit would be: the chamber is closed.
+        spill(b, "Top", 9.8, h1, decoy=False)
         portal(b, "Portal", 3.4, exit_over_cup(b), poison_from=True)
         shelves(b, n_shelves, ys=(8.0, 1.5))
     return make
@@ -219,6 +227,15 @@ def f_dp(h1, n_shelves=0):
         door(b, "Top", 9.0, h1)
         portal(b, "Portal", 3.0, exit_over_cup(b), poison_from=True)
         shelves(b, n_shelves, ys=(8.0, 1.5))
+    return make
+
+
+def f_sbs(h1, h2, h3, n_shelves=0):
+    def make(b):
+        spill(b, "Top", 10.0, h1)
+        bridge(b, "Bridge", 6.4, h2)
+        spill(b, "Low", 1.0, h3, top=4.4)
+        shelves(b, n_shelves)
     return make
 
 
@@ -253,90 +270,60 @@ BOARDS = [
     (M, "portal", t_portal),                              # 8 a portal that poison collapses
     (R, "heart", t_heart),                                # 9 a heart
     (M, "bricks", t_bricks_twin),                         # 10 bricks; two start and end heads
-    # 11-20
-    (L, "SB0", f_sb("spikes", "lava")),
-    (R, "SC0", f_sc("poison", "spikes")),
-    (M, "SI0", f_si("lava")),
-    (L, "DB0", f_db("poison", "spikes")),
-    (R, "SB1", f_sb("heart", "drum", 1)),                 # 15
-    (M, "SP0", f_sp("spikes")),
-    (L, "CB0", f_cb("lava", "blade")),
-    (R, "SBB0", f_sbb("blade", "poison", "lava")),
-    (L, "SI1", f_si("spikes", 1, decoy=False)),           # breather
-    (M, "SC1", f_sc("drum", "lava", 1, turn_first=False)),  # 20
-    # 21-30
-    (L, "SB0", f_sb("lava", "drum")),
-    (R, "SBI0", f_sbi("poison", "spikes")),
-    (M, "SB0", f_sb("bomb", "poison", bricks=True)),
-    (L, "SC0", f_sc("heart", "lava")),
-    (R, "SBB1", f_sbb("lava", "heart", "spikes", 1)),     # 25
-    (M, "SBC0", f_sbc("spikes", "drum", "poison")),
-    (L, "CB1", f_cb("poison", "heart", 1)),
-    (R, "SP1", f_sp("lava", 1)),
-    (M, "SB1", f_sb("blade", "lava", 1)),                 # breather
-    (L, "SSB0", f_ssb("drum", "spikes", "lava")),         # 30
-    # 31-40
-    (R, "SBB0", f_sbb("spikes", "bomb", "poison")),
-    (M, "SC0", f_sc("lava", "blade")),
-    (L, "SC1", f_sc("heart", "poison", 1, turn_first=False)),
-    (R, "SBI1", f_sbi("lava", "drum", 1)),
-    (L, "DBB0", f_dbb("spikes", "lava", "drum")),         # 35
-    (M, "SI1", f_si("blade", 1, decoy=False)),            # breather
-    (R, "CBB0", f_cbb("drum", "spikes", "lava")),
-    (L, "SBP0", f_sbp("poison", "blade")),
-    (M, "SSB1", f_ssb("lava", "poison", "spikes", 1)),
-    (L, "SBC1", f_sbc("poison", "spikes", "lava", 1, turn_first=False)),  # 40
-    # 41-50
-    (R, "SBC1", f_sbc("lava", "spikes", "drum", 1)),
-    (M, "CI0", f_ci("spikes")),
-    (L, "SBB1", f_sbb("poison", "drum", "blade", 1)),
-    (R, "SP1", f_sp("drum", 1)),
-    (L, "SBB1", f_sbb("spikes", "lava", "drum", 1)),       # 45
-    (M, "SB2", f_sb("lava", "spikes", 2)),                # breather
-    (R, "SSC0", f_ssc("spikes", "lava", "poison")),
-    (L, "SP0", f_sp("blade")),
-    (M, "SBI0", f_sbi("heart", "lava")),
-    (R, "CB2", f_cb("spikes", "drum", 2)),                # 50
-    # 51-60
-    (L, "DBB1", f_dbb("poison", "blade", "lava", 1)),
-    (M, "SC2", f_sc("lava", "drum", 2)),
-    (R, "SBB2", f_sbb("drum", "lava", "poison", 2)),
-    (L, "SSB1", f_ssb("spikes", "drum", "heart", 1)),
-    (M, "SI2", f_si("poison", 2)),                        # 55
-    (R, "SBP1", f_sbp("lava", "spikes", 1)),
-    (L, "CBB1", f_cbb("lava", "poison", "spikes", 1)),
-    (M, "SP2", f_sp("poison", 2)),
-    (R, "SB2", f_sb("poison", "blade", 2)),               # breather
-    (L, "SBI1", f_sbi("spikes", "poison", 1)),              # 60
 ]
 
 
 def _later():
-    """Boards 61-100: deeper stacks, each with at least four controls, one or two shelves."""
-    fams = [("SBB", f_sbb, 3), ("SSB", f_ssb, 3), ("SBI", f_sbi, 2), ("SBC", f_sbc, 3), ("DBB", f_dbb, 3),
-            ("CBB", f_cbb, 3), ("SBP", f_sbp, 2), ("SSC", f_ssc, 3), ("CB", f_cb, 2),
-            ("SC", f_sc, 2), ("DB", f_db, 2), ("CI", f_ci, 1), ("SP", f_sp, 1), ("SI", f_si, 1)]
-    sides = [R, M, L, M, R, L, R, M]
+    """Boards 11-100: a holding stage over one or two stages the balls pass, and shelves.
+    Three-step stacks carry the curve; a two-step one comes every sixth board as a breather."""
+    deep = [("SBB", f_sbb, 3), ("SSB", f_ssb, 3), ("SBC", f_sbc, 3), ("SBI", f_sbi, 2), ("SSC", f_ssc, 3),
+            ("SBS", f_sbs, 3)]
+    easy = [("SB", f_sb, 2), ("SC", f_sc, 2), ("SI", f_si, 1), ("SP", f_sp, 1)]
+    # Turning chutes and the ice stack sit on boards that open right or in the middle.
+    right_only = ("SBC", "SSC", "SBI", "SC", "SI")
+    middle_only = ("SBI", "SI", "SSC")
+    sides = [R, M, L, M, R, L, R, M, L]
+    hz = ["lava", "spikes", "poison", "drum", "blade", "heart", "bomb", "spikes", "poison", "lava", "drum"]
     out, used = [], {}
-    hz = ["lava", "spikes", "poison", "drum", "blade", "heart", "bomb", "lava", "poison", "spikes", "drum"]
-    k = 0
-    n = 0
-    while len(out) < 40:
-        name, f, nh = fams[n % len(fams)]
-        n += 1
-        side = L if name.startswith("D") else sides[k % len(sides)]
-        shelves_n = 2 if (len(out) % 3 != 1) else 1
-        if nh == 1 and shelves_n == 1:
-            shelves_n = 2
-        fam = "%s%d" % (name, shelves_n)
+    di = ei = k = 0
+    while len(out) < 90:
+        n = len(out) + 11
+        breather = n % 6 == 0 or n < 21 and n % 2 == 1
+        side = sides[k % len(sides)]
+        want = 0 if n < 21 and breather else (1 if n < 41 else 2)
+        if n >= 61 and breather:
+            want = 2
+        # The first family in turn that still has room, with the wanted number of shelves
+        # or the nearest one that keeps the board's figures.
+        pool, start = (easy, ei) if breather else (deep, di)
+        pick = None
+        for side in (side, M, R, L):
+            for j in range(len(pool)):
+                name, f, nh = pool[(start + j) % len(pool)]
+                if side == L and name in right_only or side == R and name in middle_only:
+                    continue
+                for n_sh in [want] + [v for v in (2, 1, 3, 0) if v != want and (v >= 1 or n < 41)]:
+                    if used.get("%s%d" % (name, n_sh), 0) < 5:
+                        pick = (j, name, f, nh, n_sh)
+                        break
+                if pick:
+                    break
+            if pick:
+                break
+        j, name, f, nh, n_sh = pick
+        if breather:
+            ei += j + 1
+        else:
+            di += j + 1
+        if name.startswith("D"):
+            side = L
+        fam = "%s%d" % (name, n_sh)
         used[fam] = used.get(fam, 0) + 1
-        if used[fam] > 4:
-            continue
         hs = [hz[(k + 3 * i) % len(hz)] for i in range(nh)]
-        # The bomb hazard sits in pits only on the upper stage, where nothing falls on it later.
+        # A bomb in a pit below the top would be set off by balls passing it on a good run.
         hs = [h if (h != "bomb" or i == 0) else "spikes" for i, h in enumerate(hs)]
         k += 1
-        out.append((side, fam, f(*hs, shelves_n)))
+        out.append((side, fam, f(*hs, n_sh)))
     return out
 
 
@@ -349,21 +336,8 @@ def f_d(h1, n_shelves):
 
 BOARDS += _later()
 
-# Stacks that do not hold up in play, replaced board by board (same side, so the chain stays).
-_REPLACE = {
-    14: ("D2", f_d("lava", 2)), 17: ("SSB0", f_ssb("poison", "lava", "spikes")),
-    27: ("SBP0", f_sbp("spikes", "lava")), 34: ("SBB1", f_sbb("poison", "spikes", "lava", 1)),
-    35: ("D1", f_d("poison", 1)), 
-    47: ("SBP1", f_sbp("spikes", "drum", 1)), 51: ("D2", f_d("spikes", 2)),
-    57: ("SSB1", f_ssb("poison", "lava", "spikes", 1)), 
-    65: ("D2", f_d("drum", 2)), 66: ("SSB2", f_ssb("lava", "spikes", "drum", 2)),
-    71: ("SBP2", f_sbp("drum", "spikes", 2)), 
-    79: ("SSB2", f_ssb("spikes", "poison", "lava", 2)), 80: ("SBC2", f_sbc("lava", "poison", "spikes", 2)),
-    82: ("SBB2", f_sbb("lava", "drum", "spikes", 2)), 83: ("SBC1", f_sbc("spikes", "lava", "drum", 1)),
-    85: ("D2", f_d("heart", 2)), 93: ("SBI2", f_sbi("lava", "spikes", 2)),
-    40: ("SBB0", f_sbb("spikes", "drum", "lava")), 60: ("SB1", f_sb("poison", "blade", 1)),
-    74: ("SSB2", f_ssb("drum", "spikes", "poison", 2)),
-    94: ("SSC2", f_ssc("drum", "spikes", "lava", 2)), 99: ("D2", f_d("blade", 2)),
-}
-for _n, (_fam, _make) in _REPLACE.items():
-    BOARDS[_n - 1] = (BOARDS[_n - 1][0], _fam, _make)
+
+
+# Boards whose balls, arriving from the board above, jammed in the cup in the chained run:
+# the same family with other hazards.
+BOARDS[89] = (BOARDS[89][0], BOARDS[89][1], f_sc("spikes", "lava", 2))

@@ -121,11 +121,11 @@ def spill(b, p, floor, hazard, top=TOP, decoy=True, bricks=False, pin_name=None)
     else:
         b.pieces.append(bx(p + "WallIn", inner, floor - 0.3, inner + m * 0.5, top, **kw))
     name = pin_name or p + "Pin"
-    b.pins.append(hpin(name, cx, floor, W + 0.9, -m * (W + 1.2)))
+    b.pins.append(hpin(name, cx, floor, W + 0.9, -m * (W + 1.2), head="lead"))
     b.chain.append(("hold", [name], [p + "PinSide"] if decoy else []))
 
 
-def door(b, p, y, hazard, links=4):
+def door(b, p, y, hazard, links=4, decoy=True):
     """A chamber whose floor is a door hinged at the outer wall and held at its inner end by a
     rope: cut the rope and the door swings down. A pin low in the inner wall spills the balls
     into a pit."""
@@ -167,8 +167,12 @@ def door(b, p, y, hazard, links=4):
     b.pieces += [ramp(p + "SidePitLip", (inner + m * 0.5, y - 0.55), (inner + m * 1.6, y - 1.2), t=0.3)]
     b.pieces += pit(p + "SidePit", inner + m * 1.6, inner + m * 4.8, y - 1.3, y + 2.6, open_at=inner + m * 1.6)
     b.pieces += fill(p + "SidePit", hazard, inner + m * 1.7, inner + m * 4.8, y - 1.3)
-    b.pins.append(vpin(p + "PinSide", inner + m * 0.25, y + 1.575, 2.65, 3.0))
-    b.chain.append(("hold", [rope], [p + "PinSide"]))
+    if decoy:
+        b.pins.append(vpin(p + "PinSide", inner + m * 0.25, y + 1.575, 2.65, 3.0))
+    else:
+        # Closed down to just above the door's free end, which must swing free once cut.
+        b.pieces.append(bx(p + "DoorWallLow", inner, y + 0.35, inner + m * 0.5, y + 2.9))
+    b.chain.append(("hold", [rope], [p + "PinSide"] if decoy else []))
 
 
 def corner(b, p, floor, hazard):
@@ -268,13 +272,14 @@ def portal(b, p, y, exit_at, poison_from=None):
         bx0 = hi + 0.4 if m > 0 else lo - 0.4
         wall_x = bx0 + m * 0.5
         binc = wall_x + m * 1.6
-        by = y + 5.6
+        by = y + 7.0
+        # The chute runs over the box's wall (its top at y + 5) into the box.
         b.pieces += [bx(p + "BinOut", binc + m * 1.3, by - 0.3, binc + m * 1.7, by + 2.6),
                      bx(p + "BinIn", binc - m * 1.3, by + 0.6, binc - m * 1.7, by + 2.6),
-                     ramp(p + "BinChute", (binc + m * 1.4, by - 0.6), (cx + m * 1.0, y + 3.2), t=0.3),
+                     ramp(p + "BinChute", (binc + m * 1.4, by - 0.6), (cx + m * 1.0, y + 4.8), t=0.3),
                      use("poison", p + "Poison", (binc, by + 0.8),
                          set={"LiquidSpawner": {"area": [2.0, 0.8], "particleCount": 14}})]
-        b.pins.append(hpin(p + "PinPoison", binc, by, 2.8, m * 3.4))
+        b.pins.append(hpin(p + "PinPoison", binc, by, 2.8, m * 3.4, head="lead"))
         b.chain.append(("after", p + "PinPoison"))
     b.col = (exit_at[0] - 1.0, exit_at[0] + 1.0)
 
@@ -283,12 +288,31 @@ def shelf(b, p, x, y, liquid="poison"):
     """A shelf of poison (or lava) on a pin over the funnel, away from the column: whenever it
     is pulled before the balls are home, the liquid runs into the cup."""
     m = b.m
+    # A peaked roof: no stray ball drops into the liquid or comes to rest on top.
     b.pieces += [bx(p + "ShelfL", x - 1.7, y - 0.3, x - 1.3, y + 2.4),
                  bx(p + "ShelfR", x + 1.3, y - 0.3, x + 1.7, y + 2.4),
+                 ramp(p + "RoofL", (x - 2.0, y + 2.3), (x + 0.05, y + 3.4), t=0.3),
+                 ramp(p + "RoofR", (x + 2.0, y + 2.3), (x - 0.05, y + 3.4), t=0.3),
                  use(liquid, p + ("Poison" if liquid == "poison" else "Lava"), (x, y + 0.8),
                      set={"LiquidSpawner": {"area": [2.0, 0.8], "particleCount": 12}})]
-    b.pins.append(hpin(p + "Pin", x, y, 2.8, m * 3.6))
+    # The pin slides away from the column.
+    b.pins.append(hpin(p + "Pin", x, y, 2.8, 3.6 if x > b.cx else -3.6))
     b.never.append(p + "Pin")
+
+
+def funnel_y(b, x):
+    """Height of the frame's funnel at x (its walls run from the side walls onto the cup)."""
+    from .parts import EDGE, CUP_TOP
+    ox = b.ox
+    def rim(dx):
+        return CUP_TOP + max(2.2, 0.5 * dx)
+    if x < ox:
+        x0, y0, x1 = -EDGE, rim(abs(-EDGE - (ox - 3.6))), ox - 3.6
+    else:
+        x0, y0, x1 = EDGE, rim(abs(EDGE - (ox + 3.6))), ox + 3.6
+    if (x - x1) * (x0 - x1) <= 0:
+        return CUP_TOP
+    return CUP_TOP + (y0 - CUP_TOP) * (x - x1) / (x0 - x1)
 
 
 def finish(b):
