@@ -1,5 +1,7 @@
 #include "services/tovrin_ads_manager.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/instance.hpp"
 #include "engine/platform/platform.hpp"
 #include "engine/platform/trace.hpp"
