@@ -8,13 +8,12 @@
 #include "game/camera_script.hpp"
 #include "game/game_manager.hpp"
 #include "pieces/pin_script.hpp"
-#include "ui/audio_manager.hpp"
+#include "pieces/tags.hpp"
+#include "sound/audio_manager.hpp"
 
 namespace pf {
 
 namespace {
-const Tag kPin("Pin");
-const Tag kRotationPipe("RotationPipe");
 
 // The collider under the pointer, as a zero-length ray from the pointer's world point.
 Collider2D* ColliderUnderPointer() {
@@ -32,7 +31,7 @@ void GameManager::Update() {
   if (!levelFailedPanel->activeInHierarchy() && !levelCompletedPanel->activeInHierarchy() &&
       Input::GetMouseButtonDown(0)) {
     Collider2D* hit = ColliderUnderPointer();
-    if (hit && hit->gameObject()->CompareTag(kPin)) {
+    if (hit && hit->gameObject()->CompareTag(tags::Pin)) {
       PinScript* pin = hit->gameObject()->GetComponentInParent<PinScript>();
       if (!pin) throw std::runtime_error("pin collider '" + hit->gameObject()->path() + "' has no PinScript");
       pin->startMovement = true;
@@ -43,7 +42,7 @@ void GameManager::Update() {
   // 2. Rotating pipe, turned once per frame while held.
   if (Input::GetMouseButton(0)) {
     Collider2D* hit = ColliderUnderPointer();
-    if (hit && hit->gameObject()->CompareTag(kRotationPipe)) {
+    if (hit && hit->gameObject()->CompareTag(tags::RotationPipe)) {
       if (GameObject* pipe = hit->gameObject()->parent()) pipe->transform.Rotate(-2);
     }
   }
@@ -57,7 +56,7 @@ void GameManager::ResumeGameButton() { Time::timeScale = 1; }
 
 void GameManager::OnApplicationPause(bool paused) {
   if (Instance != this) return;
-  try {
+  LoggedAndRaised("GameManager.OnApplicationPause", [&] {
     // The sequences and scheduled calls are held where they stand and go on after the
     // resume, so that a level never stays without its result panel.
     if (paused) {
@@ -67,10 +66,7 @@ void GameManager::OnApplicationPause(bool paused) {
       ResumeScheduled();
       RequireInstance(AudioManager::Instance, "AudioManager").TogglePauseSources(false);
     }
-  } catch (const std::exception& e) {
-    Log::Error(std::string("GameManager.OnApplicationPause: ") + e.what());
-    throw;
-  }
+  });
 }
 
 void GameManager::CheckSystemTime() {
