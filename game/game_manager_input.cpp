@@ -24,6 +24,28 @@ Collider2D* ColliderUnderPointer() {
   Vec3 world = cam->ScreenToWorldPoint({screen.x, screen.y, 0});
   return Physics2D::OverlapPoint({world.x, world.y});
 }
+
+// A pin under the pointer wins over a ball lying on it: pins have finger-sized tap areas
+// round their heads, and the balls they hold must not swallow the tap.
+Collider2D* PinUnderPointer() {
+  Camera* cam = Camera::main();
+  if (!cam) throw std::runtime_error("no main camera");
+  Vec2 screen = Input::mousePosition();
+  Vec3 world = cam->ScreenToWorldPoint({screen.x, screen.y, 0});
+  auto all = Physics2D::OverlapPointAll({world.x, world.y});
+  // A pin's own bar or head first; else the tap area whose centre is nearest (they may overlap).
+  Collider2D* best = nullptr;
+  float bestDistance = 0;
+  for (Collider2D* c : all) {
+    if (!c->gameObject()->CompareTag(kPin)) continue;
+    if (!c->isTrigger()) return c;
+    Vec2 d = c->bounds().center() - Vec2{world.x, world.y};
+    float dist = d.x * d.x + d.y * d.y;
+    if (!best || dist < bestDistance) best = c, bestDistance = dist;
+  }
+  if (best) return best;
+  return all.empty() ? nullptr : all.front();
+}
 }  // namespace
 
 void GameManager::Update() {
@@ -31,7 +53,7 @@ void GameManager::Update() {
   // 1. Pin tap.
   if (!levelFailedPanel->activeInHierarchy() && !levelCompletedPanel->activeInHierarchy() &&
       Input::GetMouseButtonDown(0)) {
-    Collider2D* hit = ColliderUnderPointer();
+    Collider2D* hit = PinUnderPointer();
     if (hit && hit->gameObject()->CompareTag(kPin)) {
       PinScript* pin = hit->gameObject()->GetComponentInParent<PinScript>();
       if (!pin) throw std::runtime_error("pin collider '" + hit->gameObject()->path() + "' has no PinScript");
