@@ -16,7 +16,23 @@ PF_REGISTER_COMPONENT(PinTouchLook, [](auto& t) {
   t.field("pressDepth", &PinTouchLook::pressDepth);
   t.field("glowSeconds", &PinTouchLook::glowSeconds);
   t.field("glowGrowth", &PinTouchLook::glowGrowth);
+  t.field("tapRadius", &PinTouchLook::tapRadius);
 });
+
+PinTouchLook* PinTouchLook::Nearest(Vec2 world) {
+  Scene* scene = Scene::Current();
+  if (!scene) return nullptr;
+  PinTouchLook* best = nullptr;
+  float bestDistance = 0;
+  for (PinTouchLook* look : scene->FindObjectsOfType<PinTouchLook>()) {
+    if (!look->isActiveAndEnabled() || !look->pin || !look->head) continue;
+    Vec3 h = look->head->transform().position();
+    float dx = h.x - world.x, dy = h.y - world.y, d = dx * dx + dy * dy;
+    if (d > look->tapRadius * look->tapRadius) continue;
+    if (!best || d < bestDistance) best = look, bestDistance = d;
+  }
+  return best;
+}
 
 void PinTouchLook::Start() {
   if (head) headSize_ = head->drawSize();

@@ -16,11 +16,13 @@ class PinTouchLook : public Component {
   float pressDepth = 0.22f;      // share of the head's size lost at the deepest point
   float glowSeconds = 0.4f;
   float glowGrowth = 0.8f;       // the halo grows by this share of its size as it fades
+  float tapRadius = 1.2f;        // world units round the head that a tap may land in
 
   void Start() override;
   void Update() override;
 
-  float touchedFor() const { return elapsed_; }
+  // The active pin whose head is nearest `world` within its tap radius, if any.
+  static PinTouchLook* Nearest(Vec2 world);
 
  private:
   bool wasMoving_ = false;

@@ -28,14 +28,14 @@ TEST_F(PinLook, ATapBesideTheHeadPullsThePinWhichPressesAndGlows) {
   auto* pin = pinObj->GetComponent<PinScript>();
   auto* head = Find("board:Pin1/Head")->GetComponent<SpriteRenderer>();
   auto* glow = Find("board:Pin1/Glow")->GetComponent<SpriteRenderer>();
-  auto* area = Find("board:Pin1/Head/TapArea")->GetComponent<CircleCollider2D>();
+  auto* look = pinObj->GetComponent<PinTouchLook>();
   // 1080 reference pixels span the board's 21.6 units.
-  EXPECT_GE(2 * area->radius() * 1080 / 21.6f, 120.0f) << "the tap area is a finger across";
+  EXPECT_GE(2 * look->tapRadius * 1080 / 21.6f, 120.0f) << "the tap area is a finger across";
   float rest = head->drawSize().x;
   EXPECT_FALSE(glow->enabled());
   Vec3 h = head->transform().position();
   // Well outside the head's own collider (radius 0.45), inside the tap area, beside the head:
-  // whatever else lies there (a wall, the tap area of a pin further away), this pin takes it.
+  // whatever else lies there (a wall, a ball, a pin further away), this pin takes it.
   Vec2 beside{h.x + 1.0f, h.y - 0.2f};
   Tap(beside);
   EXPECT_TRUE(pin->startMovement);

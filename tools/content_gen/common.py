@@ -117,8 +117,10 @@ def pin(name, x, y, length, direction, distance, speed=14.0):
     return obj(name, (x, y), [{"type": "PinScript", "pinHeads": heads, "thisPinHead": name + "/Head",
                                "pinDirection": direction, "movementDistance": distance,
                                "movementSpeed": speed},
+                              # A tap within PIN_TAP_R of the head (2.4 units across: 120
+                              # reference pixels, a finger) pulls the pin.
                               {"type": "PinTouchLook", "pin": name, "head": name + "/Head",
-                               "glow": name + "/Glow"}],
+                               "glow": name + "/Glow", "tapRadius": PIN_TAP_R}],
                children=[
                    obj("Bar", (0, 0), [{"type": "BoxCollider2D", "size": [r(v) for v in size]},
                                        {"type": "SpriteRenderer",
@@ -128,12 +130,7 @@ def pin(name, x, y, length, direction, distance, speed=14.0):
                    # The head is drawn larger than its collider so it reads as the thing to tap.
                    obj("Head", head_at, [{"type": "SpriteRenderer", "sprite": "pinhead_0", "sortingOrder": 6,
                                           "size": [PIN_HEAD, PIN_HEAD]},
-                                         {"type": "CircleCollider2D", "radius": 0.45}], tag="Pin", children=[
-                       # A finger-sized tap area (2.4 units: 120 reference pixels), behind the
-                       # pins' own parts so that a tap on another pin's bar stays that pin's.
-                       obj("TapArea", (0, 0, 0.5), [{"type": "CircleCollider2D", "radius": PIN_TAP_R,
-                                                    "isTrigger": True}], tag="Pin"),
-                   ]),
+                                         {"type": "CircleCollider2D", "radius": 0.45}], tag="Pin"),
                ])
 
 
