@@ -36,6 +36,7 @@ Session::Session(const RunOptions& options) : options_(options) {
   Platform::Reset(options_.seed);
   Platform::SetFixedHour(options_.hour);
   Platform::SetOffline(options_.offline);
+  Platform::SetRecordLinks(options_.headless);
   Input::Reset();
   if (options_.headless) {
     // A headless run touches no SDL subsystem: its screen is virtual (the UI's reference
@@ -55,13 +56,14 @@ Session::Session(const RunOptions& options) : options_(options) {
   // The player's progress in the data directory (which the store creates when missing).
   PlayerPrefs::Use(SqliteStore::Open(options_.dataDir));
   Analytics::SetDataDir(options_.dataDir);
-  Analytics::SetRunId("seed-" + std::to_string(options_.seed));
+  Analytics::BeginSession(options_.headless, options_.seed);
 
   engine_ = std::make_unique<Engine>();
   // Systems are added here in frame order: input, ads (a full-window ad takes presses
   // before the UI), physics, UI, audio, rendering.
   if (options_.headless) engine_->AddSystem(std::make_unique<ScriptInput>());
   ServiceOptions services;
+  services.contentDir = options_.contentDir;
   services.dataDir = options_.dataDir;
   services.headless = options_.headless;
   services.fps = options_.fps;
@@ -83,6 +85,7 @@ Session::~Session() {
   engine_.reset();               // the scene goes before the content it was built from
   content_.reset();
   trace_.reset();
+  Platform::SetRecordLinks(false);
 }
 
 void Session::Start() {

@@ -72,6 +72,10 @@ class GameManager : public Component {
   void RemoveBlocker();
   void DisableMenuPipes();
   void ResetBalls(bool main);
+  // Where ball `index` of the set starts when the set is placed at `at`: a staggered column
+  // rising from `at`, one ball clear of the next, so that the set pours down together
+  // rather than bursting apart from one point.
+  static Vec3 BallSpawnPoint(Vec3 at, int index);
   void UpdateCoins();
   void PrivacyPolicyButton();
   void SettingsButton() {}
@@ -101,6 +105,10 @@ class GameManager : public Component {
  private:
   Sequence CompleteSequence();
   Sequence FailedSequence();
+  // Leaving a board (restart, home, next, skip) ends what its outcome still had to do.
+  void EndOutcome();
+  // After the last level the number goes back to 1 and the count of this pass to 0.
+  void WrapPastLastLevel();
   GameObject& LevelTemplate(int number) const;
   void TraceBoard(const char* action, GameObject* board, int level) const;
 };

@@ -37,10 +37,13 @@ UiSystem::UiSystem(Scene& scene) : scene_(scene), cache_(std::make_unique<DrawCa
   layers_[0] = RenderLayers::Add(100, [this](RenderBackend& b) { DrawCanvases(b); });
   layers_[1] = RenderLayers::Add(200, [this](RenderBackend& b) { DrawBoxes(b); });
   layers_[2] = RenderLayers::Add(300, [this](RenderBackend& b) { DrawOverlays(b); });
+  // An offscreen capture's backend lives for one picture; its textures go with it.
+  watch_ = RenderLayers::WatchBackends([this](RenderBackend* b) { cache_->Forget(b, false); });
 }
 
 UiSystem::~UiSystem() {
   for (int id : layers_) RenderLayers::Remove(id);
+  RenderLayers::Unwatch(watch_);
   if (current_ == this) current_ = nullptr;
 }
 
@@ -58,7 +61,7 @@ std::vector<UiSystem::Node> UiSystem::Collect(bool pressedLook) const {
   auto walk = [&](auto& self, GameObject* o, NodeFrame f) -> void {
     if (!o->activeInHierarchy()) return;
     if (pressedLook)
-      if (auto* b = o->GetComponent<Button>(); b && b->pressed() && b->interactable) {
+      if (auto* b = o->GetComponent<Button>(); b && b->pressed() && b->usable()) {
         auto* rt = o->GetComponent<RectTransform>();
         Vec2 p = rt ? Vec2{f.rect.x + f.rect.width * rt->pivot.x, f.rect.y + f.rect.height * rt->pivot.y}
                     : f.rect.center();
@@ -97,7 +100,7 @@ bool UiSystem::PressAt(Vec2 screen) {
   pressed_.reset();
   Hit hit = HitTest(screen);
   if (!hit) return false;
-  if (hit.button && hit.button->interactable) {
+  if (hit.button && hit.button->usable()) {
     hit.button->pressed_ = true;
     pressed_ = hit.button->sharedSelf();
   }

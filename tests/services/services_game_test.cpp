@@ -3,9 +3,12 @@
 // script that earns every reward.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "engine/platform/ads_sdk.hpp"
+#include "engine/platform/platform.hpp"
 #include "engine/prefs/player_prefs.hpp"
 #include "engine/ui/ui.hpp"
 #include "game/game_manager.hpp"
@@ -62,8 +65,9 @@ TEST_F(ServicesGame, BannerShowsTwoSecondsAfterStartAndStaysThroughPlay) {
   EXPECT_EQ(adRecords("hide", "banner"), 1) << "only the hidden load at start";
 }
 
+// A deployment that blanks the shipped demo units.
 TEST_F(ServicesGame, WithoutUnitIdentifiersNothingLoadsAndTheGamePlaysOn) {
-  StartGame("{}");
+  StartGame(R"({"ads": {"interstitialUnitId": "", "bannerUnitId": "", "rewardedUnitId": ""}})");
   Seconds(2.5);
   EXPECT_FALSE(AdsSdk::bannerVisible());
   EXPECT_EQ(logged("warning: ads: no ad unit identifier is configured for the banner; it will not load"), 1);
@@ -190,6 +194,100 @@ TEST_F(ServicesGame, HeadlessScriptEarnsEachReward) {
   // in the tally, so the store write repeats 500); next builds 2; the skip builds 3.
   EXPECT_EQ(effects, (std::vector<std::string>{"board 1", "earned", "Coins 500", "Coins 500", "earned",
                                                "Coins 500", "board 2", "earned", "board 3"}));
+}
+
+
+// Each run is a session of its own in the appended file: its own identifier and start. Headless
+// ones come from the seed and the data directory's count, so a fresh directory gets the same
+// bytes again.
+TEST_F(ServicesGame, EachRunIsASessionOfItsOwn) {
+  namespace fs = std::filesystem;
+  auto script = WriteScript({R"({"at": 0.5, "do": "quit"})"}, "quit.jsonl");
+  auto run = [&](const fs::path& data, const std::string& seed) {
+    ProgramResult p = RunProgram({"--headless", "--seed", seed, "--data-dir", data.string(), "--content",
+                                  ResolvedContentDir(), "--script", script.string()});
+    EXPECT_EQ(p.exitCode, 0) << p.err;
+  };
+  auto lines = [](const fs::path& data) {
+    std::ifstream in(data / "analytics.jsonl");
+    std::vector<json> out;
+    for (std::string line; std::getline(in, line);) out.push_back(json::parse(line));
+    return out;
+  };
+  fs::path a = tempDir() / "a", b = tempDir() / "b";
+  run(a, "4");
+  size_t first = lines(a).size();
+  run(a, "4");
+  run(b, "4");
+  auto all = lines(a);
+  ASSERT_GT(first, 0u);
+  ASSERT_EQ(all.size(), 2 * first);
+  for (size_t i = 0; i < all.size(); ++i) {
+    bool second = i >= first;
+    EXPECT_EQ(all[i]["run"], second ? "seed-4-2" : "seed-4-1") << all[i].dump();
+    EXPECT_EQ(all[i]["started"], second ? "1970-01-01T00:00:02Z" : "1970-01-01T00:00:01Z") << all[i].dump();
+  }
+  auto text = [](const fs::path& f) {
+    std::ifstream in(f);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  std::string fresh = text(b / "analytics.jsonl");
+  EXPECT_EQ(fresh, text(a / "analytics.jsonl").substr(0, fresh.size())) << "a fresh directory: the same first session";
+  EXPECT_EQ(lines(b).size(), first);
+}
+
+
+// A fresh install, with no settings of its own: the shipped demo units load, the banner shows,
+// the interstitial follows a result and a rewarded video pays its reward.
+TEST_F(ServicesGame, FreshInstallShowsTheDemoAdsAndPaysTheirRewards) {
+  ASSERT_FALSE(std::filesystem::exists(dataDir() / "services.json"));
+  Start();
+  Frames(1);
+  Seconds(2.5);
+  EXPECT_TRUE(AdsSdk::bannerVisible());
+  for (auto& l : LogLines()) EXPECT_EQ(l.find("no ad unit identifier"), std::string::npos) << l;
+  gm().levelCoinsGained = 100;
+  ASSERT_TRUE(Call("GameManager", "LevelComplete"));
+  Seconds(3.6);
+  EXPECT_EQ(AdsSdk::onScreen(), AdsSdk::OnScreen::Interstitial);
+  ASSERT_TRUE(actions().Ad("close"));
+  Seconds(1.0);  // the panel's buttons come in
+  Press("Canvas/LevelCompletedPanel/Panel/Buttons/DoubleCoinsButton");
+  ASSERT_EQ(AdsSdk::onScreen(), AdsSdk::OnScreen::Rewarded);
+  ASSERT_TRUE(actions().Ad("earn"));
+  Frames(2);
+  EXPECT_EQ(PlayerPrefs::GetInt("Coins"), 400);
+}
+
+// An offer is shown as unavailable while its video cannot be shown (not loaded yet, offline),
+// and a press on it asks for nothing; once a video is ready it is offered again. A double-coins
+// button already used stays off whatever the videos do.
+TEST_F(ServicesGame, OffersWithoutAVideoShowAsUnavailable) {
+  StartGame(R"({"ads": {"loadDelay": 2.0}})");
+  const std::string offer = "Canvas/MenuPanel/FreeCoins";
+  auto* button = Find(offer)->GetComponent<ui::Button>();
+  Seconds(1.0);  // the offer slides in; its video is still loading
+  EXPECT_FALSE(button->available);
+  EXPECT_EQ(button->currentTint(), button->disabledColor);
+  int asked = adRecords("ShowRewardedAd", "");
+  Press(offer);
+  EXPECT_EQ(adRecords("ShowRewardedAd", ""), asked) << "a press on an unavailable offer asks for nothing";
+  Seconds(1.2);
+  EXPECT_TRUE(button->available);
+  EXPECT_EQ(button->currentTint(), button->normalColor);
+  Platform::SetOffline(true);
+  Frames(1);
+  EXPECT_FALSE(button->available) << "offline, no video can be shown";
+  Platform::SetOffline(false);
+  Frames(1);
+  EXPECT_TRUE(button->available);
+
+  auto* twice = gm().DoubleCoinsButton.get();
+  ASSERT_TRUE(Call("GameManager", "DoubleCoinsADFinished"));
+  gm().levelCompletedPanel->SetActive(true);
+  Frames(1);
+  EXPECT_TRUE(twice->available);
+  EXPECT_FALSE(twice->usable()) << "used once for this level";
 }
 
 }  // namespace
