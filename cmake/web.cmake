@@ -14,6 +14,8 @@ list(APPEND CMAKE_FIND_ROOT_PATH ${PINFLOW_WEB_PREFIX})
 # libc++ 13 lacks <coroutine>; the shim folder supplies it (see web/compat/coroutine).
 include_directories(BEFORE SYSTEM ${PROJECT_SOURCE_DIR}/web/compat)
 add_compile_options(-Wno-deprecated-experimental-coroutine)
+# EM_ASM blocks name their arguments $0, $1, ...
+add_compile_options(-Wno-dollar-in-identifier-extension)
 # Errors are exceptions throughout the engine.
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
