@@ -48,6 +48,7 @@ struct AdState {
   RewardedAd* owner = nullptr;  // the handle, while it lives (the notifications' sender)
   std::vector<RewardedAd::EarnedHandler> earned;
   std::vector<RewardedAd::ClosedHandler> closed;
+  std::vector<RewardedAd::FailedHandler> failed;
 };
 
 }  // namespace ads
@@ -255,6 +256,7 @@ RewardedAd::RewardedAd(const std::string& adUnitId) : s_(makeState(Format::Rewar
 RewardedAd::~RewardedAd() { s_->owner = nullptr; }
 void RewardedAd::OnUserEarnedReward(EarnedHandler handler) { s_->earned.push_back(std::move(handler)); }
 void RewardedAd::OnAdClosed(ClosedHandler handler) { s_->closed.push_back(std::move(handler)); }
+void RewardedAd::OnAdFailedToLoad(FailedHandler handler) { s_->failed.push_back(std::move(handler)); }
 void RewardedAd::LoadAd(const AdRequest&) { startLoad(s_); }
 bool RewardedAd::IsLoaded() const { return isLoaded(*s_); }
 void RewardedAd::Show() { showFullWindow(s_); }
@@ -347,6 +349,10 @@ void AdsSdk::Tick(double now, bool online) {
       bool fail = s->failThis || !online;
       s->load = fail ? AdState::Load::Failed : AdState::Load::Loaded;
       record({{"action", fail ? "load_failed" : "loaded"}, {"format", FormatName(s->format)}});
+      if (fail) {
+        auto handlers = s->failed;
+        for (auto& h : handlers) h(s->owner, ads::EventArgs{});
+      }
     }
     c.loading = std::move(still);
     auto inits = std::move(c.pendingInit);

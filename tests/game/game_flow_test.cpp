@@ -105,6 +105,12 @@ TEST_P(StoredProgress, PicksTheLevelAfterTheStoredCount) {
   EXPECT_EQ(gm().currentLevelNumber, at(c.level, c.levelFromEnd));
   EXPECT_EQ(PlayerPrefs::GetInt("LevelCompleted"), at(c.storedAfter, c.storedAfterFromEnd));
   EXPECT_EQ(gm()._currentLevel->GetComponent<LevelManager>()->levelNumber, at(c.level, c.levelFromEnd));
+  // The bar, once on screen, shows the count as it stands after start-up.
+  gm().gameplayPanel->SetActive(true);
+  Frames(1);
+  int count = at(c.storedAfter, c.storedAfterFromEnd);
+  EXPECT_EQ(gm().topProgressBar->levelsCounter, count / 5);
+  EXPECT_FLOAT_EQ(gm().topProgressBar->fillAmount, static_cast<float>(count % 5) * 0.2f);
 }
 INSTANTIATE_TEST_SUITE_P(Counts, StoredProgress,
                          ::testing::Values(StoredCase{2, false, 3, false, 2, false},
