@@ -10,6 +10,7 @@
 #include "engine/input/input.hpp"
 #include "engine/platform/analytics.hpp"
 #include "engine/platform/platform.hpp"
+#include "engine/platform/web.hpp"
 #include "engine/prefs/player_prefs.hpp"
 #include "engine/prefs/sqlite_store.hpp"
 #include "engine/render/render_system.hpp"
@@ -20,6 +21,9 @@
 namespace pf::app {
 
 std::string DefaultDataDir() {
+#ifdef __EMSCRIPTEN__
+  return web::kDataDir;
+#endif
   if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/pinflow";
   if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/pinflow";
   return ".pinflow";
