@@ -1,5 +1,7 @@
 #include "engine/audio/clip.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -325,6 +327,9 @@ std::vector<std::shared_ptr<const AudioClip>> All() {
 void Clear() { clips().clear(); }
 
 }  // namespace AudioClipLibrary
+
+json FieldTraits<AudioClipRef>::dump(const AudioClipRef& v) { return v.clip ? json(v.clip->name) : json(nullptr); }
+void FieldTraits<AudioClipRef>::dumpTo(const AudioClipRef& v, json& out) { out = dump(v); }
 
 void FieldTraits<AudioClipRef>::load(const json& j, AudioClipRef& v, LoadContext& ctx) {
   if (j.is_null()) {

@@ -38,7 +38,8 @@ struct AudioClipRef {
 template <>
 struct FieldTraits<AudioClipRef> {
   static void load(const json& j, AudioClipRef& v, LoadContext& ctx);
-  static json dump(const AudioClipRef& v) { return v.clip ? json(v.clip->name) : json(nullptr); }
+  static json dump(const AudioClipRef& v);
+  static void dumpTo(const AudioClipRef& v, json& out);
 };
 
 }  // namespace pf
