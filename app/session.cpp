@@ -9,6 +9,7 @@
 #include "engine/input/input.hpp"
 #include "engine/platform/analytics.hpp"
 #include "engine/platform/platform.hpp"
+#include "engine/prefs/data_dir_lock.hpp"
 #include "engine/prefs/player_prefs.hpp"
 #include "engine/prefs/sqlite_store.hpp"
 #include "engine/render/render_system.hpp"
@@ -26,8 +27,18 @@ std::string DefaultDataDir() {
 
 std::string DefaultContentDir() { return PINFLOW_DEFAULT_CONTENT; }
 
-Session::Session(const RunOptions& options) : options_(options) {
+std::unique_ptr<DataDirLock> LockDataDir(const RunOptions& options) {
+  std::string dir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
+  std::unique_ptr<DataDirLock> lock;
+  std::string error;
+  if (DataDirLock::Acquire(dir, lock, error) == DataDirLock::Result::Busy) throw DataDirBusy(error);
+  return lock;  // without a lock file the store cannot write there either, and says so
+}
+
+Session::Session(const RunOptions& options, std::unique_ptr<DataDirLock> lock)
+    : options_(options), lock_(std::move(lock)) {
   if (options_.dataDir.empty()) options_.dataDir = DefaultDataDir();
+  if (!lock_) lock_ = LockDataDir(options_);
   if (options_.contentDir.empty()) options_.contentDir = DefaultContentDir();
   Platform::Reset(options_.seed);
   Platform::SetFixedHour(options_.hour);
@@ -88,6 +99,7 @@ void Session::Start() {
 
 void Session::Frame(double realDt) {
   engine_->Frame(realDt);
+  PlayerPrefs::Retry();  // values that waited for another process's lock
   if (trace_) trace_->Flush();
 }
 

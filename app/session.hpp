@@ -1,19 +1,31 @@
 #pragma once
 #include <memory>
+#include <stdexcept>
 
 #include "app/options.hpp"
 #include "engine/content/content.hpp"
 #include "engine/engine.hpp"
+#include "engine/prefs/data_dir_lock.hpp"
 
 namespace pf::app {
 
 class TraceWriter;
 
+// Raised when another game runs on the same data directory.
+struct DataDirBusy : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Takes the data directory's single-game lock (null when no lock file can be made there).
+// Throws DataDirBusy when another game holds it.
+std::unique_ptr<DataDirLock> LockDataDir(const RunOptions& options);
+
 // One run of the game, windowed or headless: the engine with its systems, the store, the
 // content and the main scene. Both modes drive it frame by frame with the same code.
 class Session {
  public:
-  explicit Session(const RunOptions& options);
+  // Takes the data directory's lock unless it is given one already taken.
+  explicit Session(const RunOptions& options, std::unique_ptr<DataDirLock> lock = nullptr);
   ~Session();
   Engine& engine() { return *engine_; }
   ContentLibrary& content() { return *content_; }
@@ -27,6 +39,7 @@ class Session {
 
  private:
   RunOptions options_;
+  std::unique_ptr<DataDirLock> lock_;
   std::unique_ptr<Engine> engine_;
   std::unique_ptr<ContentLibrary> content_;
   std::unique_ptr<TraceWriter> trace_;

@@ -9,6 +9,7 @@
 #include "app/tools.hpp"
 #include "engine/input/sdl_input.hpp"
 #include "engine/platform/platform.hpp"
+#include "engine/prefs/data_dir_lock.hpp"
 #include "engine/render/render_system.hpp"
 #include "engine/render/render_viewport.hpp"
 #include "engine/render/screen.hpp"
@@ -35,8 +36,8 @@ Layout currentLayout(SDL_Window* window, SDL_Renderer* renderer) {
   return l;
 }
 
-int runLoop(const RunOptions& options, SDL_Window* window, SDL_Renderer* renderer) {
-  Session session(options);
+int runLoop(const RunOptions& options, SDL_Window* window, SDL_Renderer* renderer, std::unique_ptr<DataDirLock> lock) {
+  Session session(options, std::move(lock));
   Engine& engine = session.engine();
   auto* rs = engine.system<RenderSystem>();
   if (!rs) rs = engine.AddSystem(std::make_unique<RenderSystem>());
@@ -109,6 +110,18 @@ int RunWindow(const RunOptions& options) {
   }
   if (!audio) std::fprintf(stderr, "pinflow: no audio device (%s); playing without sound\n", SDL_GetError());
 
+  // A second window on the same progress would lose the first one's coins: it says so and ends.
+  std::unique_ptr<DataDirLock> lock;
+  try {
+    lock = LockDataDir(options);
+  } catch (const DataDirBusy& e) {
+    std::fprintf(stderr, "pinflow: %s\n", e.what());
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "Pinflow",
+                             "Pinflow is already running. Close it first, or use it instead.", nullptr);
+    SDL_Quit();
+    return 1;
+  }
+
   int w = options.width > 0 ? options.width : 540, h = options.height > 0 ? options.height : 960;
   SDL_Window* window = SDL_CreateWindow("Pinflow", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
@@ -129,7 +142,7 @@ int RunWindow(const RunOptions& options) {
 
   int rc = 1;
   try {
-    rc = runLoop(options, window, renderer);  // the session and its textures end here
+    rc = runLoop(options, window, renderer, std::move(lock));  // the session and its textures end here
   } catch (const std::exception& e) {
     std::fprintf(stderr, "pinflow: %s\n", e.what());
     rc = 1;
