@@ -11,6 +11,8 @@
 #include "engine/render/camera.hpp"
 #include "engine/render/screen.hpp"
 #include "engine/render/screenshot.hpp"
+#include "engine/render/sprite_renderer.hpp"
+#include "game/game_manager.hpp"
 
 namespace pf::app {
 
@@ -65,6 +67,17 @@ int RunRenderCommand(const std::string& contentDir, int level, const std::string
     GameObject* camObj = scene.CreateObject("Main Camera");
     camObj->transform.localPosition = {0, 0, -10};
     camObj->AddComponent<Camera>()->orthographicSize = 19.2f;
+    // Behind the board, as in the game: the day backdrop that hangs from the camera.
+    if (const Sprite* backdrop = SpriteLibrary::Find("backdrop_day")) {
+      GameObject* back = scene.CreateObject("DayBackdrop", camObj);
+      back->transform.localPosition = {0, 0, 10};
+      auto* sr = back->AddComponent<SpriteRenderer>();
+      sr->sprite = SpriteRef{backdrop};
+      sr->sortingOrder = -100;
+      sr->size = {21.6f, 38.4f};
+    }
+    // The pins take their head from the game manager: the default head, as on a fresh store.
+    scene.CreateObject("GameManager")->AddComponent<GameManager>();
     scene.Instantiate(*board, Vec3{0, 0, 0});
 
     std::string error;

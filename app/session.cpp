@@ -43,6 +43,7 @@ Session::Session(const RunOptions& options, std::unique_ptr<DataDirLock> lock)
   Platform::Reset(options_.seed);
   Platform::SetFixedHour(options_.hour);
   Platform::SetOffline(options_.offline);
+  Platform::SetRecordLinks(options_.headless);
   Input::Reset();
   if (options_.headless) {
     // A headless run touches no SDL subsystem: its screen is virtual (the UI's reference
@@ -62,7 +63,7 @@ Session::Session(const RunOptions& options, std::unique_ptr<DataDirLock> lock)
   // The player's progress in the data directory (which the store creates when missing).
   PlayerPrefs::Use(SqliteStore::Open(options_.dataDir));
   Analytics::SetDataDir(options_.dataDir);
-  Analytics::SetRunId("seed-" + std::to_string(options_.seed));
+  Analytics::BeginSession(options_.headless, options_.seed);
 
   engine_ = std::make_unique<Engine>();
   // Systems are added here in frame order: input, ads (a full-window ad takes presses
@@ -90,6 +91,7 @@ Session::~Session() {
   engine_.reset();               // the scene goes before the content it was built from
   content_.reset();
   trace_.reset();
+  Platform::SetRecordLinks(false);
 }
 
 void Session::Start() {

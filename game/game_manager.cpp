@@ -10,7 +10,6 @@
 #include "engine/render/sprite_renderer.hpp"
 #include "engine/tween/tween.hpp"
 #include "engine/ui/ui.hpp"
-#include "engine/ui/ui.hpp"
 #include "game/camera_script.hpp"
 #include "game/progress_keys.hpp"
 #include "pieces/level_manager.hpp"
@@ -192,7 +191,7 @@ void GameManager::CreateFirstLevel() {
 void GameManager::CreateLevel() {
   LoggedAndRaised("CreateLevel", [&] {
     // One past the last level (it was just completed) goes on with level 1, as home and skip do.
-    if (currentLevelNumber > numberOfLevels) currentLevelNumber = 1;
+    WrapPastLastLevel();
     _previousLevel = _currentLevel;
     GameObject& tmpl = LevelTemplate(currentLevelNumber);
     GameObject* board = scene()->Instantiate(tmpl, Vec3{0, levelSpawnLocation, 0});
@@ -212,6 +211,7 @@ void GameManager::MoveCameraToNextLevel() {
 
 void GameManager::NextLevelButton() {
   LoggedAndRaised("NextLevelButton", [&] {
+    EndOutcome();
     CreateLevel();
     MoveCameraToNextLevel();
     RemoveBlocker();
@@ -226,7 +226,8 @@ void GameManager::NextLevelButton() {
 void GameManager::RestartLevel() {
   LoggedAndRaised("RestartLevel", [&] {
     Time::timeScale = 1;
-    if (currentLevelNumber > numberOfLevels) currentLevelNumber = 1;
+    EndOutcome();
+    WrapPastLastLevel();
     // Looked up before the board goes, so that a fault leaves the game with a board.
     GameObject& tmpl = LevelTemplate(currentLevelNumber);
     scene()->Destroy(_currentLevel.require());
@@ -247,13 +248,14 @@ void GameManager::RestartLevel() {
 void GameManager::GoToHome() {
   LoggedAndRaised("GoToHome", [&] {
     Time::timeScale = 1;
+    EndOutcome();
     camManager->transform().setPosition({0, 0, -10});
     camManager->targetPositionY = 0;
     ResetBalls(true);
     scene()->Destroy(_currentLevel.require());
     levelSpawnLocation = -kBoardSpacing;
     // After the last level the number stands one past the list: home builds level 1 then.
-    if (currentLevelNumber > numberOfLevels) currentLevelNumber = 1;
+    WrapPastLastLevel();
     CreateFirstLevel();
     levelCoinsGained = 0;
     DoubleCoinsButton->interactable = true;
@@ -267,12 +269,33 @@ void GameManager::SkipLevel() {
   PlayerPrefs::SetInt(keys::LevelCompleted, PlayerPrefs::GetInt(keys::LevelCompleted) + 1);
   currentLevelNumber = currentLevelNumber + 1;
   // Skipping the last level goes on with level 1, as Next does after it.
-  if (currentLevelNumber > numberOfLevels) currentLevelNumber = 1;
+  WrapPastLastLevel();
   RestartLevel();
   GUI_TopBar& bar = *topProgressBar;
   bar.increase = true;
   if (bar.newFillAmount != 1.0f) bar.newFillAmount = bar.fillAmount + 0.2f;
   bar.ChangeImages();
+}
+
+void GameManager::EndOutcome() {
+  // A completion or failure still under way belongs to the board being left: its panel, pay,
+  // count and interstitial must not land on the next one, nor a skip earned on it.
+  StopCoroutine("CompleteSequence");
+  StopCoroutine("FailedSequence");
+  CancelInvoke("SkipLevel");
+  // The attempt is over, so the next board's first loss starts its own failure sequence.
+  _levelFailedOnce = false;
+  // A completion stopped after its bar step leaves the bar a step ahead of the count.
+  topProgressBar->ChangeImages();
+}
+
+void GameManager::WrapPastLastLevel() {
+  if (currentLevelNumber <= numberOfLevels) return;
+  currentLevelNumber = 1;
+  // The count is of this pass: left at the number of levels, the next pass would count on
+  // past it, give the reward sets at the wrong boards and start the next launch over.
+  PlayerPrefs::SetInt(keys::LevelCompleted, 0);
+  topProgressBar->ChangeImages();
 }
 
 void GameManager::ResetBalls(bool main) {

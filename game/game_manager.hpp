@@ -101,6 +101,10 @@ class GameManager : public Component {
  private:
   Sequence CompleteSequence();
   Sequence FailedSequence();
+  // Leaving a board (restart, home, next, skip) ends what its outcome still had to do.
+  void EndOutcome();
+  // After the last level the number goes back to 1 and the count of this pass to 0.
+  void WrapPastLastLevel();
   GameObject& LevelTemplate(int number) const;
   void TraceBoard(const char* action, GameObject* board, int level) const;
 };

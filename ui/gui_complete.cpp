@@ -9,6 +9,7 @@
 #include "services/tovrin_ads_manager.hpp"
 #include "ui/audio_manager.hpp"
 #include "ui/gui_shop.hpp"
+#include "ui/gui_top_bar.hpp"
 
 namespace pf {
 
@@ -86,6 +87,8 @@ void GUI_Complete::Restart() {
   if (gm.levelCompleteCheck) {
     gm.levelCompleteCheck = false;
     PlayerPrefs::SetInt(keys::LevelCompleted, PlayerPrefs::GetInt(keys::LevelCompleted) - 1);
+    // The bar read the raised count at the result step; it shows the count it now is.
+    gm.topProgressBar->ChangeImages();
   }
 }
 
@@ -103,7 +106,9 @@ void GUI_Complete::DoubleCoins() {
 
 void GUI_Complete::NextLevelButton() {
   GameManager& gm = RequireInstance(GameManager::Instance, "GameManager");
-  if (PlayerPrefs::GetInt(keys::LevelCompleted) == gm.numberOfLevels) {
+  // At or past the number of levels: a count raised past it by an older version or an edited
+  // store starts the next pass too.
+  if (PlayerPrefs::GetInt(keys::LevelCompleted) >= gm.numberOfLevels) {
     PlayerPrefs::SetInt(keys::LevelCompleted, 0);
     gm.currentLevelNumber = 1;
   }

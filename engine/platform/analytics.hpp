@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -10,6 +11,13 @@ namespace pf {
 namespace Analytics {
 void SetDataDir(const std::string& dir);  // empty: no file
 void SetRunId(const std::string& id);
+// Starts this run's session: counts it in the data directory (file "analytics_sessions") and
+// gives it an identifier (the records' "run") and a wall-clock start (their "started"). A
+// headless run derives both from its seed and that count, so a fresh data directory gets the
+// same file every time; a window run gets a random identifier and the real clock.
+void BeginSession(bool headless, uint64_t seed);
+std::string SessionId();
+std::string SessionStart();
 void CustomEvent(const std::string& name, const nlohmann::json& params);
 // Writes one record of another channel (the analytics SDK) the same way. `kind` is "event"
 // for an event and "setting" for a setting the SDK was given (collection, user properties,

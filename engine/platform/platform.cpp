@@ -7,6 +7,7 @@
 #include <random>
 
 #include "engine/core/log.hpp"
+#include "engine/platform/trace.hpp"
 
 extern char** environ;
 
@@ -17,6 +18,7 @@ struct State {
   int fixedHour = -1;
   bool offline = false;
   bool quit = false;
+  bool recordLinks = false;
   std::function<bool(const std::string&)> openUrl;
 };
 State& st() {
@@ -70,8 +72,13 @@ bool Platform::OpenURL(const std::string& url) {
     return false;
   }
   if (st().openUrl) return st().openUrl(url);
+  if (st().recordLinks) {
+    Trace::Record("link", {{"url", url}});
+    return true;
+  }
   return launchBrowser(url);
 }
+void Platform::SetRecordLinks(bool record) { st().recordLinks = record; }
 void Platform::SetOpenUrlHandler(std::function<bool(const std::string&)> handler) {
   st().openUrl = std::move(handler);
 }

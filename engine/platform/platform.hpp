@@ -20,6 +20,9 @@ struct Platform {
   // Opens an http(s) link in the browser without a shell; anything else is refused.
   static bool OpenURL(const std::string& url);
   static void SetOpenUrlHandler(std::function<bool(const std::string&)> handler);
+  // A headless run opens no browser: a link it would open becomes a trace record
+  // ("link", with its "url") instead. A handler above takes precedence.
+  static void SetRecordLinks(bool record);
   static void Quit();
   static bool quitRequested();
   static void ClearQuit();

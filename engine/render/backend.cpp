@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
 namespace pf {
 
@@ -17,6 +18,10 @@ void RenderBackend::DrawQuad(const Vec2 c[4], TextureId tex, Color tint, float u
 
 namespace RenderLayers {
 namespace {
+std::vector<std::pair<int, std::function<void(RenderBackend*)>>>& watchers() {
+  static std::vector<std::pair<int, std::function<void(RenderBackend*)>>> w;
+  return w;
+}
 struct Entry {
   int order, id;
   Draw draw;
@@ -38,10 +43,24 @@ void Remove(int id) {
   auto& e = entries();
   e.erase(std::remove_if(e.begin(), e.end(), [&](auto& x) { return x.id == id; }), e.end());
 }
+int WatchBackends(std::function<void(RenderBackend*)> gone) {
+  int id = nextId++;
+  watchers().emplace_back(id, std::move(gone));
+  return id;
+}
+void Unwatch(int id) {
+  auto& w = watchers();
+  w.erase(std::remove_if(w.begin(), w.end(), [&](auto& x) { return x.first == id; }), w.end());
+}
 void DrawAll(RenderBackend& b) {
   auto copy = entries();
   for (auto& x : copy) x.draw(b);
 }
 }  // namespace RenderLayers
+
+RenderBackend::~RenderBackend() {
+  auto copy = RenderLayers::watchers();
+  for (auto& w : copy) w.second(this);
+}
 
 }  // namespace pf

@@ -19,7 +19,8 @@ struct RenderVertex {
 // offscreen surface (board renders, screenshots without a window), or nothing (headless).
 class RenderBackend {
  public:
-  virtual ~RenderBackend() = default;
+  // Tells the watchers (RenderLayers::WatchBackends) that this backend is gone.
+  virtual ~RenderBackend();
   virtual int width() const = 0;  // output size in pixels
   virtual int height() const = 0;
   // RGBA8, rows top to bottom, premultiplied alpha not assumed.
@@ -43,6 +44,10 @@ using Draw = std::function<void(RenderBackend&)>;
 int Add(int order, Draw draw);  // returns an id
 void Remove(int id);
 void DrawAll(RenderBackend& backend);
+// `gone` runs with every backend as it is destroyed, so that a cache keyed by backend drops
+// what it made there (a later backend may be allocated at the same address).
+int WatchBackends(std::function<void(RenderBackend*)> gone);
+void Unwatch(int id);
 }  // namespace RenderLayers
 
 }  // namespace pf

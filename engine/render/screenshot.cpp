@@ -49,15 +49,35 @@ bool SaveSurfacePng(SDL_Surface* surface, const std::string& path, std::string& 
   return true;
 }
 
+SDL_Surface* RenderSceneOffscreen(const Scene& scene, int w, int h, std::string& error) {
+  if (w <= 0 || h <= 0) {
+    error = "offscreen size must be positive";
+    return nullptr;
+  }
+  // SDL's software renderer samples textures at the nearest texel, where a window's renderer
+  // filters them: drawn at twice the size and averaged down, the picture matches the window's.
+  const int ss = 2;
+  SDL_Surface* big = nullptr;
+  {
+    auto backend = SdlRenderBackend::CreateOffscreen(w * ss, h * ss);
+    TextureCache textures(*backend);
+    RenderSystem::RenderScene(scene, *backend, textures);
+    big = backend->ReadPixels(error);
+  }
+  if (!big) return nullptr;
+  SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+  if (!out || SDL_SoftStretchLinear(big, nullptr, out, nullptr) != 0) {
+    error = std::string("cannot scale the offscreen picture: ") + SDL_GetError();
+    if (out) SDL_FreeSurface(out);
+    out = nullptr;
+  }
+  SDL_FreeSurface(big);
+  return out;
+}
+
 bool RenderSceneToPng(const Scene& scene, int w, int h, const std::string& path, std::string& error) {
   try {
-    auto backend = SdlRenderBackend::CreateOffscreen(w, h);
-    SDL_Surface* shot = nullptr;
-    {
-      TextureCache textures(*backend);
-      RenderSystem::RenderScene(scene, *backend, textures);
-      shot = backend->ReadPixels(error);
-    }
+    SDL_Surface* shot = RenderSceneOffscreen(scene, w, h, error);
     if (!shot) return false;
     bool ok = SaveSurfacePng(shot, path, error);
     SDL_FreeSurface(shot);

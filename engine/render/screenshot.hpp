@@ -30,6 +30,9 @@ class Scene;
 bool SaveSurfacePng(SDL_Surface* surface, const std::string& path, std::string& error);
 // Renders `scene` as it stands through an offscreen software renderer of w x h pixels and
 // writes the PNG. False with a message on failure.
+// The scene drawn offscreen at w x h as a new RGBA32 surface (the caller frees it), or nullptr
+// with the reason in `error`.
+SDL_Surface* RenderSceneOffscreen(const Scene& scene, int w, int h, std::string& error);
 bool RenderSceneToPng(const Scene& scene, int w, int h, const std::string& path, std::string& error);
 
 }  // namespace pf

@@ -149,6 +149,7 @@ void SdlRenderBackend::DrawTriangles(const RenderVertex* v, int count, const int
     sv[i] = {{v[i].x, v[i].y},
              {toByte(v[i].color.r), toByte(v[i].color.g), toByte(v[i].color.b), toByte(v[i].color.a)},
              {v[i].u, v[i].v}};
+  if (t && software_ && softwareBlit(v, count, indices, indexCount, *t)) return;
   if (t && software_) {
     thread_local std::vector<int> seq;
     if (!indices) {
@@ -168,6 +169,36 @@ void SdlRenderBackend::DrawTriangles(const RenderVertex* v, int count, const int
     }
   }
   SDL_RenderGeometry(renderer_, t ? t->texture : nullptr, sv.data(), count, indices, indices ? indexCount : 0);
+}
+
+// SDL's software renderer samples a textured triangle at the nearest texel and splits big ones
+// with hairline seams; an upright quad showing whole texels is a scaled blit instead, filtered
+// like a window's renderer draws it.
+bool SdlRenderBackend::softwareBlit(const RenderVertex* v, int count, const int* idx, int n, const Tex& t) {
+  static const int kQuad[6] = {0, 1, 2, 0, 2, 3};
+  if (count != 4 || !idx || n != 6 || !std::equal(idx, idx + 6, kQuad)) return false;
+  const RenderVertex &a = v[0], &b = v[1], &c = v[2], &d = v[3];
+  if (a.y != b.y || c.y != d.y || a.x != d.x || b.x != c.x) return false;  // corners TL, TR, BR, BL
+  if (a.v != b.v || c.v != d.v || a.u != d.u || b.u != c.u) return false;
+  for (const RenderVertex* p : {&b, &c, &d})
+    if (p->color.r != a.color.r || p->color.g != a.color.g || p->color.b != a.color.b || p->color.a != a.color.a)
+      return false;
+  float u0 = std::min(a.u, b.u) * t.w, u1 = std::max(a.u, b.u) * t.w;
+  float v0 = std::min(a.v, d.v) * t.h, v1 = std::max(a.v, d.v) * t.h;
+  SDL_Rect src{static_cast<int>(std::lround(u0)), static_cast<int>(std::lround(v0)),
+               static_cast<int>(std::lround(u1 - u0)), static_cast<int>(std::lround(v1 - v0))};
+  auto whole = [](float f) { return std::fabs(f - std::round(f)) < 1e-3f; };
+  if (!whole(u0) || !whole(u1) || !whole(v0) || !whole(v1) || src.w <= 0 || src.h <= 0) return false;
+  SDL_FRect dst{std::min(a.x, b.x), std::min(a.y, d.y), std::fabs(b.x - a.x), std::fabs(d.y - a.y)};
+  if (dst.w <= 0 || dst.h <= 0) return true;
+  // Mirrored where the texture runs against the screen.
+  int flip = ((a.x > b.x) != (a.u > b.u) ? SDL_FLIP_HORIZONTAL : 0) | ((a.y > d.y) != (a.v > d.v) ? SDL_FLIP_VERTICAL : 0);
+  SDL_SetTextureColorMod(t.texture, toByte(a.color.r), toByte(a.color.g), toByte(a.color.b));
+  SDL_SetTextureAlphaMod(t.texture, toByte(a.color.a));
+  SDL_RenderCopyExF(renderer_, t.texture, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+  SDL_SetTextureColorMod(t.texture, 255, 255, 255);
+  SDL_SetTextureAlphaMod(t.texture, 255);
+  return true;
 }
 
 void SdlRenderBackend::SetClip(int x, int y, int w, int h) {

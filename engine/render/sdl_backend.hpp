@@ -47,6 +47,7 @@ class SdlRenderBackend : public RenderBackend {
     SDL_Texture* texture;
     int w, h;
   };
+  bool softwareBlit(const RenderVertex* v, int count, const int* idx, int n, const Tex& t);
   SDL_Renderer* renderer_ = nullptr;
   SDL_Surface* surface_ = nullptr;  // offscreen target, owned with the renderer
   bool software_ = false;           // SDL's software renderer, which needs big textured triangles split

@@ -37,10 +37,13 @@ UiSystem::UiSystem(Scene& scene) : scene_(scene), cache_(std::make_unique<DrawCa
   layers_[0] = RenderLayers::Add(100, [this](RenderBackend& b) { DrawCanvases(b); });
   layers_[1] = RenderLayers::Add(200, [this](RenderBackend& b) { DrawBoxes(b); });
   layers_[2] = RenderLayers::Add(300, [this](RenderBackend& b) { DrawOverlays(b); });
+  // An offscreen capture's backend lives for one picture; its textures go with it.
+  watch_ = RenderLayers::WatchBackends([this](RenderBackend* b) { cache_->Forget(b, false); });
 }
 
 UiSystem::~UiSystem() {
   for (int id : layers_) RenderLayers::Remove(id);
+  RenderLayers::Unwatch(watch_);
   if (current_ == this) current_ = nullptr;
 }
 

@@ -65,6 +65,7 @@ class UiSystem : public EngineSystem {
   std::weak_ptr<Component> pressed_;
   std::unique_ptr<DrawCache> cache_;
   int layers_[3] = {0, 0, 0};
+  int watch_ = 0;
 };
 
 }  // namespace pf::ui

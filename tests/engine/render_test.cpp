@@ -358,6 +358,19 @@ TEST_F(RenderCommandTest, DrawsTheBoardAtFullSize) {
   SDL_FreeSurface(img);
 }
 
+TEST_F(RenderCommandTest, ShippedBoardsDrawWithoutAnError) {
+  std::vector<std::string> errors;
+  int sink = Log::AddSink([&](LogLevel level, const std::string& text) {
+    if (level == LogLevel::Error) errors.push_back(text);
+  });
+  for (int level : {1, 2}) {
+    SCOPED_TRACE(level);
+    EXPECT_EQ(app::RunRenderCommand(std::string(PINFLOW_SOURCE_DIR) + "/content", level, "", out("shipped.png")), 0);
+  }
+  Log::RemoveSink(sink);
+  EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
 TEST_F(RenderCommandTest, FailsWithAMessageOnBadInput) {
   struct Case {
     const char* what;

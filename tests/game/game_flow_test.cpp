@@ -78,22 +78,37 @@ TEST_F(GameFlow, FreshInstallBuildsLevelOneBelowTheMenu) {
   }
 }
 
+// Counts and levels as offsets: `fromEnd` ones count back from the number of levels.
 struct StoredCase {
-  int stored, level, storedAfter;
+  int stored;
+  bool storedFromEnd;
+  int level;
+  bool levelFromEnd;
+  int storedAfter;
+  bool storedAfterFromEnd;
 };
+void PrintTo(const StoredCase& c, std::ostream* os) {
+  auto at = [](int v, bool fromEnd) { return fromEnd ? "N" + std::string(v < 0 ? "" : "+") + std::to_string(v) : std::to_string(v); };
+  *os << at(c.stored, c.storedFromEnd) << " -> level " << at(c.level, c.levelFromEnd);
+}
 class StoredProgress : public GameFlow, public ::testing::WithParamInterface<StoredCase> {};
 
 TEST_P(StoredProgress, PicksTheLevelAfterTheStoredCount) {
   auto c = GetParam();
-  StartWith({{"LevelCompleted", c.stored}});
-  EXPECT_EQ(gm().currentLevelNumber, c.level);
-  EXPECT_EQ(PlayerPrefs::GetInt("LevelCompleted"), c.storedAfter);
-  EXPECT_EQ(gm()._currentLevel->GetComponent<LevelManager>()->levelNumber, c.level);
+  int n = ShippedLevelCount();
+  auto at = [n](int v, bool fromEnd) { return fromEnd ? n + v : v; };
+  StartWith({{"LevelCompleted", at(c.stored, c.storedFromEnd)}});
+  EXPECT_EQ(gm().numberOfLevels, n);
+  EXPECT_EQ(gm().currentLevelNumber, at(c.level, c.levelFromEnd));
+  EXPECT_EQ(PlayerPrefs::GetInt("LevelCompleted"), at(c.storedAfter, c.storedAfterFromEnd));
+  EXPECT_EQ(gm()._currentLevel->GetComponent<LevelManager>()->levelNumber, at(c.level, c.levelFromEnd));
 }
-// The shipped content has forty levels.
 INSTANTIATE_TEST_SUITE_P(Counts, StoredProgress,
-                         ::testing::Values(StoredCase{2, 3, 2}, StoredCase{40, 1, 0}, StoredCase{47, 1, 0},
-                                           StoredCase{39, 40, 39}, StoredCase{0, 1, 0}));
+                         ::testing::Values(StoredCase{2, false, 3, false, 2, false},
+                                           StoredCase{0, true, 1, false, 0, false},
+                                           StoredCase{7, true, 1, false, 0, false},
+                                           StoredCase{-1, true, 0, true, -1, true},
+                                           StoredCase{0, false, 1, false, 0, false}));
 
 TEST_F(GameFlow, NextLevelStacksBelowAndDropsThePreviousBoardLater) {
   StartWith();
@@ -180,19 +195,186 @@ TEST_F(GameFlow, SkipRaisesProgressAndReplacesTheBoard) {
   EXPECT_FLOAT_EQ(gm().topProgressBar->fillAmount, 0.2f);
 }
 
-TEST_F(GameFlow, SkippingTheLastLevelAndHomeAfterItWrapToLevelOne) {
-  constexpr int kLast = 40;  // the shipped content's number of levels
-  StartWith({{"LevelCompleted", kLast - 1}});
-  ASSERT_EQ(gm().currentLevelNumber, kLast);
-  Call("GameManager", "SkipLevel");
-  EXPECT_EQ(gm().currentLevelNumber, 1);
-  EXPECT_EQ(PlayerPrefs::GetInt("LevelCompleted"), kLast);  // as written, not wrapped
-  EXPECT_EQ(board().levelNumber, 1);
+// ---- after the last level ----
 
-  gm().currentLevelNumber = kLast + 1;  // the complete panel of the last level raises it past the list
-  Call("GameManager", "GoToHome");
+enum class PastLast { Skip, CompleteHome, CompleteNext, CompleteNextCountedPast };
+struct PastLastCase {
+  const char* name;
+  PastLast path;
+};
+void PrintTo(const PastLastCase& c, std::ostream* os) { *os << c.name; }
+class PastTheLastLevel : public GameFlow, public ::testing::WithParamInterface<PastLastCase> {
+ protected:
+  // Playing the last level, with the count of the levels before it.
+  void OnTheLastLevel() {
+    StartWith();
+    int n = gm().numberOfLevels;
+    PlayerPrefs::SetInt("LevelCompleted", n - 1);
+    gm().currentLevelNumber = n;
+    ASSERT_TRUE(Call("GameManager", "RestartLevel"));
+    gm().topProgressBar->ChangeImages();
+    Frames(1);
+  }
+};
+
+// Every way past the last level starts the next pass: level 1, a count of 0, and the bar on it.
+TEST_P(PastTheLastLevel, StartsTheNextPassFromNothing) {
+  OnTheLastLevel();
+  int n = gm().numberOfLevels;
+  if (GetParam().path == PastLast::Skip) {
+    gm().levelFailedPanel->SetActive(true);
+    ASSERT_TRUE(Call("GameManager", "SkipLevel"));
+  } else {
+    Complete();
+    Seconds(2.1);
+    ASSERT_TRUE(active(gm().levelCompletedPanel));
+    ASSERT_EQ(PlayerPrefs::GetInt("LevelCompleted"), n);
+    ASSERT_EQ(gm().currentLevelNumber, n + 1);
+    // A count already past the number (a long session of an older version) starts over too.
+    if (GetParam().path == PastLast::CompleteNextCountedPast) PlayerPrefs::SetInt("LevelCompleted", n + 3);
+    bool home = GetParam().path == PastLast::CompleteHome;
+    ASSERT_TRUE(Call("Canvas/LevelCompletedPanel", home ? "HomeButton" : "NextLevelButton"));
+  }
+  Frames(2);
   EXPECT_EQ(gm().currentLevelNumber, 1);
   EXPECT_EQ(board().levelNumber, 1);
+  EXPECT_EQ(PlayerPrefs::GetInt("LevelCompleted"), 0);
+  GUI_TopBar& bar = *gm().topProgressBar;
+  EXPECT_EQ(bar.levelsCounter, 0);
+  EXPECT_FLOAT_EQ(bar.fillAmount, 0);
+  EXPECT_TRUE(bar.leftImages[0]->activeSelf());
+  EXPECT_FALSE(bar.leftImages[static_cast<size_t>(n / 5)]->activeSelf());
+
+  // The next completion is the first of the new pass.
+  gm().levelCompletedPanel->SetActive(false);
+  gm().levelFailedPanel->SetActive(false);
+  Complete();
+  Seconds(2.1);
+  EXPECT_EQ(PlayerPrefs::GetInt("LevelCompleted"), 1);
+  EXPECT_EQ(gm().currentLevelNumber, 2);
+  EXPECT_FLOAT_EQ(bar.fillAmount, 0.2f);
+}
+INSTANTIATE_TEST_SUITE_P(Paths, PastTheLastLevel,
+                         ::testing::Values(PastLastCase{"Skip", PastLast::Skip},
+                                           PastLastCase{"CompleteHome", PastLast::CompleteHome},
+                                           PastLastCase{"CompleteNext", PastLast::CompleteNext},
+                                           PastLastCase{"CompleteNextCountedPast", PastLast::CompleteNextCountedPast}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The complete panel's Restart takes the completion back: the bar shows the count it leaves.
+struct RestartBarCase {
+  int stored;
+  int stage;
+  float fill;
+};
+void PrintTo(const RestartBarCase& c, std::ostream* os) { *os << "count " << c.stored; }
+class CompletePanelRestart : public GameFlow, public ::testing::WithParamInterface<RestartBarCase> {};
+TEST_P(CompletePanelRestart, PutsTheBarBackOnTheCount) {
+  auto c = GetParam();
+  StartWith({{"LevelCompleted", c.stored}});
+  Complete();
+  Seconds(2.1);
+  ASSERT_EQ(PlayerPrefs::GetInt("LevelCompleted"), c.stored + 1);
+  ASSERT_TRUE(Call("Canvas/LevelCompletedPanel", "Restart"));
+  Frames(2);
+  GUI_TopBar& bar = *gm().topProgressBar;
+  EXPECT_EQ(PlayerPrefs::GetInt("LevelCompleted"), c.stored);
+  EXPECT_EQ(gm().currentLevelNumber, c.stored + 1);
+  EXPECT_EQ(bar.levelsCounter, c.stage);
+  EXPECT_FLOAT_EQ(bar.fillAmount, c.fill);
+  EXPECT_TRUE(bar.leftImages[static_cast<size_t>(c.stage)]->activeSelf());
+  EXPECT_TRUE(bar.rightImages[static_cast<size_t>(c.stage + 1)]->activeSelf());
+  EXPECT_FALSE(bar.rightImages[static_cast<size_t>(c.stage + 2)]->activeSelf());
+}
+// 4: the completion had moved the bar into the next stage.
+INSTANTIATE_TEST_SUITE_P(Counts, CompletePanelRestart,
+                         ::testing::Values(RestartBarCase{0, 0, 0.0f}, RestartBarCase{4, 0, 0.8f},
+                                           RestartBarCase{7, 1, 0.4f}));
+
+// ---- leaving a board ends its outcome ----
+
+enum class Outcome { Completing, Failing, SkipEarned };
+enum class Leave { PauseRestart, PauseHome, FailedRestart, FailedHome };
+struct LeaveCase {
+  const char* name;
+  Outcome outcome;
+  double after;  // seconds of play between the outcome's start and leaving
+  Leave leave;
+};
+void PrintTo(const LeaveCase& c, std::ostream* os) { *os << c.name; }
+class LeavingABoard : public GameFlow, public ::testing::WithParamInterface<LeaveCase> {};
+
+TEST_P(LeavingABoard, EndsItsOutcome) {
+  auto c = GetParam();
+  StartWith();
+  gm().menuPanel->SetActive(false);  // as the play button does
+  Call("GameManager", "MoveCameraToNextLevel");
+  Settle();
+  gm().levelCoinsGained = 100;
+  if (c.outcome == Outcome::Completing) {
+    Complete();
+  } else {
+    ASSERT_TRUE(Call("GameManager", "LevelFailed"));
+  }
+  if (c.outcome == Outcome::SkipEarned) {
+    Seconds(1.0 + 2.35 + 0.2);  // the failed panel, its buttons in
+    ASSERT_TRUE(active(gm().levelFailedPanel));
+    ASSERT_TRUE(Call("GameManager", "SkipLevelAdFinished"));  // the video's reward
+  }
+  Seconds(c.after);
+  bool home = c.leave == Leave::PauseHome || c.leave == Leave::FailedHome;
+  if (c.leave == Leave::PauseRestart || c.leave == Leave::PauseHome) {
+    Press("Canvas/GameplayPanel/PauseButton");
+    Seconds(0.4);  // the pause panel's entrance, with the game standing still
+    Press(home ? "Canvas/PausePanel/Panel/HomeButton" : "Canvas/PausePanel/Panel/RestartButton");
+  } else {
+    Press(home ? "Canvas/LevelFailedPanel/Panel/Buttons/HomeButton" : "Canvas/LevelFailedPanel/Panel/Buttons/RestartButton");
+  }
+  double left = Time::timeD;
+  Seconds(4.0);
+  EXPECT_FALSE(active(gm().levelCompletedPanel));
+  EXPECT_FALSE(active(gm().levelFailedPanel));
+  EXPECT_EQ(active(gm().gameplayPanel), !home);
+  EXPECT_EQ(active(gm().menuPanel), home);
+  EXPECT_EQ(PlayerPrefs::GetInt("LevelCompleted"), 0);
+  EXPECT_EQ(PlayerPrefs::GetInt("Coins"), 0);
+  EXPECT_EQ(gm().currentLevelNumber, 1);
+  EXPECT_EQ(board().levelNumber, 1);
+  EXPECT_FLOAT_EQ(boardY(), -38.4f);
+  EXPECT_FLOAT_EQ(cam().targetPositionY, home ? 0.0f : -38.4f);
+  EXPECT_FLOAT_EQ(gm().topProgressBar->fillAmount, 0);
+  EXPECT_LT(FirstAt("ads", left, [](const json& r) { return r["action"] == "ShowInterstitial"; }), 0)
+      << "no interstitial for the board left";
+  // Home keeps the ball set in the menu; a restart has it on the board.
+  for (auto& b : gm()._balls) EXPECT_EQ(b->transform.position().y > -19.2f, home);
+
+  // The board that follows has an outcome of its own.
+  ASSERT_TRUE(Call("GameManager", "LevelFailed"));
+  Seconds(1.1);
+  EXPECT_TRUE(active(gm().levelFailedPanel));
+}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LeavingABoard,
+    ::testing::Values(LeaveCase{"CompletingThenPauseRestart", Outcome::Completing, 1.0, Leave::PauseRestart},
+                      LeaveCase{"CompletingThenPauseHome", Outcome::Completing, 1.0, Leave::PauseHome},
+                      LeaveCase{"CompletingBeforeTheBarStepThenPauseRestart", Outcome::Completing, 0.2,
+                                Leave::PauseRestart},
+                      LeaveCase{"FailingThenPauseRestart", Outcome::Failing, 0.5, Leave::PauseRestart},
+                      LeaveCase{"FailingThenPauseHome", Outcome::Failing, 0.5, Leave::PauseHome},
+                      LeaveCase{"SkipEarnedThenHome", Outcome::SkipEarned, 0.5, Leave::FailedHome},
+                      LeaveCase{"SkipEarnedThenRestart", Outcome::SkipEarned, 0.5, Leave::FailedRestart}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Next ends the completion too: pressed before the interstitial, it asks for none.
+TEST_F(GameFlow, NextBeforeTheInterstitialEndsTheCompletion) {
+  StartWith();
+  Complete();
+  Seconds(2.5);
+  ASSERT_TRUE(Call("Canvas/LevelCompletedPanel", "NextLevelButton"));
+  double left = Time::timeD;
+  Seconds(2.0);
+  EXPECT_LT(FirstAt("ads", left, [](const json& r) { return r["action"] == "ShowInterstitial"; }), 0);
+  EXPECT_EQ(gm().currentLevelNumber, 2);
 }
 
 TEST_F(GameFlow, CompletionTimeline) {

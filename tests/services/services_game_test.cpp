@@ -3,7 +3,9 @@
 // script that earns every reward.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "engine/platform/ads_sdk.hpp"
 #include "engine/prefs/player_prefs.hpp"
@@ -190,6 +192,46 @@ TEST_F(ServicesGame, HeadlessScriptEarnsEachReward) {
   // in the tally, so the store write repeats 500); next builds 2; the skip builds 3.
   EXPECT_EQ(effects, (std::vector<std::string>{"board 1", "earned", "Coins 500", "Coins 500", "earned",
                                                "Coins 500", "board 2", "earned", "board 3"}));
+}
+
+
+// Each run is a session of its own in the appended file: its own identifier and start. Headless
+// ones come from the seed and the data directory's count, so a fresh directory gets the same
+// bytes again.
+TEST_F(ServicesGame, EachRunIsASessionOfItsOwn) {
+  namespace fs = std::filesystem;
+  auto script = WriteScript({R"({"at": 0.5, "do": "quit"})"}, "quit.jsonl");
+  auto run = [&](const fs::path& data, const std::string& seed) {
+    ProgramResult p = RunProgram({"--headless", "--seed", seed, "--data-dir", data.string(), "--content",
+                                  ResolvedContentDir(), "--script", script.string()});
+    EXPECT_EQ(p.exitCode, 0) << p.err;
+  };
+  auto lines = [](const fs::path& data) {
+    std::ifstream in(data / "analytics.jsonl");
+    std::vector<json> out;
+    for (std::string line; std::getline(in, line);) out.push_back(json::parse(line));
+    return out;
+  };
+  fs::path a = tempDir() / "a", b = tempDir() / "b";
+  run(a, "4");
+  size_t first = lines(a).size();
+  run(a, "4");
+  run(b, "4");
+  auto all = lines(a);
+  ASSERT_GT(first, 0u);
+  ASSERT_EQ(all.size(), 2 * first);
+  for (size_t i = 0; i < all.size(); ++i) {
+    bool second = i >= first;
+    EXPECT_EQ(all[i]["run"], second ? "seed-4-2" : "seed-4-1") << all[i].dump();
+    EXPECT_EQ(all[i]["started"], second ? "1970-01-01T00:00:02Z" : "1970-01-01T00:00:01Z") << all[i].dump();
+  }
+  auto text = [](const fs::path& f) {
+    std::ifstream in(f);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  std::string fresh = text(b / "analytics.jsonl");
+  EXPECT_EQ(fresh, text(a / "analytics.jsonl").substr(0, fresh.size())) << "a fresh directory: the same first session";
+  EXPECT_EQ(lines(b).size(), first);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "app/trace_writer.hpp"
@@ -66,6 +67,22 @@ GameTest::~GameTest() {
 
 std::string GameTest::SourceDir() { return PINFLOW_SOURCE_DIR; }
 std::string GameTest::ProgramPath() { return PINFLOW_BINARY; }
+
+int GameTest::ShippedLevelCount() {
+  std::ifstream in(SourceDir() + "/content/scenes/main.json");
+  json scene = json::parse(in);
+  std::function<int(const json&)> find = [&](const json& o) {
+    for (auto& c : o.value("components", json::array()))
+      if (c.value("type", "") == "GameManager") return c.at("numberOfLevels").get<int>();
+    for (auto& child : o.value("children", json::array()))
+      if (int n = find(child)) return n;
+    return 0;
+  };
+  for (auto& o : scene.at("objects"))
+    if (int n = find(o)) return n;
+  ADD_FAILURE() << "no GameManager in the main scene";
+  return 0;
+}
 
 std::string GameTest::ResolvedContentDir() const {
   if (contentDir.empty()) return SourceDir() + "/content";

@@ -96,6 +96,8 @@ class GameTest : public ::testing::Test {
   // this fixture's settings and a fresh data directory per call.
   HeadlessResult RunHeadless(const std::vector<std::string>& scriptLines, const std::vector<std::string>& extraArgs = {});
 
+  // The shipped content's number of levels, read from its main scene (before any start).
+  static int ShippedLevelCount();
   static std::string SourceDir();
   static std::string ProgramPath();
   std::string ResolvedContentDir() const;

@@ -8,6 +8,7 @@ from common import write, BALL_R, obj  # noqa: E402
 import boards  # noqa: E402
 import scene  # noqa: E402
 import pieces  # noqa: E402
+import stall_fixtures  # noqa: E402
 
 BALL_SKINS = {
     "balls": ["ball_plain_%d" % i for i in range(10)],
@@ -30,6 +31,7 @@ def ball(sprite_name):
 
 def main():
     pieces.main()
+    stall_fixtures.main()
     ball_files = {}
     for key, sprites in BALL_SKINS.items():
         ball_files[key] = []

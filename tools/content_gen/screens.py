@@ -238,6 +238,25 @@ def gameplay_panel():
     ], active=False, dim=False)
 
 
+# ---- hints over the board ----
+
+HINTS = CANVAS + "/Hints"
+
+
+def hints():
+    """Always active, so that its watcher runs; the hint itself shows only when the board is stuck."""
+    no_moves = ui("NoMoves", rect(stretch=True), [transition(HINTS + "/NoMoves", "Card")], [
+        card("Card", rect((0.5, 0.5), (0, -120), (800, 520)), [
+            label("Text", "No more moves", rect((0.5, 1), (0, -160), (680, 120)), size=84, color=INK),
+            button("RetryButton", rect((0.5, 0), (0, 70), (520, 180)), "ui_button_green",
+                   [call(HINTS, "Retry", "StuckHint")], caption="RETRY", caption_size=88,
+                   caption_rect=rect((0.5, 0.5), (55, 4), (300, 140)),
+                   children=[icon("Icon", "icon_restart", rect((0, 0.5), (105, 4), (110, 110)))]),
+        ], components=[pop_in(0.3)], scale=0),
+    ], active=False)
+    return ui("Hints", rect(stretch=True), [{"type": "StuckHint", "hintPanel": HINTS + "/NoMoves"}], [no_moves])
+
+
 # ---- small panels ----
 
 def small_panel(name, path, title, children, height=720, close=True):
@@ -585,7 +604,7 @@ def canvas(menu_rope=None):
     menu = menu_panel()
     menu["components"][-1]["_ropes"] = menu_rope
     return obj("Canvas", None, [{"type": "Canvas", "referenceResolution": [1080, 1920]}, rect(stretch=True)],
-               children=[menu, gameplay_panel(), complete_panel(), failed_panel(), pause_panel(),
+               children=[menu, gameplay_panel(), hints(), complete_panel(), failed_panel(), pause_panel(),
                          quit_panel(), shop_panel(), settings_panel()])
 
 

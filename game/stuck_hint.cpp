@@ -1,0 +1,176 @@
+#include "game/stuck_hint.hpp"
+
+#include <algorithm>
+
+#include "engine/physics/physics.hpp"
+#include "game/game_manager.hpp"
+#include "pieces/ball_counters.hpp"
+#include "pieces/bomb_script.hpp"
+#include "pieces/pin_script.hpp"
+
+namespace pf {
+
+PF_REGISTER_COMPONENT(StuckHint, [](auto& t) {
+  t.field("hintPanel", &StuckHint::hintPanel);
+  t.field("restSeconds", &StuckHint::restSeconds);
+  t.field("reach", &StuckHint::reach);
+  t.op("Retry", &StuckHint::Retry);
+  t.op("Hide", &StuckHint::Hide);
+});
+
+namespace {
+const Tag kLink("Link");
+const Tag kBalls("Balls");
+const Tag kRotationPipe("RotationPipe");
+const Tag kPin("Pin");
+
+// A ball resting on a body that hangs from joints keeps about g x dt of speed from each step.
+constexpr float kRestSpeed = 0.3f;      // world units per second
+constexpr float kRestDistance = 0.1f;   // a quivering body that stays within this is at rest
+constexpr float kStillWindow = 0.5f;    // seconds over which that distance is measured
+
+Bounds2D Grown(Bounds2D b, float by) { return {{b.min.x - by, b.min.y - by}, {b.max.x + by, b.max.y + by}}; }
+bool Meet(const Bounds2D& a, const Bounds2D& b) {
+  return a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.y <= b.max.y && b.min.y <= a.max.y;
+}
+
+bool Loose(const Rigidbody2D* rb) {
+  return rb && rb->enabled() && rb->gameObject()->activeInHierarchy() && !rb->gameObject()->CompareTag(kLink) &&
+         rb->bodyType() == RigidbodyType2D::Dynamic && rb->simulated() && rb->body();
+}
+
+// Every loose body's collider boxes that meet `area`.
+bool AnyLooseBodyIn(const Scene& scene, const Bounds2D& area) {
+  for (Collider2D* c : scene.FindObjectsOfType<Collider2D>()) {
+    if (c->isTrigger() || !c->isActiveAndEnabled()) continue;
+    if (!Loose(c->attachedRigidbody())) continue;
+    if (Meet(c->bounds(), area)) return true;
+  }
+  return false;
+}
+}  // namespace
+
+bool StuckHint::PlayerCanMove(GameObject& board, float reach) {
+  const Scene& scene = *board.scene();
+  // An untapped pin that holds something back.
+  for (PinScript* pin : board.GetComponentsInChildren<PinScript>()) {
+    if (pin->startMovement) continue;
+    for (Collider2D* c : pin->gameObject()->GetComponentsInChildren<Collider2D>())
+      if (c->gameObject()->CompareTag(kPin) && !c->isTrigger() && AnyLooseBodyIn(scene, Grown(c->bounds(), reach)))
+        return true;
+  }
+  // A turning pipe with something inside or on it.
+  for (Collider2D* handle : board.GetComponentsInChildren<Collider2D>()) {
+    if (!handle->gameObject()->CompareTag(kRotationPipe)) continue;
+    GameObject* pipe = handle->gameObject()->parent() ? handle->gameObject()->parent() : handle->gameObject();
+    for (Collider2D* c : pipe->GetComponentsInChildren<Collider2D>())
+      if (AnyLooseBodyIn(scene, Grown(c->bounds(), reach))) return true;
+  }
+  // A rope still hanging: cutting it drops its load.
+  for (HingeJoint2D* joint : board.GetComponentsInChildren<HingeJoint2D>())
+    if (joint->gameObject()->CompareTag(kLink) && joint->enabled()) return true;
+  return false;
+}
+
+GameObject* StuckHint::BoardInPlay() const {
+  GameManager* gm = GameManager::Instance;
+  if (!gm || !gm->_currentLevel) return nullptr;
+  if (!gm->gameplayPanel || !gm->gameplayPanel->activeInHierarchy()) return nullptr;
+  if ((gm->levelFailedPanel && gm->levelFailedPanel->activeInHierarchy()) ||
+      (gm->levelCompletedPanel && gm->levelCompletedPanel->activeInHierarchy()) || gm->_levelFailedOnce)
+    return nullptr;
+  return gm->_currentLevel.get();
+}
+
+void StuckHint::Watch(GameObject* board) {
+  watched_ = board;
+  rested_ = still_ = 0;
+  judged_ = false;
+  bodies_.clear();
+  pins_.clear();
+  start_.reset();
+  end_.reset();
+  firstBall_ = nullptr;
+  if (!board) return;
+  GameManager& gm = *GameManager::Instance;
+  for (auto& b : gm._balls)
+    if (GameObject* o = b.get())
+      if (auto* rb = o->GetComponent<Rigidbody2D>()) bodies_.push_back({Link<Rigidbody2D>(rb), {}});
+  firstBall_ = gm._balls.empty() ? nullptr : gm._balls.front().get();
+  for (Rigidbody2D* rb : board->GetComponentsInChildren<Rigidbody2D>(true))
+    if (rb->bodyType() == RigidbodyType2D::Dynamic && !rb->gameObject()->CompareTag(kLink) &&
+        !rb->gameObject()->CompareTag(kBalls))
+      bodies_.push_back({Link<Rigidbody2D>(rb), {}});
+  for (PinScript* p : board->GetComponentsInChildren<PinScript>(true)) pins_.emplace_back(p);
+  start_.set(board->GetComponentInChildren<LevelStartCounter>());
+  end_.set(board->GetComponentInChildren<LevelCounterChecker>());
+}
+
+bool StuckHint::MachineryIdle() const {
+  for (auto& l : pins_) {
+    PinScript* pin = l.get();
+    if (!pin || !pin->startMovement || !pin->gameObject()->activeInHierarchy()) continue;
+    Vec3 p = pin->transform().localPosition;
+    if (p.x != pin->targetPosition.x || p.y != pin->targetPosition.y) return false;
+  }
+  return true;
+}
+
+// Every loose body slow, or (a squeezed ball quivers fast in place) none has left its spot.
+bool StuckHint::Resting() {
+  bool slow = true, still = true;
+  for (auto& b : bodies_) {
+    Rigidbody2D* rb = b.rb.get();
+    if (!Loose(rb)) continue;
+    Vec2 v = rb->velocity(), p = rb->position();
+    if (rb->IsAwake() && v.x * v.x + v.y * v.y > kRestSpeed * kRestSpeed) slow = false;
+    Vec2 d = p - b.anchor;
+    if (d.x * d.x + d.y * d.y > kRestDistance * kRestDistance) still = false;
+  }
+  still_ = still ? still_ + Time::deltaTime : 0;
+  if (!still || still_ >= kStillWindow) {
+    if (!still) still_ = 0;
+    for (auto& b : bodies_)
+      if (Rigidbody2D* rb = b.rb.get()) b.anchor = rb->position();
+  }
+  return slow || still;
+}
+
+void StuckHint::Update() {
+  if (hintPanel && hintPanel->activeSelf()) {
+    // Gone with the board, an outcome or the menu.
+    if (BoardInPlay() != watched_ || !watched_) Hide();
+    return;
+  }
+  GameObject* board = BoardInPlay();
+  GameManager* gm = GameManager::Instance;
+  if (board != watched_ || (gm && (gm->_balls.empty() ? nullptr : gm->_balls.front().get()) != firstBall_))
+    Watch(board);
+  if (!board || Time::deltaTime <= 0) return;
+  // Only once the whole set has poured in, and not while the cup is finishing the level.
+  if (!start_ || start_->counter < gm->gameBalls) return;
+  if (end_ && end_->counter >= gm->gameBalls) return;
+  if (!MachineryIdle() || !Resting()) {
+    rested_ = 0;
+    judged_ = false;
+    return;
+  }
+  rested_ += Time::deltaTime;
+  if (judged_ || rested_ < restSeconds) return;
+  judged_ = true;
+  if (!PlayerCanMove(*board, reach) && hintPanel) hintPanel->SetActive(true);
+}
+
+void StuckHint::Hide() {
+  if (hintPanel) hintPanel->SetActive(false);
+  rested_ = 0;
+  judged_ = false;
+}
+
+void StuckHint::Retry() {
+  Hide();
+  RequireInstance(GameManager::Instance, "GameManager").RestartLevel();
+  Watch(nullptr);
+}
+
+}  // namespace pf
