@@ -99,6 +99,11 @@ void Session::Start() {
   if (!options_.scene.empty()) content_->LoadScene(options_.scene, engine_->scene());
 }
 
+void Session::Quit() {
+  engine_->scene().SendApplicationQuit();
+  if (trace_) trace_->Flush();
+}
+
 void Session::Frame(double realDt) {
   engine_->Frame(realDt);
   PlayerPrefs::Retry();  // values that waited for another process's lock

@@ -36,6 +36,8 @@ class Session {
   // Loads the assets and the main scene (ContentError on a content fault).
   void Start();
   void Frame(double realDt);
+  // The player quits: the scene hears it while everything still runs (and is traced).
+  void Quit();
 
  private:
   RunOptions options_;

@@ -93,6 +93,7 @@ int runLoop(const RunOptions& options, SDL_Window* window, SDL_Renderer* rendere
     dt = static_cast<double>(t - last) / freq;
     last = t;
   }
+  session.Quit();
   return 0;
 }
 
