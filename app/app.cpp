@@ -94,6 +94,21 @@ int Main(int argc, char** argv) {
   solve->add_flag("--check", solveOpts.check, "Replay the stored scripts instead of searching");
   solve->add_option("--max-sequences", solveOpts.limits.maxSequences, "Sequences tried per board (default 400)")
       ->check(CLI::PositiveNumber);
+  auto* solveReport = solve->add_flag("--report", solveOpts.report,
+                                      "Measure the boards: every order of their controls on several seeds");
+  solve->add_option("--levels", solveOpts.levels, "Report: these level numbers (default: every board)")
+      ->check(CLI::PositiveNumber)
+      ->needs(solveReport);
+  solve->add_option("--seeds", solveOpts.seeds, "Report: seeds 1..N of each board (default 2)")
+      ->check(CLI::Range(1, 1000))
+      ->needs(solveReport);
+  solve->add_option("--json", solveOpts.jsonPath, "Report: write it to this JSON file")->needs(solveReport);
+  solve->add_option("--sample", solveOpts.sample, "Report: orders sampled on boards of more than 6 controls (default 240)")
+      ->check(CLI::Range(1, 100000))
+      ->needs(solveReport);
+  solve->add_flag("--check-rules", solveOpts.checkRules, "Report: check the level rules, exit 1 on any broken")
+      ->needs(solveReport);
+  solveReport->excludes(solveAll);
 
   try {
     cli.parse(argc, argv);
@@ -133,7 +148,7 @@ int Main(int argc, char** argv) {
     return RunRenderCommand(dir, *level ? renderLevel : 0, renderTemplate, renderOut);
   }
   if (*solve) {
-    if (!*solveLevel && !*solveAll) return usageError("solve: give --level N or --all");
+    if (!*solveLevel && !*solveAll && !*solveReport) return usageError("solve: give --level N, --all or --report");
     if (solveOpts.contentDir.empty()) solveOpts.contentDir = !o.contentDir.empty() ? o.contentDir : DefaultContentDir();
     return RunSolveCommand(solveOpts);
   }

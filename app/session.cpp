@@ -70,6 +70,7 @@ Session::Session(const RunOptions& options, std::unique_ptr<DataDirLock> lock)
   // before the UI), physics, UI, audio, rendering.
   if (options_.headless) engine_->AddSystem(std::make_unique<ScriptInput>());
   ServiceOptions services;
+  services.contentDir = options_.contentDir;
   services.dataDir = options_.dataDir;
   services.headless = options_.headless;
   services.fps = options_.fps;

@@ -15,6 +15,8 @@
 
 #include "app/script.hpp"
 #include "app/session.hpp"
+#include "app/solve_report.hpp"
+#include "app/solve_run.hpp"
 #include "app/solve_watch.hpp"
 #include "app/state_dump.hpp"
 #include "app/tools.hpp"
@@ -34,41 +36,12 @@ using json = nlohmann::json;
 
 namespace {
 
-constexpr double kFrameDt = 1.0 / 60.0;  // the headless default: solutions replay at it
-constexpr double kMaxGameSeconds = 180;
 constexpr double kGraceSeconds = 2.5;    // a bomb's 2 s fuse, a ball still rolling in
-// A completion stands once the complete panel is up (2 s later); a ball dying before then
-// takes it back.
-constexpr double kWinHoldSeconds = 2.2;
 constexpr int kTurnFrames = 45;  // a quarter turn at 2 degrees a frame
 constexpr int kTurnUses = 3;
 constexpr int kCutFrames = 2;
 
 std::string line(const json& j) { return j.dump(); }
-
-json waitUntil(const char* what, double timeout) {
-  return {{"do", "wait_until"}, {"until", what}, {"timeout", timeout}};
-}
-
-// A data directory for the sessions of this run (the store itself is kept in memory),
-// removed at exit by the process that made it.
-struct Scratch {
-  std::string dir;
-  pid_t owner = getpid();
-  Scratch() {
-    std::string base = (fs::temp_directory_path() / "pinflow-solve-XXXXXX").string();
-    if (!mkdtemp(base.data())) throw std::runtime_error("cannot make a temporary directory");
-    dir = base;
-  }
-  ~Scratch() {
-    std::error_code ec;
-    if (getpid() == owner) fs::remove_all(dir, ec);
-  }
-};
-const std::string& scratchDir() {
-  static Scratch scratch;
-  return scratch.dir;
-}
 
 std::string relPath(const GameObject* board, const GameObject* o) {
   std::string p;
@@ -76,118 +49,9 @@ std::string relPath(const GameObject* board, const GameObject* o) {
   return p;
 }
 
-// One game on a board from its restart, driven by a script.
-class RestartRun {
- public:
-  RestartRun(const std::string& contentDir, int level, const std::vector<std::string>& lines) {
-    std::vector<std::string> all = RestartPrelude();
-    all.insert(all.end(), lines.begin(), lines.end());
-    std::vector<ScriptAction> actions;
-    for (size_t i = 0; i < all.size(); ++i) actions.push_back(ParseScriptLine(all[i], static_cast<int>(i) + 1));
-    RunOptions o;
-    o.headless = true;
-    o.contentDir = contentDir;
-    // Each process its own folder: the session opens a store file there before the memory
-    // store replaces it.
-    o.dataDir = (fs::path(scratchDir()) / std::to_string(getpid())).string();
-    session_ = std::make_unique<Session>(o);
-    PlayerPrefs::Use(std::make_shared<MemoryStore>());
-    if (level > 1) PlayerPrefs::SetInt("LevelCompleted", level - 1);
-    GameManager::restartGame = false;  // as in a fresh program
-    observer_ = session_->trace()->Observe([this](const TraceWriter::Record& r) {
-      const std::string type = r.value("type", "");
-      if (type == "analytics") {
-        const std::string name = r.value("name", "");
-        if (name == "level_complete_1.1.1" && wonAt_ < 0) wonAt_ = gameTime();
-        if (name == "level_failed_1.1.1") failed_ = true;
-      } else if (type == "log" && r.value("level", "") == "error") {
-        errors_.push_back(r.value("text", ""));
-      }
-    });
-    session_->Start();
-    script_ = std::make_unique<ScriptExecutor>(*session_, std::move(actions));
-  }
-  ~RestartRun() {
-    script_.reset();
-    session_->trace()->Unobserve(observer_);
-    session_.reset();
-    PlayerPrefs::Use(std::make_shared<MemoryStore>());
-  }
-
-  PlayResult Play(double grace) {
-    PlayResult res;
-    double doneAt = -1;
-    for (;;) {
-      script_->Step();
-      const double now = gameTime();
-      if (failed_) {
-        res.outcome = PlayOutcome::Failed;
-        break;
-      }
-      if (wonAt_ >= 0 && now >= wonAt_ + kWinHoldSeconds) {
-        res.outcome = PlayOutcome::Won;
-        break;
-      }
-      if (ballLost()) {
-        res.outcome = PlayOutcome::Lost;
-        break;
-      }
-      if (script_->state() == ScriptExecutor::State::WaitTimeout) {
-        res.outcome = StartFilled(scene()) ? PlayOutcome::Unsettled : PlayOutcome::NoStart;
-        break;
-      }
-      if (script_->state() != ScriptExecutor::State::Running && wonAt_ < 0) {
-        if (doneAt < 0) doneAt = now;
-        if (now >= doneAt + grace) {
-          res.outcome = PlayOutcome::Open;
-          break;
-        }
-      }
-      if (now >= kMaxGameSeconds) {
-        res.outcome = PlayOutcome::Unsettled;
-        break;
-      }
-      session_->Frame(kFrameDt);
-    }
-    res.gameSeconds = gameTime();
-    res.errors = errors_;
-    return res;
-  }
-
-  // Runs until the prelude and the script are done (or a minute passed).
-  void RunScript() {
-    for (int i = 0; i < 3600; ++i) {
-      script_->Step();
-      if (script_->state() != ScriptExecutor::State::Running) return;
-      session_->Frame(kFrameDt);
-    }
-  }
-  Scene& scene() { return session_->engine().scene(); }
-  const std::vector<std::string>& errors() const { return errors_; }
-
-  // A ball outside the board in play (below its bottom edge or beyond its sides): it fell
-  // through a gap in the walls and will never reach the cup.
-  bool ballLost() {
-    GameObject* board = BoardInPlay(scene());
-    if (!board || !GameManager::Instance) return false;
-    const Vec3 c = board->transform.position();
-    for (auto& ball : GameManager::Instance->_balls) {
-      if (!ball || !ball->activeInHierarchy()) continue;
-      Vec3 p = ball->transform.position();
-      if (p.y < c.y - 19.6f || p.x < -11.2f || p.x > 11.2f) return true;
-    }
-    return false;
-  }
-
- private:
-  static double gameTime() { return Time::unscaledTimeD; }
-  std::unique_ptr<Session> session_;
-  std::unique_ptr<ScriptExecutor> script_;
-  int observer_ = 0;
-  double wonAt_ = -1;
-  bool failed_ = false;
-  std::vector<std::string> errors_;
-};
+json waitUntil(const char* what, double timeout) {
+  return {{"do", "wait_until"}, {"until", what}, {"timeout", timeout}};
+}
 
 std::vector<std::string> readLines(const std::string& path) {
   std::ifstream in(path);
@@ -213,18 +77,6 @@ std::string levelName(int level) {
 }
 
 }  // namespace
-
-const char* PlayOutcomeName(PlayOutcome o) {
-  switch (o) {
-    case PlayOutcome::Won: return "won";
-    case PlayOutcome::Failed: return "failed";
-    case PlayOutcome::Open: return "stuck";
-    case PlayOutcome::Unsettled: return "never settles";
-    case PlayOutcome::NoStart: return "balls never entered";
-    case PlayOutcome::Lost: return "ball lost";
-  }
-  return "?";
-}
 
 std::vector<std::string> RestartPrelude() {
   return {
@@ -254,15 +106,23 @@ std::vector<std::string> SequenceScript(const std::vector<SolveAction>& sequence
 }
 
 PlayResult PlayFromRestart(const std::string& contentDir, int level, const std::vector<std::string>& lines,
-                           double graceSeconds) {
-  RestartRun run(contentDir, level, lines);
-  return run.Play(graceSeconds);
+                           double graceSeconds, uint64_t seed) {
+  BoardRun run(contentDir, level, seed);
+  run.Script(lines);
+  PlayResult res;
+  res.outcome = run.Run(graceSeconds);
+  res.gameSeconds = run.gameTime();
+  res.errors = run.errors();
+  return res;
 }
 
 std::vector<SolveAction> BoardActions(const std::string& contentDir, int level) {
-  RestartRun run(contentDir, level, {});
-  run.RunScript();
-  const Scene& scene = run.scene();
+  BoardRun run(contentDir, level, 1);
+  run.Run(0);
+  return BoardActionsIn(run.scene());
+}
+
+std::vector<SolveAction> BoardActionsIn(const Scene& scene) {
   GameObject* board = BoardInPlay(scene);
   if (!board) throw std::runtime_error("no board in play");
   std::vector<SolveAction> out;
@@ -500,7 +360,7 @@ std::vector<json> runJobs(const std::vector<int>& levels, int jobs, const std::f
   std::map<pid_t, size_t> running;
   size_t next = 0, finished = 0;
   auto resultFile = [&](size_t i) {
-    return (fs::path(scratchDir()) / ("result-" + std::to_string(levels[i]) + ".json")).string();
+    return (fs::path(SolveScratchDir()) / ("result-" + std::to_string(levels[i]) + ".json")).string();
   };
   std::fflush(stdout);
   while (finished < levels.size()) {
@@ -546,7 +406,19 @@ std::string fit(const std::string& s, size_t w) { return s.size() <= w ? s : s.s
 }  // namespace
 
 int RunSolveCommand(const SolveOptions& options) {
-  scratchDir();  // made before any fork, removed by the parent alone
+  if (options.report) {
+    ReportSettings r;
+    r.contentDir = options.contentDir;
+    r.levels = options.levels;
+    if (options.level > 0) r.levels.push_back(options.level);
+    r.seeds = options.seeds;
+    r.jobs = options.jobs;
+    r.sample = options.sample;
+    r.jsonPath = options.jsonPath;
+    r.checkRules = options.checkRules;
+    return RunReport(r);
+  }
+  SolveScratchDir();  // made before any fork, removed by the parent alone
   Log::SetQuiet(true);
   const std::string& dir = options.contentDir;
   int count = CountLevels(dir);

@@ -7,6 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "app/solve_run.hpp"
+
+namespace pf {
+class Scene;
+}
+
 namespace pf::app {
 
 // One thing the player can do on a board.
@@ -17,16 +23,6 @@ struct SolveAction {
   int uses = 1;        // how often one sequence may do it
   std::string label;   // for the table: the pin's, pipe's or rope's name
 };
-
-enum class PlayOutcome {
-  Won,        // the cup counted every ball
-  Failed,     // the game failed the level (a hazard, poison or lava in the cup)
-  Open,       // the board came to rest without either
-  Unsettled,  // the board did not come to rest in time
-  NoStart,    // the balls never all entered the start pipe
-  Lost,       // a ball left the board other than through its cup
-};
-const char* PlayOutcomeName(PlayOutcome o);
 
 struct PlayResult {
   PlayOutcome outcome = PlayOutcome::Open;
@@ -46,10 +42,15 @@ std::vector<std::string> SequenceScript(const std::vector<SolveAction>& sequence
 // Plays `lines` (after the prelude) on `level` in a fresh in-process game. `graceSeconds`:
 // how long to watch once the script is done (a bomb's fuse, a late ball).
 PlayResult PlayFromRestart(const std::string& contentDir, int level, const std::vector<std::string>& lines,
-                           double graceSeconds);
+                           double graceSeconds, uint64_t seed = 1);
 
 // The player's actions on a board, in board order (pins, rotating pipes, ropes).
 std::vector<SolveAction> BoardActions(const std::string& contentDir, int level);
+// The same, on the board in play of a running game.
+std::vector<SolveAction> BoardActionsIn(const Scene& scene);
+// A folder for the solver's sessions and results, removed at exit by the process that made it
+// (make it before any fork).
+const std::string& SolveScratchDir();
 
 struct BoardReport {
   int level = 0;
@@ -103,6 +104,11 @@ struct SolveOptions {
   int jobs = 1;
   bool check = false;  // replay the stored scripts instead of searching
   SolveLimits limits;
+  // Measure the boards instead (solve_report.hpp).
+  bool report = false, checkRules = false;
+  std::vector<int> levels;  // with `level`: the boards to measure (none: every board)
+  int seeds = 2, sample = 240;
+  std::string jsonPath;
 };
 int RunSolveCommand(const SolveOptions& options);
 

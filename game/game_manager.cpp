@@ -278,6 +278,14 @@ void GameManager::SkipLevel() {
   bar.ChangeImages();
 }
 
+Vec3 GameManager::BallSpawnPoint(Vec3 at, int index) {
+  // Balls of radius 0.4 in two files 0.56 apart, each ball 0.55 above the one before: a
+  // neighbour overlaps by a hair, which Box2D parts gently, and the column fits the 1.4
+  // inside of a pipe.
+  constexpr float kSide = 0.28f, kRise = 0.55f;
+  return {at.x + (index % 2 ? kSide : -kSide), at.y + kRise * static_cast<float>(index), at.z};
+}
+
 void GameManager::EndOutcome() {
   // A completion or failure still under way belongs to the board being left: its panel, pay,
   // count and interstitial must not land on the next one, nor a skip earned on it.
@@ -303,19 +311,22 @@ void GameManager::WrapPastLastLevel() {
 void GameManager::ResetBalls(bool main) {
   if (main) {
     Vec3 p = _menuSpawnPosition->transform.position();
+    int i = 0;
     for (auto& b : _balls) {
       GameObject& ball = *b;
-      ball.transform.setPosition(p);
+      ball.transform.setPosition(BallSpawnPoint(p, i++));
       ball.SetActive(true);
     }
     return;
   }
   thisLevelManager.set(_currentLevel->GetComponent<LevelManager>());
   Vec3 p = thisLevelManager->startPosition->transform.position();
+  int i = 0;
   for (auto& b : _balls) {
     GameObject& ball = *b;
     float r = Platform::RandomRange(-0.005f, 0.005f);
-    ball.transform.setPosition({p.x + r, p.y, p.z});
+    Vec3 at = BallSpawnPoint(p, i++);
+    ball.transform.setPosition({at.x + r, at.y, at.z});
     ball.SetActive(true);
   }
 }

@@ -73,6 +73,10 @@ class GameManager : public Component {
   void RemoveBlocker();
   void DisableMenuPipes();
   void ResetBalls(bool main);
+  // Where ball `index` of the set starts when the set is placed at `at`: a staggered column
+  // rising from `at`, one ball clear of the next, so that the set pours down together
+  // rather than bursting apart from one point.
+  static Vec3 BallSpawnPoint(Vec3 at, int index);
   void UpdateCoins();
   void PrivacyPolicyButton();
   void SettingsButton() {}

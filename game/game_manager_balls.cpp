@@ -35,7 +35,7 @@ void GameManager::SpawnMenuBalls() {
       tmpl = &Element(reward, i < gameBalls / 2 ? 0 : 1, skin == 13 ? "level10Balls" : skin == 14 ? "level20Balls" : "level30Balls");
     }
     // Under the container, keeping the spawn point's world position.
-    GameObject* ball = scene()->Instantiate(*tmpl, at, ballsContainer.require());
+    GameObject* ball = scene()->Instantiate(*tmpl, BallSpawnPoint(at, i), ballsContainer.require());
     _balls[static_cast<size_t>(i)].set(ball);
   }
 }

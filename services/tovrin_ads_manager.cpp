@@ -1,5 +1,7 @@
 #include "services/tovrin_ads_manager.hpp"
 
+#include <algorithm>
+
 #include "engine/core/instance.hpp"
 #include "engine/platform/platform.hpp"
 #include "engine/platform/trace.hpp"
@@ -34,6 +36,20 @@ void TovrinAdsManager::Start() {
   bannerOnce = false;
   if (IsInternetConnection()) InitializeAds();
   else isAdsInitialized = false;
+}
+
+void TovrinAdsManager::Update() {
+  if (Instance != this) return;
+  if (rewardedRetryDelay_ > 0 && rewardedAd && rewardedAd->IsLoaded()) rewardedRetryDelay_ = 0;
+  // Run time, not game time: the pause panel stops the game, not the retries.
+  if (rewardedRetryAt_ >= 0 && Time::unscaledTimeD >= rewardedRetryAt_) {
+    rewardedRetryAt_ = -1;
+    RequestRewardedAd();
+  }
+}
+
+bool TovrinAdsManager::RewardedVideoReady() const {
+  return Platform::InternetReachable() && isAdsInitialized && rewardedAd && rewardedAd->IsLoaded();
 }
 
 void TovrinAdsManager::OnDestroy() {
@@ -113,6 +129,13 @@ void TovrinAdsManager::RequestRewardedAd() {
         m.HandleRewardedAdClosed(sender, args);
       });
   });
+  rewardedAd->OnAdFailedToLoad([weak](ads::RewardedAd* sender, const ads::EventArgs& args) {
+    if (auto self = weak.lock())
+      static_cast<TovrinAdsManager*>(self.get())->OnMainThread([sender, args](TovrinAdsManager& m) {
+        m.HandleRewardedAdFailedToLoad(sender, args);
+      });
+  });
+  rewardedRetryAt_ = -1;  // this request is the retry, or makes one needless
   rewardedAd->LoadAd(ads::AdRequest::Builder().Build());
 }
 
@@ -180,6 +203,15 @@ void TovrinAdsManager::ShowMediationTestSuite() { ads::MobileAds::OpenMediationT
 void TovrinAdsManager::HandleUserEarnedReward(ads::RewardedAd*, const ads::Reward&) { RewardUser(); }
 
 void TovrinAdsManager::HandleRewardedAdClosed(ads::RewardedAd*, const ads::EventArgs&) { RequestRewardedAd(); }
+
+void TovrinAdsManager::HandleRewardedAdFailedToLoad(ads::RewardedAd* sender, const ads::EventArgs&) {
+  // A video already replaced (closed, or retried meanwhile) is no longer ours to retry.
+  if (!rewardedAd || sender != rewardedAd.get()) return;
+  rewardedRetryDelay_ =
+      rewardedRetryDelay_ <= 0 ? kFirstRetrySeconds : std::min(rewardedRetryDelay_ * 2, kLongestRetrySeconds);
+  rewardedRetryAt_ = Time::unscaledTimeD + rewardedRetryDelay_;
+  Trace::Record("ads", {{"action", "RetryRewardedAd"}, {"delay", rewardedRetryDelay_}});
+}
 
 void TovrinAdsManager::RewardUser() {
   Log::Info(std::to_string(RewardedID));

@@ -28,7 +28,12 @@ class TovrinAdsManager : public Component {
 
   void Awake() override;
   void Start() override;
+  void Update() override;
   void OnDestroy() override;
+
+  // A rewarded video could be shown now: online, initialised and loaded. The offers show
+  // themselves as unavailable otherwise.
+  bool RewardedVideoReady() const;
 
   void ShowSmallAdmobBanner();
   void HideSmallAdmobBanner();
@@ -41,6 +46,10 @@ class TovrinAdsManager : public Component {
   void ShowMediationTestSuite();
   void HandleUserEarnedReward(ads::RewardedAd* sender, const ads::Reward& args);
   void HandleRewardedAdClosed(ads::RewardedAd* sender, const ads::EventArgs& args);
+  // A failed rewarded load is requested again after a back-off: 2 s, doubling up to 60 s,
+  // back to 2 s once a video has loaded.
+  void HandleRewardedAdFailedToLoad(ads::RewardedAd* sender, const ads::EventArgs& args);
+  static constexpr double kFirstRetrySeconds = 2, kLongestRetrySeconds = 60;
 
  private:
   void RequestBanner();
@@ -52,6 +61,8 @@ class TovrinAdsManager : public Component {
   // Runs `fn` on this manager on the main thread; the SDK raises its notifications elsewhere.
   void OnMainThread(std::function<void(TovrinAdsManager&)> fn);
   ads::MobileAds::InitCallback initCallback_;
+  double rewardedRetryDelay_ = 0;  // the last back-off; 0 while loads succeed
+  double rewardedRetryAt_ = -1;    // run time of the pending retry; < 0: none
 };
 
 }  // namespace pf

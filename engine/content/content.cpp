@@ -8,6 +8,8 @@
 #include <sstream>
 
 #include "engine/content/shapes.hpp"
+#include "engine/platform/ads_sdk.hpp"
+#include "engine/platform/analytics_sdk.hpp"
 
 namespace fs = std::filesystem;
 
@@ -594,6 +596,18 @@ std::vector<ContentError> ContentLibrary::Lint(size_t* filesChecked) {
     for (const char* dir : {"levels", "templates"})
       for (auto& file : listJson(impl_->root, dir, true)) guard(file, [&] { Template(file); });
     for (auto& file : listJson(impl_->root, "scenes", false)) guard(file, [&] { impl_->buildScene(file, nullptr); });
+    // The shipped service settings (the demo ad units), read as the game reads them.
+    if (fs::exists(impl_->root / "services.json", ec))
+      guard("services.json", [&] {
+        std::ifstream in(impl_->root / "services.json");
+        std::stringstream text;
+        text << in.rdbuf();
+        AdsSettings ads;
+        AnalyticsSdkSettings analytics;
+        std::string why;
+        if (!in || !ads.Parse(text.str(), why) || !analytics.Parse(text.str(), why))
+          throw ContentError("services.json", "", why.empty() ? "cannot be read" : why);
+      });
   }
   // A broken template is met again by every file that uses it: report it once.
   std::vector<ContentError> unique;

@@ -1,3 +1,5 @@
+#include <box2d/b2_time_of_impact.h>
+
 #include <algorithm>
 #include <map>
 
@@ -39,6 +41,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2DestructionListener {
   uint64_t serial = 0;
 
   Impl() {
+    world.SetContinuousPhysics(false);  // see sweepFast
     world.SetContactListener(this);
     world.SetDestructionListener(this);
   }
@@ -92,6 +95,101 @@ struct PhysicsSystem::Impl : b2ContactListener, b2DestructionListener {
     e.a = a->weak_from_this();
     e.b = b->weak_from_this();
   }
+
+  // Half the thickness of a body's solid shapes: a body that moves less than that in a step
+  // cannot pass through anything.
+  static float halfThickness(b2Body* b) {
+    float half = b2_maxFloat;
+    for (const b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
+      if (f->IsSensor()) continue;
+      const b2Shape* s = f->GetShape();
+      if (s->GetType() == b2Shape::e_circle) {
+        half = std::min(half, s->m_radius);
+      } else if (s->GetType() == b2Shape::e_polygon) {
+        // The inscribed half-width, bounded by the distance from the centroid to each side.
+        auto* poly = static_cast<const b2PolygonShape*>(s);
+        for (int i = 0; i < poly->m_count; ++i)
+          half = std::min(half, b2Dot(poly->m_normals[i], poly->m_vertices[i] - poly->m_centroid) + poly->m_radius);
+      } else {
+        half = 0;  // edges and chains have no inside
+      }
+    }
+    return half;
+  }
+
+  // A body's sweep over the step just taken: from the pose it was handed or last wrote back
+  // to where Box2D left it.
+  static b2Sweep sweepOf(b2Body* b, const PhysicsBody* r) {
+    if (b->GetType() == b2_staticBody) r = nullptr;  // stays put (and keeps no start pose)
+    b2Sweep s;
+    s.localCenter = b->GetLocalCenter();
+    b2Transform from(b2Vec2(r ? r->bodyX : b->GetPosition().x, r ? r->bodyY : b->GetPosition().y),
+                     b2Rot(r ? r->bodyAngle : b->GetAngle()));
+    s.c0 = b2Mul(from, s.localCenter);
+    s.a0 = from.q.GetAngle();
+    s.c = b->GetWorldCenter();
+    s.a = b->GetAngle();
+    s.alpha0 = 0;
+    return s;
+  }
+
+  // Continuous collision only where a body is fast enough to pass through something: Box2D's
+  // own sweeps every awake dynamic body against every static one and rescans all contacts for
+  // each impact, so that a pile of balls costs more than the balls and never sleeps. After a
+  // discrete step, a dynamic body that moved more than half its thickness is swept against
+  // the static and kinematic shapes along its path and put back at the first impact; the next
+  // step's contact stops it there.
+  void sweepFast() {
+    struct Near : b2QueryCallback {
+      b2Body* self = nullptr;
+      std::vector<b2Fixture*>* out = nullptr;
+      bool ReportFixture(b2Fixture* f) override {
+        if (f->GetBody() != self && !f->IsSensor() && f->GetBody()->GetType() != b2_dynamicBody) out->push_back(f);
+        return true;
+      }
+    };
+    for (PhysicsBody* r : bodies) {
+      if (!r || !r->body) continue;
+      b2Body* b = r->body;
+      if (b->GetType() != b2_dynamicBody || !b->IsAwake() || !b->IsEnabled()) continue;
+      b2Vec2 d = b->GetPosition() - b2Vec2(r->bodyX, r->bodyY);
+      float half = halfThickness(b);
+      if (half == b2_maxFloat || d.LengthSquared() <= 0.25f * half * half) continue;
+      b2Sweep mine = sweepOf(b, r);
+      float first = 1;
+      for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
+        if (f->IsSensor()) continue;
+        for (int child = 0; child < f->GetShape()->GetChildCount(); ++child) {
+          near.clear();
+          Near q;
+          q.self = b;
+          q.out = &near;
+          world.QueryAABB(&q, f->GetAABB(child));
+          for (b2Fixture* g : near) {
+            b2Body* o = g->GetBody();
+            b2Sweep theirs = sweepOf(o, reinterpret_cast<const PhysicsBody*>(o->GetUserData().pointer));
+            for (int oc = 0; oc < g->GetShape()->GetChildCount(); ++oc) {
+              b2TOIInput in;
+              in.proxyA.Set(f->GetShape(), child);
+              in.proxyB.Set(g->GetShape(), oc);
+              in.sweepA = mine;
+              in.sweepB = theirs;
+              in.tMax = first;
+              b2TOIOutput out;
+              b2TimeOfImpact(&out, &in);
+              // Already touching at the start: the contact solver has that pair in hand.
+              if (out.state == b2TOIOutput::e_touching && out.t > 0 && out.t < first) first = out.t;
+            }
+          }
+        }
+      }
+      if (first >= 1) continue;
+      b2Transform at;
+      mine.GetTransform(&at, first);
+      b->SetTransform(at.p, at.q.GetAngle());
+    }
+  }
+  std::vector<b2Fixture*> near;
 
   // Only when Box2D removes something implicitly (a body destroyed under a joint).
   void SayGoodbye(b2Joint* joint) override {
@@ -250,6 +348,7 @@ void PhysicsSystem::FixedStep(float dt) {
   }
 
   m.world.Step(dt, velocityIterations, positionIterations);
+  m.sweepFast();
 
   for (Rigidbody2D* rb : m.moves) {
     if (b2Body* b = rb->live_.rec.body; b && rb->live_.moveTarget && b->GetType() == b2_kinematicBody)

@@ -3,10 +3,13 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <new>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <stdexcept>
 #include <thread>
+
+#include <unistd.h>
 
 #include "engine/core/log.hpp"
 #include "engine/core/time.hpp"
@@ -45,6 +48,7 @@ struct AdState {
   RewardedAd* owner = nullptr;  // the handle, while it lives (the notifications' sender)
   std::vector<RewardedAd::EarnedHandler> earned;
   std::vector<RewardedAd::ClosedHandler> closed;
+  std::vector<RewardedAd::FailedHandler> failed;
 };
 
 }  // namespace ads
@@ -66,6 +70,7 @@ class Worker {
     if (thread_.joinable()) thread_.join();
   }
   void Run(std::function<void()> job) {
+    if (owner_ != getpid()) adoptAfterFork();
     std::unique_lock lock(mu_);
     if (!thread_.joinable()) thread_ = std::thread([this] { loop(); });
     uint64_t ticket = ++posted_;
@@ -76,6 +81,19 @@ class Worker {
   bool onWorker() const { return std::this_thread::get_id() == thread_.get_id(); }
 
  private:
+  // A forked copy of the game (the solver starts each try from one) has no SDK thread: it
+  // stayed behind in the parent, so the copy starts its own. Nothing is waiting or queued
+  // then, since the main thread forks outside Run; the parent's lock, condition and thread
+  // handle are left alone (not destroyed: they belong to the other process).
+  void adoptAfterFork() {
+    new (&mu_) std::mutex;
+    new (&cv_) std::condition_variable;
+    new (&thread_) std::thread;
+    jobs_.clear();
+    posted_ = done_ = 0;
+    stop_ = false;
+    owner_ = getpid();
+  }
   void loop() {
     std::unique_lock lock(mu_);
     for (;;) {
@@ -100,6 +118,7 @@ class Worker {
   uint64_t posted_ = 0, done_ = 0;
   bool stop_ = false;
   std::thread thread_;
+  pid_t owner_ = getpid();
 };
 
 // Main-thread state. The worker touches it only inside Worker::Run, while the main thread
@@ -237,6 +256,7 @@ RewardedAd::RewardedAd(const std::string& adUnitId) : s_(makeState(Format::Rewar
 RewardedAd::~RewardedAd() { s_->owner = nullptr; }
 void RewardedAd::OnUserEarnedReward(EarnedHandler handler) { s_->earned.push_back(std::move(handler)); }
 void RewardedAd::OnAdClosed(ClosedHandler handler) { s_->closed.push_back(std::move(handler)); }
+void RewardedAd::OnAdFailedToLoad(FailedHandler handler) { s_->failed.push_back(std::move(handler)); }
 void RewardedAd::LoadAd(const AdRequest&) { startLoad(s_); }
 bool RewardedAd::IsLoaded() const { return isLoaded(*s_); }
 void RewardedAd::Show() { showFullWindow(s_); }
@@ -329,6 +349,10 @@ void AdsSdk::Tick(double now, bool online) {
       bool fail = s->failThis || !online;
       s->load = fail ? AdState::Load::Failed : AdState::Load::Loaded;
       record({{"action", fail ? "load_failed" : "loaded"}, {"format", FormatName(s->format)}});
+      if (fail) {
+        auto handlers = s->failed;
+        for (auto& h : handlers) h(s->owner, ads::EventArgs{});
+      }
     }
     c.loading = std::move(still);
     auto inits = std::move(c.pendingInit);

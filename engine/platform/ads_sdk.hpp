@@ -100,6 +100,7 @@ class RewardedAd {
  public:
   using EarnedHandler = std::function<void(RewardedAd* sender, const Reward& args)>;
   using ClosedHandler = std::function<void(RewardedAd* sender, const EventArgs& args)>;
+  using FailedHandler = std::function<void(RewardedAd* sender, const EventArgs& args)>;
   explicit RewardedAd(const std::string& adUnitId);
   ~RewardedAd();
   RewardedAd(const RewardedAd&) = delete;
@@ -108,6 +109,8 @@ class RewardedAd {
   // the shown video is dismissed.
   void OnUserEarnedReward(EarnedHandler handler);
   void OnAdClosed(ClosedHandler handler);
+  // Raised on the SDK's thread when a load of this video fails (offline, or no fill).
+  void OnAdFailedToLoad(FailedHandler handler);
   void LoadAd(const AdRequest& request);
   bool IsLoaded() const;
   void Show();
@@ -118,8 +121,8 @@ class RewardedAd {
 
 }  // namespace ads
 
-// Settings of the SDK stand-in, from the data directory's services.json ("ads" section) and
-// the command line. The ad unit identifiers have no built-in values.
+// Settings of the SDK stand-in: the content's services.json (the shipped defaults), then the
+// data directory's, then the command line. The ad unit identifiers have no built-in values.
 struct AdsSettings {
   std::string interstitialUnitId, bannerUnitId, rewardedUnitId;
   double loadDelay = 1.0;  // seconds of run time until a load completes

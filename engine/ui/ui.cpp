@@ -76,12 +76,12 @@ Image* Button::graphic() const {
 }
 
 Color Button::currentTint() const {
-  if (!interactable) return disabledColor;
+  if (!usable()) return disabledColor;
   return pressed_ ? pressedColor : normalColor;
 }
 
 bool Button::Click() {
-  if (!interactable || !isActiveAndEnabled()) return false;
+  if (!usable() || !isActiveAndEnabled()) return false;
   // A binding may destroy or deactivate this button; copy them first and keep it alive.
   auto self = sharedSelf();
   std::vector<Binding> calls = onClick;
@@ -151,6 +151,7 @@ PF_REGISTER_COMPONENT(Text, [](auto& t) {
 
 PF_REGISTER_COMPONENT(Button, [](auto& t) {
   t.field("interactable", &Button::interactable);
+  t.field("available", &Button::available);
   t.field("onClick", &Button::onClick);
   t.field("targetGraphic", &Button::targetGraphic);
   t.field("normalColor", &Button::normalColor);

@@ -113,6 +113,9 @@ class Text : public Component {
 class Button : public Component {
  public:
   bool interactable = true;
+  // False while what the button offers cannot be had now (a video that has not loaded): it
+  // looks and acts as not interactable, and `interactable` stays its owner's to set.
+  bool available = true;
   std::vector<Binding> onClick;
   Link<Image> targetGraphic;  // tinted by state; empty: the Image on this object
   Color normalColor{1, 1, 1, 1};
@@ -122,6 +125,7 @@ class Button : public Component {
   // Runs onClick as a click would: nothing when not interactable or not active. Errors in a
   // bound operation are logged and the remaining bindings still run.
   bool Click();
+  bool usable() const { return interactable && available; }
   bool pressed() const { return pressed_; }
   // The graphic that shows the button's state.
   Image* graphic() const;

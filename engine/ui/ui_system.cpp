@@ -61,7 +61,7 @@ std::vector<UiSystem::Node> UiSystem::Collect(bool pressedLook) const {
   auto walk = [&](auto& self, GameObject* o, NodeFrame f) -> void {
     if (!o->activeInHierarchy()) return;
     if (pressedLook)
-      if (auto* b = o->GetComponent<Button>(); b && b->pressed() && b->interactable) {
+      if (auto* b = o->GetComponent<Button>(); b && b->pressed() && b->usable()) {
         auto* rt = o->GetComponent<RectTransform>();
         Vec2 p = rt ? Vec2{f.rect.x + f.rect.width * rt->pivot.x, f.rect.y + f.rect.height * rt->pivot.y}
                     : f.rect.center();
@@ -100,7 +100,7 @@ bool UiSystem::PressAt(Vec2 screen) {
   pressed_.reset();
   Hit hit = HitTest(screen);
   if (!hit) return false;
-  if (hit.button && hit.button->interactable) {
+  if (hit.button && hit.button->usable()) {
     hit.button->pressed_ = true;
     pressed_ = hit.button->sharedSelf();
   }

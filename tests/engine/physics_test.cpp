@@ -74,6 +74,51 @@ class PhysicsTest : public ::testing::Test {
 
 using Strings = std::vector<std::string>;
 
+// ---- continuous collision and sleep ----
+
+// A ball thrown at a thin wall stops in front of it however fast it comes (the sweep is kept
+// where one step would carry it past the wall), at every fixed step the game uses.
+TEST_F(PhysicsTest, FastBallsDoNotPassThinWalls) {
+  struct Case {
+    float speed, step, radius, wall;
+  };
+  for (Case c : {Case{20, 0.02f, 0.4f, 0.2f}, Case{55, 0.0334f, 0.4f, 0.2f}, Case{30, 0.0334f, 0.1f, 0.05f},
+                 Case{8, 0.0334f, 0.4f, 0.2f}}) {
+    Engine e;
+    Scene& sc = e.scene();
+    GameObject* w = sc.CreateObject("wall");
+    w->transform.localPosition = {5, 0, 0};
+    w->AddComponent<BoxCollider2D>()->setSize({c.wall, 4});
+    GameObject* b = sc.CreateObject("ball");
+    auto* rb = b->AddComponent<Rigidbody2D>();
+    rb->setGravityScale(0);
+    b->AddComponent<CircleCollider2D>()->setRadius(c.radius);
+    e.Frame(c.step);
+    rb->setVelocity({c.speed, 0});
+    for (int i = 0; i < 60; ++i) e.Frame(c.step);
+    EXPECT_LT(b->transform.position().x, 5.0f) << c.speed << " at " << c.step << " s, radius " << c.radius;
+  }
+}
+
+// Balls dropped into a box at the game's step come to rest and Box2D puts them to sleep (the
+// sweep against the floor used to wake every ball of a pile in every step).
+TEST_F(PhysicsTest, RestingPileSleeps) {
+  Time::fixedDeltaTime = 0.0334f;
+  box("floor", {0, -0.25f}, {6, 0.5f});
+  box("left", {-3.25f, 3}, {0.5f, 6});
+  box("right", {3.25f, 3}, {0.5f, 6});
+  std::vector<GameObject*> balls;
+  for (int i = 0; i < 30; ++i) balls.push_back(ball(std::string("b").append(std::to_string(i)), {-2.4f + (i % 7) * 0.8f, 1 + (i / 7) * 0.9f}, 0.4f));
+  for (int i = 0; i < 30 * 8; ++i) engine.Frame(0.0334);
+  Time::fixedDeltaTime = 0.02f;
+  int awake = 0;
+  for (GameObject* b : balls) {
+    EXPECT_GT(at(b).y, 0.3f);
+    awake += b->GetComponent<Rigidbody2D>()->IsAwake();
+  }
+  EXPECT_EQ(awake, 0);
+}
+
 // ---- bodies and transforms ----
 
 TEST_F(PhysicsTest, DynamicBodyFallsAndWritesWorldPoseThroughItsParent) {

@@ -72,9 +72,12 @@ TEST_F(GameFlow, FreshInstallBuildsLevelOneBelowTheMenu) {
   EXPECT_FALSE(active(gm().menuPipesMiddle));
   ASSERT_EQ(gm()._balls.size(), 20u);
   Vec3 spawn = gm()._menuSpawnPosition->transform.position();
-  for (auto& b : gm()._balls) {
+  for (size_t i = 0; i < gm()._balls.size(); ++i) {
+    GameObject* b = gm()._balls[i].get();
     EXPECT_EQ(b->parent(), gm().ballsContainer.get());
-    EXPECT_FLOAT_EQ(b->transform.position().y, spawn.y);
+    Vec3 at = GameManager::BallSpawnPoint(spawn, static_cast<int>(i));
+    EXPECT_FLOAT_EQ(b->transform.position().x, at.x);
+    EXPECT_FLOAT_EQ(b->transform.position().y, at.y);
   }
 }
 
@@ -102,6 +105,12 @@ TEST_P(StoredProgress, PicksTheLevelAfterTheStoredCount) {
   EXPECT_EQ(gm().currentLevelNumber, at(c.level, c.levelFromEnd));
   EXPECT_EQ(PlayerPrefs::GetInt("LevelCompleted"), at(c.storedAfter, c.storedAfterFromEnd));
   EXPECT_EQ(gm()._currentLevel->GetComponent<LevelManager>()->levelNumber, at(c.level, c.levelFromEnd));
+  // The bar, once on screen, shows the count as it stands after start-up.
+  gm().gameplayPanel->SetActive(true);
+  Frames(1);
+  int count = at(c.storedAfter, c.storedAfterFromEnd);
+  EXPECT_EQ(gm().topProgressBar->levelsCounter, count / 5);
+  EXPECT_FLOAT_EQ(gm().topProgressBar->fillAmount, static_cast<float>(count % 5) * 0.2f);
 }
 INSTANTIATE_TEST_SUITE_P(Counts, StoredProgress,
                          ::testing::Values(StoredCase{2, false, 3, false, 2, false},
@@ -154,14 +163,21 @@ TEST_F(GameFlow, RestartRebuildsInPlaceAndPutsBallsAtTheStart) {
   for (auto& b : gm()._balls) EXPECT_TRUE(b->activeSelf());
 }
 
+// The set stands in a column rising from the start position, each ball within the jitter of
+// its place, no two balls on one spot.
 TEST_F(GameFlow, RestartPlacesBallsWithinTheJitter) {
   StartWith();
   Call("GameManager", "RestartLevel");  // positions are checked before any physics step
   Vec3 p = board().startPosition->transform.position();
-  for (auto& b : gm()._balls) {
-    Vec3 q = b->transform.position();
-    EXPECT_LE(std::fabs(q.x - p.x), 0.005f);
-    EXPECT_FLOAT_EQ(q.y, p.y);
+  for (size_t i = 0; i < gm()._balls.size(); ++i) {
+    Vec3 q = gm()._balls[i]->transform.position();
+    Vec3 at = GameManager::BallSpawnPoint(p, static_cast<int>(i));
+    EXPECT_LE(std::fabs(q.x - at.x), 0.005f);
+    EXPECT_FLOAT_EQ(q.y, at.y);
+    for (size_t j = 0; j < i; ++j) {
+      Vec3 o = gm()._balls[j]->transform.position();
+      EXPECT_GT(std::hypot(q.x - o.x, q.y - o.y), 0.75f) << i << " and " << j;
+    }
   }
 }
 

@@ -117,16 +117,42 @@ TEST_F(AdsManagerTest, InterstitialIsRequestedAgainWhenShownAndShowsOnlyWhenLoad
   EXPECT_EQ(AdsSdk::onScreen(), AdsSdk::OnScreen::Interstitial);
 }
 
-TEST_F(AdsManagerTest, FailedLoadsStayUnloadedForTheRun) {
+// A failed rewarded load is tried again after a back-off that doubles while the loads keep
+// failing (2 s, then 4 s) and starts again at 2 s once a video has loaded. Only the rewarded
+// video is retried.
+TEST_F(AdsManagerTest, FailedRewardedLoadsAreRetriedAfterABackOff) {
   ASSERT_TRUE(AdsSdk::AnswerScript("fail_load"));  // the first request (the rewarded video)
   auto* m = start();
-  seconds(5);
-  EXPECT_FALSE(m->rewardedAd->IsLoaded());
+  seconds(2.9);  // failed at 1 s: the retry is due 2 s later
+  EXPECT_EQ(count(ads, "request rewarded"), 1);
+  EXPECT_EQ(count(ads, "RetryRewardedAd "), 1);
+  EXPECT_FALSE(m->RewardedVideoReady());
   m->RewardedID = 2;
   m->ShowRewardedAd();
   EXPECT_EQ(AdsSdk::onScreen(), AdsSdk::OnScreen::None);
-  EXPECT_EQ(count(ads, "request rewarded"), 1) << "nothing is retried";
-  EXPECT_EQ(m->RewardedID, 2) << "the skip button's kind waits for a video that never plays";
+  EXPECT_EQ(m->RewardedID, 2) << "the skip button's kind waits for a video";
+
+  Platform::SetOffline(true);
+  seconds(0.2);
+  EXPECT_EQ(count(ads, "request rewarded"), 2) << "retried";
+  seconds(4.8);  // failed again (offline) at 4 s: the next try 4 s later
+  EXPECT_EQ(count(ads, "request rewarded"), 2);
+  Platform::SetOffline(false);
+  seconds(0.2);
+  EXPECT_EQ(count(ads, "request rewarded"), 3);
+  seconds(1.0);
+  EXPECT_TRUE(m->RewardedVideoReady());
+  EXPECT_EQ(count(ads, "request interstitial"), 1) << "only the rewarded video is retried";
+
+  // After a video has loaded, the next failure waits the first back-off again.
+  ASSERT_TRUE(AdsSdk::AnswerScript("fail_load"));
+  m->ShowRewardedAd();
+  ASSERT_EQ(AdsSdk::onScreen(), AdsSdk::OnScreen::Rewarded);
+  ASSERT_TRUE(AdsSdk::AnswerScript("close"));  // the close requests the next one, which fails
+  seconds(2.9);
+  EXPECT_EQ(count(ads, "request rewarded"), 4);
+  seconds(0.3);
+  EXPECT_EQ(count(ads, "request rewarded"), 5);
 }
 
 TEST_F(AdsManagerTest, RewardedVideoWatchedOrClosedEarly) {

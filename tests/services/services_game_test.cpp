@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "engine/platform/ads_sdk.hpp"
+#include "engine/platform/platform.hpp"
 #include "engine/prefs/player_prefs.hpp"
 #include "engine/ui/ui.hpp"
 #include "game/game_manager.hpp"
@@ -64,8 +65,9 @@ TEST_F(ServicesGame, BannerShowsTwoSecondsAfterStartAndStaysThroughPlay) {
   EXPECT_EQ(adRecords("hide", "banner"), 1) << "only the hidden load at start";
 }
 
+// A deployment that blanks the shipped demo units.
 TEST_F(ServicesGame, WithoutUnitIdentifiersNothingLoadsAndTheGamePlaysOn) {
-  StartGame("{}");
+  StartGame(R"({"ads": {"interstitialUnitId": "", "bannerUnitId": "", "rewardedUnitId": ""}})");
   Seconds(2.5);
   EXPECT_FALSE(AdsSdk::bannerVisible());
   EXPECT_EQ(logged("warning: ads: no ad unit identifier is configured for the banner; it will not load"), 1);
@@ -232,6 +234,60 @@ TEST_F(ServicesGame, EachRunIsASessionOfItsOwn) {
   std::string fresh = text(b / "analytics.jsonl");
   EXPECT_EQ(fresh, text(a / "analytics.jsonl").substr(0, fresh.size())) << "a fresh directory: the same first session";
   EXPECT_EQ(lines(b).size(), first);
+}
+
+
+// A fresh install, with no settings of its own: the shipped demo units load, the banner shows,
+// the interstitial follows a result and a rewarded video pays its reward.
+TEST_F(ServicesGame, FreshInstallShowsTheDemoAdsAndPaysTheirRewards) {
+  ASSERT_FALSE(std::filesystem::exists(dataDir() / "services.json"));
+  Start();
+  Frames(1);
+  Seconds(2.5);
+  EXPECT_TRUE(AdsSdk::bannerVisible());
+  for (auto& l : LogLines()) EXPECT_EQ(l.find("no ad unit identifier"), std::string::npos) << l;
+  gm().levelCoinsGained = 100;
+  ASSERT_TRUE(Call("GameManager", "LevelComplete"));
+  Seconds(3.6);
+  EXPECT_EQ(AdsSdk::onScreen(), AdsSdk::OnScreen::Interstitial);
+  ASSERT_TRUE(actions().Ad("close"));
+  Seconds(1.0);  // the panel's buttons come in
+  Press("Canvas/LevelCompletedPanel/Panel/Buttons/DoubleCoinsButton");
+  ASSERT_EQ(AdsSdk::onScreen(), AdsSdk::OnScreen::Rewarded);
+  ASSERT_TRUE(actions().Ad("earn"));
+  Frames(2);
+  EXPECT_EQ(PlayerPrefs::GetInt("Coins"), 400);
+}
+
+// An offer is shown as unavailable while its video cannot be shown (not loaded yet, offline),
+// and a press on it asks for nothing; once a video is ready it is offered again. A double-coins
+// button already used stays off whatever the videos do.
+TEST_F(ServicesGame, OffersWithoutAVideoShowAsUnavailable) {
+  StartGame(R"({"ads": {"loadDelay": 2.0}})");
+  const std::string offer = "Canvas/MenuPanel/FreeCoins";
+  auto* button = Find(offer)->GetComponent<ui::Button>();
+  Seconds(1.0);  // the offer slides in; its video is still loading
+  EXPECT_FALSE(button->available);
+  EXPECT_EQ(button->currentTint(), button->disabledColor);
+  int asked = adRecords("ShowRewardedAd", "");
+  Press(offer);
+  EXPECT_EQ(adRecords("ShowRewardedAd", ""), asked) << "a press on an unavailable offer asks for nothing";
+  Seconds(1.2);
+  EXPECT_TRUE(button->available);
+  EXPECT_EQ(button->currentTint(), button->normalColor);
+  Platform::SetOffline(true);
+  Frames(1);
+  EXPECT_FALSE(button->available) << "offline, no video can be shown";
+  Platform::SetOffline(false);
+  Frames(1);
+  EXPECT_TRUE(button->available);
+
+  auto* twice = gm().DoubleCoinsButton.get();
+  ASSERT_TRUE(Call("GameManager", "DoubleCoinsADFinished"));
+  gm().levelCompletedPanel->SetActive(true);
+  Frames(1);
+  EXPECT_TRUE(twice->available);
+  EXPECT_FALSE(twice->usable()) << "used once for this level";
 }
 
 }  // namespace

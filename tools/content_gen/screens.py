@@ -109,6 +109,10 @@ def button(name, rt, sprite_name, on_click, caption=None, caption_size=64, icon_
               kids, active=active)
 
 
+# On every button that offers a rewarded video: shown as unavailable while no video is ready.
+REWARDED_OFFER = {"type": "GUI_RewardedOffer"}
+
+
 def video_mark(pos=(-14, 14), size=78):
     """The badge that marks a button as a rewarded video."""
     return icon("VideoMark", "icon_video", rect((1, 1), pos, (size, size), pivot=(1, 1)))
@@ -184,6 +188,7 @@ def menu_panel():
         image("ui_button_yellow", raycast=True),
         {"type": "Button", "onClick": [call(MENU + "/FreeCoins", "GetFreeCoins", "GUI_FreeCoins")]},
         {"type": "GUI_FreeCoins"},
+        REWARDED_OFFER,
         # Slides in from the left at launch; the earned reward plays it back out.
         tween("LocalMove", (-300, -90, 0), (30, -90, 0), 0.5, "OutBack", delay=0.8, autoplay=True),
     ], [
@@ -358,7 +363,8 @@ def complete_main():
         button("DoubleCoinsButton", rect((0.5, 0), (0, 20), (400, 160), pivot=(0.5, 0)), "ui_button_yellow",
                [call(COMPLETE, "DoubleCoins", "GUI_Complete")], caption="x4", caption_size=74,
                caption_rect=rect((0.5, 0.5), (30, 4), (200, 110)),
-               children=[icon("Coin", "icon_coin", rect((0, 0.5), (70, 4), (80, 80))), video_mark()]),
+               children=[icon("Coin", "icon_coin", rect((0, 0.5), (70, 4), (80, 80))), video_mark()],
+               components=[REWARDED_OFFER]),
         round_button("RestartButton", rect((0, 0), (70, 20), (160, 160), pivot=(0, 0)),
                      [call(COMPLETE, "Restart", "GUI_Complete"), hide(COMPLETE), show(GAMEPLAY)], "icon_restart"),
         round_button("HomeButton", rect((1, 0), (-70, 20), (160, 160), pivot=(1, 0)), home, "icon_home"),
@@ -417,7 +423,8 @@ def failed_panel():
                [call(FAILED, "Restart", "GUI_Failed"), hide(FAILED), show(GAMEPLAY)], caption="RETRY",
                caption_size=90),
         button("SkipButton", rect((0.5, 0), (0, 20), (400, 160), pivot=(0.5, 0)), "ui_button_blue",
-               [call(FAILED, "SkipLevel", "GUI_Failed")], caption="SKIP", caption_size=74, children=[video_mark()]),
+               [call(FAILED, "SkipLevel", "GUI_Failed")], caption="SKIP", caption_size=74, children=[video_mark()],
+               components=[REWARDED_OFFER]),
         round_button("HomeButton", rect((1, 0), (-70, 20), (160, 160), pivot=(1, 0)), home, "icon_home"),
     ])
     return panel("LevelFailedPanel", [
@@ -483,7 +490,8 @@ def buy_row(page, op, price, video_name):
                                size=40, color=SOFT_INK)]),
         button(video_name, rect((0.5, 0), (240, 200), (230, 180), pivot=(0.5, 0)), "ui_button_yellow",
                [call(SHOP, "GetFreeCoins", "GUI_FreeCoins")], caption="+500", caption_size=56,
-               caption_rect=rect((0.5, 0.5), (0, 4), (190, 90)), children=[video_mark((10, 20), 70)]),
+               caption_rect=rect((0.5, 0.5), (0, 4), (190, 90)), children=[video_mark((10, 20), 70)],
+               components=[REWARDED_OFFER]),
     ]
 
 

@@ -1,0 +1,659 @@
+#include "app/solve_report.hpp"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "app/solve.hpp"
+#include "app/solve_orders.hpp"
+#include "app/state_dump.hpp"
+#include "engine/core/log.hpp"
+#include "engine/core/scene.hpp"
+#include "engine/physics/physics.hpp"
+#include "pieces/pin_script.hpp"
+
+namespace pf::app {
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+
+namespace {
+
+constexpr double kGrace = 2.5;      // a bomb's 2 s fuse, a ball still rolling in
+constexpr double kCell = 0.04;      // world units: 2 px of the reference canvas
+const double kPaces[] = {0, 1.5, 3};  // the stored solution: at rest, 1.5 s, 3 s between actions
+const char* const kPaceNames[] = {"settled", "1.5s", "3s"};
+
+std::string levelName(int level) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "level%02d", level);
+  return buf;
+}
+
+std::vector<std::string> readLines(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) throw std::runtime_error("cannot read " + path);
+  std::vector<std::string> out;
+  for (std::string s; std::getline(in, s);)
+    if (s.find_first_not_of(" \t\r") != std::string::npos) out.push_back(s);
+  return out;
+}
+
+template <class F>
+void walk(const GameObject* o, F&& fn) {
+  fn(o);
+  for (auto& c : o->children()) walk(c.get(), fn);
+}
+
+std::vector<const Collider2D*> collidersTagged(const GameObject* root, const Tag& tag) {
+  std::vector<const Collider2D*> out;
+  walk(root, [&](const GameObject* o) {
+    if (!o->activeInHierarchy() || !o->CompareTag(tag)) return;
+    for (auto& c : o->components())
+      if (auto* col = dynamic_cast<const Collider2D*>(c.get())) out.push_back(col);
+  });
+  return out;
+}
+
+// What a control's tap areas are made of, and the object they belong to.
+const GameObject* controlRoot(const GameObject* aim, const SolveAction& a) {
+  if (a.kind == "turn") return aim->parent() ? aim->parent() : aim;
+  if (a.kind == "cut") {
+    for (const GameObject* o = aim; o; o = o->parent())
+      if (o->GetComponent("Ropes")) return o;
+  }
+  return aim;
+}
+Tag tapTag(const SolveAction& a) {
+  return Tag(a.kind == "tap" ? "Pin" : a.kind == "turn" ? "RotationPipe" : "Link");
+}
+
+}  // namespace
+
+BoardGeometry MeasureGeometry(const Scene& scene, const std::vector<SolveAction>& actions) {
+  BoardGeometry g;
+  GameObject* board = BoardInPlay(scene);
+  if (!board) throw std::runtime_error("no board in play");
+  const Vec2 origin = board->transform.position().xy();
+  auto px = [&](Vec2 w) { return std::pair<double, double>((w.x - origin.x) * kPixelsPerUnit, (w.y - origin.y) * kPixelsPerUnit); };
+
+  // Each control's cells of a grid over its tap colliders.
+  std::vector<std::set<std::pair<int, int>>> cells(actions.size());
+  std::vector<std::vector<std::pair<int, int>>> rims(actions.size());
+  std::map<std::pair<int, int>, int> owner;
+  for (size_t i = 0; i < actions.size(); ++i) {
+    const SolveAction& a = actions[i];
+    const GameObject* aim = ResolvePath(scene, a.target);
+    if (!aim) throw std::runtime_error("cannot find " + a.target);
+    const GameObject* root = controlRoot(aim, a);
+    auto cols = collidersTagged(root, tapTag(a));
+    // The centre a finger aims at: a pin's head, else the spot the solver taps.
+    std::optional<Vec2> centre;
+    if (a.kind == "tap")
+      for (auto& ch : root->children())
+        if (ch->name() == "Head" && ch->CompareTag(Tag("Pin"))) centre = ch->transform.position().xy();
+    if (!centre) centre = ColliderCentre(*aim);
+    g.centres.push_back(px(centre.value_or(aim->transform.position().xy())));
+    for (const Collider2D* c : cols) {
+      Bounds2D b = c->bounds();
+      for (int ix = static_cast<int>(std::floor(b.min.x / kCell)); ix <= static_cast<int>(std::ceil(b.max.x / kCell)); ++ix)
+        for (int iy = static_cast<int>(std::floor(b.min.y / kCell)); iy <= static_cast<int>(std::ceil(b.max.y / kCell));
+             ++iy) {
+          Vec2 p{static_cast<float>(ix * kCell), static_cast<float>(iy * kCell)};
+          if (!c->OverlapPoint(p) || !cells[i].insert({ix, iy}).second) continue;
+          auto [it, fresh] = owner.emplace(std::pair{ix, iy}, static_cast<int>(i));
+          if (!fresh && it->second != static_cast<int>(i) && !g.overlap) {
+            g.overlap = true;
+            g.closest = actions[static_cast<size_t>(it->second)].label + " / " + a.label;
+          }
+        }
+    }
+    for (auto& c : cells[i]) {
+      auto [x, y] = c;
+      if (!cells[i].count({x + 1, y}) || !cells[i].count({x - 1, y}) || !cells[i].count({x, y + 1}) ||
+          !cells[i].count({x, y - 1}))
+        rims[i].push_back(c);
+    }
+  }
+  for (size_t i = 0; i < actions.size(); ++i)
+    for (size_t j = i + 1; j < actions.size(); ++j) {
+      double dc = std::hypot(g.centres[i].first - g.centres[j].first, g.centres[i].second - g.centres[j].second);
+      if (g.minCentrePx < 0 || dc < g.minCentrePx) g.minCentrePx = dc;
+      double best = -1;
+      for (auto& a : rims[i])
+        for (auto& b : rims[j]) {
+          double d = std::hypot(a.first - b.first, a.second - b.second);
+          if (best < 0 || d < best) best = d;
+        }
+      // Cells are centres: neighbouring cells of two areas stand one cell apart with no gap.
+      double gap = best < 0 ? -1 : std::max(0.0, (best - 1) * kCell * kPixelsPerUnit);
+      bool shared = false;
+      for (auto& c : cells[i])
+        if (cells[j].count(c)) {
+          shared = true;
+          break;
+        }
+      if (shared) gap = 0;
+      if (gap >= 0 && (g.minGapPx < 0 || gap < g.minGapPx)) {
+        g.minGapPx = gap;
+        if (!g.overlap) g.closest = actions[i].label + " / " + actions[j].label;
+      }
+    }
+
+  // The machinery: the controls, the hazards and every piece that acts or moves (triggers,
+  // bodies that are not static; balls aside), between the start pipe's mouth and the cup.
+  const Tag ballTag("Balls");
+  static const char* const kPieceTags[] = {"Pin",    "RotationPipe", "Link",       "Blade",  "BurstingSpikes", "Lava",
+                                           "Poision", "Drum",        "Bomb",       "IceBar", "Bricks",         "End Portal"};
+  static const char* const kHazardTags[] = {"Blade", "BurstingSpikes", "Lava", "Poision", "Drum", "Bomb"};
+  static const char* const kFrame[] = {"StartPipe", "StartCounter", "StartPosition", "Cup", "Blocker", "EndPipe",
+                                       "Outlet",    "CompletionEffect", "Frame",       "Funnel"};
+  double mouth = origin.y + 12.5, cupTop = origin.y - 8.2;
+  float lo = 1e9f, hi = -1e9f;
+  for (auto& top : board->children()) {
+    const std::string& name = top->name();
+    bool frame = false;
+    for (const char* f : kFrame) frame = frame || name.rfind(f, 0) == 0;
+    if (name == "StartPipe")
+      walk(top.get(), [&](const GameObject* o) {
+        if (auto* c = o->GetComponent<Collider2D>()) mouth = std::min<double>(mouth, c->bounds().min.y);
+      });
+    if (name == "CupCounter")
+      if (auto* c = top->GetComponent<Collider2D>()) cupTop = c->bounds().max.y;
+    if (frame) continue;
+    walk(top.get(), [&](const GameObject* o) {
+      if (!o->activeInHierarchy() || o->CompareTag(ballTag)) return;
+      bool piece = false, hazard = false;
+      for (const char* t : kPieceTags) piece = piece || o->CompareTag(Tag(t));
+      for (const char* t : kHazardTags) hazard = hazard || o->CompareTag(Tag(t));
+      for (auto& c : o->components()) {
+        auto* col = dynamic_cast<const Collider2D*>(c.get());
+        if (!col) continue;
+        Rigidbody2D* rb = col->attachedRigidbody();
+        bool moves = rb && rb->bodyType() != RigidbodyType2D::Static;
+        if (!(piece || col->isTrigger() || moves)) continue;
+        Bounds2D b = col->bounds();
+        lo = std::min(lo, b.min.y);
+        hi = std::max(hi, b.max.y);
+        if (hazard) g.hazards.push_back(px(b.center()));
+      }
+    });
+  }
+  if (hi > lo && mouth > cupTop) {
+    double span = std::min<double>(hi, mouth) - std::max<double>(lo, cupTop);
+    g.machineryShare = std::clamp(span / (mouth - cupTop), 0.0, 1.0);
+  }
+  return g;
+}
+
+std::vector<std::pair<std::string, std::vector<int>>> RulesOfThumb(const BoardGeometry& g) {
+  const int n = static_cast<int>(g.centres.size());
+  std::vector<int> idx(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) idx[static_cast<size_t>(i)] = i;
+  auto sorted = [&](auto less) {
+    std::vector<int> o = idx;
+    std::stable_sort(o.begin(), o.end(), less);
+    return o;
+  };
+  auto c = [&](int i) { return g.centres[static_cast<size_t>(i)]; };
+  std::vector<std::pair<std::string, std::vector<int>>> out;
+  out.push_back({"lowest first", sorted([&](int a, int b) { return c(a).second < c(b).second; })});
+  out.push_back({"highest first", sorted([&](int a, int b) { return c(a).second > c(b).second; })});
+  out.push_back({"left first", sorted([&](int a, int b) { return c(a).first < c(b).first; })});
+  out.push_back({"right first", sorted([&](int a, int b) { return c(a).first > c(b).first; })});
+  if (!g.hazards.empty() && n > 1) {
+    auto near = [&](int i) {
+      double best = 1e18;
+      for (auto& h : g.hazards) best = std::min(best, std::hypot(h.first - c(i).first, h.second - c(i).second));
+      return best;
+    };
+    int nearest = 0;
+    for (int i = 1; i < n; ++i)
+      if (near(i) < near(nearest)) nearest = i;
+    std::vector<int> o = out[0].second;  // the rest lowest first
+    o.erase(std::find(o.begin(), o.end(), nearest));
+    o.push_back(nearest);
+    out.push_back({"hazard's neighbour last", o});
+  }
+  return out;
+}
+
+std::vector<std::string> PacedSolution(const std::vector<std::string>& lines, double gap) {
+  if (gap <= 0) return lines;
+  std::vector<std::string> out;
+  bool acted = false;
+  for (auto& l : lines) {
+    json j = json::parse(l, nullptr, false);
+    const std::string what = j.is_object() ? j.value("do", "") : "";
+    if (what == "tap" || what == "hold") acted = true;
+    if (acted && what == "wait_until" && j.value("until", "") == "settled") {
+      // The pointer held off the board marks the time.
+      out.push_back(json{{"do", "hold"}, {"world", {100, 100}}, {"frames", static_cast<int>(std::lround(gap * 60))}}.dump());
+      continue;
+    }
+    out.push_back(l);
+  }
+  return out;
+}
+
+json MeasureBoardSeed(const ReportSettings& s, int level, int seed) {
+  auto t0 = std::chrono::steady_clock::now();
+  json r = {{"level", level}, {"seed", seed}, {"error", ""}};
+  try {
+    BoardRun run(s.contentDir, level, static_cast<uint64_t>(seed));
+    PlayOutcome out = run.Run(0);  // the restart of the board
+    if (out != PlayOutcome::Open) throw std::runtime_error(std::string("the restart ends ") + PlayOutcomeName(out));
+
+    // The stored solution at each pace, each from a copy of the restarted game.
+    json sol = json::object();
+    std::vector<std::string> solution;
+    try {
+      solution = readLines(SolutionPath(s.contentDir, level, true));
+    } catch (const std::exception&) {
+    }
+    const std::string res = (fs::path(SolveScratchDir()) / ("pace-" + std::to_string(getpid()))).string();
+    for (size_t p = 0; p < std::size(kPaces); ++p) {
+      if (solution.empty()) {
+        sol[kPaceNames[p]] = "missing";
+        continue;
+      }
+      fs::remove(res);
+      int st = InCopy([&] {
+        run.Script(PacedSolution(solution, kPaces[p]));
+        std::ofstream(res) << PlayOutcomeName(run.Run(kGrace));
+      });
+      std::string got;
+      std::ifstream(res) >> got;
+      sol[kPaceNames[p]] = st == 0 && !got.empty() ? got : std::string("crashed");
+    }
+    r["solution"] = sol;
+
+    run.Script(SequenceScript({}, false));  // the balls in, the board at rest
+    out = run.Run(0);
+    if (out != PlayOutcome::Open)
+      throw std::runtime_error(std::string("before any action the board ") + PlayOutcomeName(out));
+    // Left alone, the board must neither win nor fail nor stall silently: the player is to act.
+    {
+      fs::remove(res);
+      int st = InCopy([&] { std::ofstream(res) << PlayOutcomeName(run.Run(kGrace)); });
+      std::string got;
+      std::ifstream(res) >> got;
+      r["idle"] = st == 0 ? got : "crashed";
+    }
+    fs::remove(res);
+
+    std::vector<SolveAction> actions = BoardActionsIn(run.scene());
+    json controls = json::array();
+    for (auto& a : actions) controls.push_back({{"kind", a.kind}, {"label", a.label}, {"target", a.target}});
+    r["controls"] = controls;
+    BoardGeometry g = MeasureGeometry(run.scene(), actions);
+    r["geometry"] = {{"centres", g.centres},     {"minCentrePx", g.minCentrePx}, {"minGapPx", g.minGapPx},
+                     {"overlap", g.overlap},     {"closest", g.closest},         {"machinery", g.machineryShare},
+                     {"hazards", g.hazards.size()}};
+    auto rules = RulesOfThumb(g);
+    std::vector<std::vector<int>> extra;
+    for (auto& [name, o] : rules) extra.push_back(o);
+    OrderSet set = OrdersOf(static_cast<int>(actions.size()), level, s.maxComplete, s.sample, extra);
+    Exploration ex = ExploreOrders(run, actions, set.orders, {});
+    json ends = json::array();
+    for (auto& e : ex.ends) ends.push_back({e.outcome, e.used});
+    r["orders"] = set.orders;
+    r["complete"] = set.complete;
+    r["ends"] = ends;
+    r["runs"] = ex.runs;
+    json ruleOrders = json::object();
+    for (auto& [name, o] : rules) ruleOrders[name] = o;
+    r["rules"] = ruleOrders;
+    std::vector<std::string> errs = run.errors();
+    for (auto& e : ex.errors)
+      if (std::find(errs.begin(), errs.end(), e) == errs.end()) errs.push_back(e);
+    r["gameErrors"] = errs;
+  } catch (const std::exception& e) {
+    r["error"] = e.what();
+  }
+  r["seconds"] = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  return r;
+}
+
+json SummariseBoard(const std::vector<json>& seeds) {
+  json b = {{"level", seeds.at(0).at("level")}, {"seeds", seeds.size()}};
+  std::vector<std::string> errors;
+  double seconds = 0;
+  int runs = 0;
+  for (auto& s : seeds) {
+    seconds += s.value("seconds", 0.0);
+    runs += s.value("runs", 0);
+    if (!s.value("error", std::string()).empty())
+      errors.push_back("seed " + std::to_string(s.value("seed", 0)) + ": " + s["error"].get<std::string>());
+    for (auto& e : s.value("gameErrors", json::array()))
+      if (std::find(errors.begin(), errors.end(), "game error: " + e.get<std::string>()) == errors.end())
+        errors.push_back("game error: " + e.get<std::string>());
+  }
+  b["errors"] = errors;
+  b["seconds"] = seconds;
+  b["runs"] = runs;
+
+  // Seeds that measured the board all saw the same controls and orders.
+  std::vector<const json*> ok;
+  for (auto& s : seeds)
+    if (s.contains("ends")) ok.push_back(&s);
+  json sol = json::object();
+  for (const char* p : kPaceNames) {
+    int won = 0, played = 0;
+    for (auto& s : seeds)
+      if (s.contains("solution")) {
+        ++played;
+        if (s["solution"].value(p, "") == "won") ++won;
+      }
+    sol[p] = {{"won", won}, {"of", played}};
+  }
+  b["solution"] = sol;
+  json idle = json::array();
+  for (auto& s : seeds)
+    if (s.contains("idle") && s["idle"] != "stuck") idle.push_back({{"seed", s["seed"]}, {"outcome", s["idle"]}});
+  b["idleEnds"] = idle;
+  if (ok.empty()) return b;
+
+  const json& first = *ok.front();
+  b["controls"] = first["controls"].size();
+  b["controlList"] = first["controls"];
+  b["geometry"] = first["geometry"];
+  b["complete"] = first["complete"];
+  const size_t n = first["orders"].size();
+  b["orders"] = n;
+  double shareSum = 0;
+  int shortest = -1, shortestAny = -1, stuck = 0;
+  json stalls = json::array();
+  std::vector<bool> wonEverywhere(n, true);
+  for (const json* s : ok) {
+    int won = 0;
+    for (size_t i = 0; i < n; ++i) {
+      const json& e = (*s)["ends"][i];
+      const std::string out = e[0];
+      const int used = e[1];
+      if (out == "won") {
+        ++won;
+        if (shortestAny < 0 || used < shortestAny) shortestAny = used;
+      } else {
+        wonEverywhere[i] = false;
+      }
+      if (out != "won" && out != "failed") {
+        ++stuck;
+        if (stalls.size() < 8) stalls.push_back({{"seed", (*s)["seed"]}, {"order", (*s)["orders"][i]}, {"outcome", out}, {"used", used}});
+      }
+    }
+    shareSum += n ? static_cast<double>(won) / static_cast<double>(n) : 0;
+  }
+  for (size_t i = 0; i < n; ++i)
+    if (wonEverywhere[i]) {
+      const int used = (*ok.front())["ends"][i][1];
+      if (shortest < 0 || used < shortest) shortest = used;
+    }
+  b["winShare"] = shareSum / static_cast<double>(ok.size());
+  b["shortestWin"] = shortest >= 0 ? shortest : shortestAny;
+  b["stuckRuns"] = stuck;
+  b["stalls"] = stalls;
+  json rulesWon = json::array();
+  for (auto& [name, order] : first["rules"].items()) {
+    auto it = std::find(first["orders"].begin(), first["orders"].end(), order);
+    if (it == first["orders"].end()) continue;
+    size_t i = static_cast<size_t>(it - first["orders"].begin());
+    if (wonEverywhere[i]) rulesWon.push_back(name);
+  }
+  b["rulesWon"] = rulesWon;
+  return b;
+}
+
+namespace {
+
+double average(const json& boards, int from, const char* key, bool* any = nullptr) {
+  double sum = 0;
+  int count = 0;
+  for (auto& b : boards)
+    if (b["level"].get<int>() >= from && b.contains(key)) {
+      sum += b[key].get<double>();
+      ++count;
+    }
+  if (any) *any = count > 0;
+  return count ? sum / count : 0;
+}
+
+std::string fmt(const char* f, double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, f, v);
+  return buf;
+}
+
+}  // namespace
+
+std::vector<std::string> CheckLevelRules(const json& report) {
+  std::vector<std::string> v;
+  const json& boards = report.at("boards");
+  auto say = [&](int level, const std::string& s) { v.push_back("board " + std::to_string(level) + ": " + s); };
+  std::map<std::string, int> ruleWins;
+  for (auto& b : boards) {
+    const int n = b["level"];
+    for (auto& e : b["errors"]) say(n, e.get<std::string>());
+    for (auto& e : b["idleEnds"])
+      say(n, "left alone it ends " + e["outcome"].get<std::string>() + " (seed " + std::to_string(e["seed"].get<int>()) + ")");
+    if (!b.contains("orders")) continue;
+    if (b["stuckRuns"].get<int>() > 0) {
+      std::string ex;
+      for (auto& st : b["stalls"]) {
+        std::string order;
+        for (int i : st["order"]) {
+          if (!order.empty()) order += " > ";
+          order += b["controlList"][static_cast<size_t>(i)]["label"].get<std::string>();
+        }
+        ex = "seed " + std::to_string(st["seed"].get<int>()) + ": " + order + " ends " + st["outcome"].get<std::string>() +
+             " after " + std::to_string(st["used"].get<int>());
+        break;
+      }
+      say(n, std::to_string(b["stuckRuns"].get<int>()) + " runs neither win nor fail (" + ex + ")");
+    }
+    const int controls = b["controls"];
+    if (n >= 11 && controls < 3) say(n, std::to_string(controls) + " controls, under 3");
+    if (n >= 61 && controls < 4) say(n, std::to_string(controls) + " controls, under 4");
+    if (n >= 11 && b["winShare"].get<double>() >= 1) say(n, "every order wins");
+    if (b["shortestWin"].get<int>() < 0) say(n, "no order wins");
+    const json& g = b["geometry"];
+    if (g["overlap"].get<bool>()) say(n, "tap areas overlap (" + g["closest"].get<std::string>() + ")");
+    if (g["minCentrePx"].get<double>() >= 0 && g["minCentrePx"].get<double>() < 120)
+      say(n, "tap centres " + fmt("%.0f", g["minCentrePx"].get<double>()) + " px apart, under 120");
+    if (g["machinery"].get<double>() < 0.6)
+      say(n, "the machinery spans " + fmt("%.0f", 100 * g["machinery"].get<double>()) + "% of the height, under 60%");
+    for (auto& rule : b["rulesWon"]) ++ruleWins[rule.get<std::string>()];
+  }
+  for (auto& b : boards) {
+    const int n = b["level"];
+    for (auto& [pace, w] : b["solution"].items()) {
+      const int won = w["won"], of = w["of"];
+      // One miss in thirty seeds is allowed; on fewer seeds every one must win.
+      if (won < of - of / 30)
+        say(n, "the stored solution (" + pace + " between actions) wins on " + std::to_string(won) + " of " +
+                   std::to_string(of) + " seeds");
+    }
+  }
+  bool any = false;
+  double a11 = average(boards, 11, "winShare", &any);
+  if (any && a11 > 1.0 / 3) v.push_back("boards 11 on: winning orders " + fmt("%.2f", a11) + " on average, over 1/3");
+  double a31 = average(boards, 31, "shortestWin", &any);
+  if (any && a31 < 3) v.push_back("boards 31 on: shortest win " + fmt("%.2f", a31) + " actions on average, under 3");
+  double a61 = average(boards, 61, "winShare", &any);
+  if (any && a61 > 1.0 / 6) v.push_back("boards 61 on: winning orders " + fmt("%.2f", a61) + " on average, over 1/6");
+  const size_t count = boards.size();
+  for (auto& [rule, wins] : ruleWins)
+    if (static_cast<double>(wins) > static_cast<double>(count) / 5)
+      v.push_back("the rule \"" + rule + "\" wins " + std::to_string(wins) + " of " + std::to_string(count) +
+                  " boards, over a fifth");
+  return v;
+}
+
+std::string ReportTable(const json& report) {
+  std::ostringstream o;
+  char buf[512];
+  std::snprintf(buf, sizeof buf, "%-6s %4s %6s %6s %5s %5s %-17s %6s %6s %5s %6s %s\n", "board", "ctrl", "orders", "win",
+                "short", "stuck", "solution s/1.5/3", "centre", "gap", "span", "time", "rules that win");
+  o << buf;
+  for (auto& b : report["boards"]) {
+    std::string sol;
+    for (const char* p : kPaceNames) {
+      if (!sol.empty()) sol += " ";
+      sol += std::to_string(b["solution"][p]["won"].get<int>()) + "/" + std::to_string(b["solution"][p]["of"].get<int>());
+    }
+    if (!b.contains("orders")) {
+      std::snprintf(buf, sizeof buf, "%-6d %s\n", b["level"].get<int>(),
+                    b["errors"].empty() ? "no measure" : b["errors"][0].get<std::string>().c_str());
+      o << buf;
+      continue;
+    }
+    const json& g = b["geometry"];
+    std::string rules;
+    for (auto& r : b["rulesWon"]) rules += (rules.empty() ? "" : ", ") + r.get<std::string>();
+    std::snprintf(buf, sizeof buf, "%-6d %4d %5d%s %5.0f%% %5d %5d %-17s %6.0f %5.0f%s %4.0f%% %5.1fs %s\n",
+                  b["level"].get<int>(), b["controls"].get<int>(), b["orders"].get<int>(),
+                  b["complete"].get<bool>() ? " " : "*", 100 * b["winShare"].get<double>(), b["shortestWin"].get<int>(),
+                  b["stuckRuns"].get<int>(), sol.c_str(), g["minCentrePx"].get<double>(), g["minGapPx"].get<double>(),
+                  g["overlap"].get<bool>() ? "!" : " ", 100 * g["machinery"].get<double>(), b["seconds"].get<double>(),
+                  rules.c_str());
+    o << buf;
+  }
+  return o.str();
+}
+
+namespace {
+
+// Runs every (board, seed) in up to `jobs` processes at once; each result comes back as JSON
+// through a file.
+std::vector<json> runItems(const std::vector<std::pair<int, int>>& items, int jobs,
+                           const std::function<json(int, int)>& work) {
+  std::vector<json> results(items.size());
+  std::map<pid_t, size_t> running;
+  size_t next = 0, finished = 0;
+  auto resultFile = [&](size_t i) {
+    return (fs::path(SolveScratchDir()) / ("report-" + std::to_string(i) + ".json")).string();
+  };
+  std::fflush(stdout);
+  while (finished < items.size()) {
+    while (next < items.size() && static_cast<int>(running.size()) < jobs) {
+      size_t i = next++;
+      pid_t pid = fork();
+      if (pid < 0) throw std::runtime_error("cannot start a solver process");
+      if (pid == 0) {
+        int code = 0;
+        try {
+          json r = work(items[i].first, items[i].second);
+          std::ofstream(resultFile(i)) << r.dump();
+        } catch (const std::exception& e) {
+          std::fprintf(stderr, "%s: %s\n", levelName(items[i].first).c_str(), e.what());
+          code = 1;
+        }
+        std::fflush(stdout);
+        std::fflush(stderr);
+        _exit(code);
+      }
+      running[pid] = i;
+    }
+    int status = 0;
+    pid_t pid = waitpid(-1, &status, 0);
+    if (pid < 0) break;
+    auto it = running.find(pid);
+    if (it == running.end()) continue;
+    size_t i = it->second;
+    running.erase(it);
+    ++finished;
+    std::ifstream in(resultFile(i));
+    json r = json::parse(in, nullptr, false);
+    if (r.is_discarded() || !r.is_object())
+      r = {{"level", items[i].first}, {"seed", items[i].second},
+           {"error", "the solver process ended without a result (status " + std::to_string(status) + ")"}};
+    results[i] = r;
+  }
+  return results;
+}
+
+}  // namespace
+
+int RunReport(const ReportSettings& settings) {
+  SolveScratchDir();  // made before any fork, removed by the parent alone
+  Log::SetQuiet(true);
+  const int count = CountLevels(settings.contentDir);
+  if (count == 0) {
+    std::fprintf(stderr, "pinflow solve: no level boards under %s/levels\n", settings.contentDir.c_str());
+    return 1;
+  }
+  std::vector<int> levels = settings.levels;
+  if (levels.empty())
+    for (int n = 1; n <= count; ++n) levels.push_back(n);
+  for (int n : levels)
+    if (n < 1 || n > count) {
+      std::fprintf(stderr, "pinflow solve: there is no level %d (the content has %d)\n", n, count);
+      return 1;
+    }
+  const int seeds = std::max(1, settings.seeds), jobs = std::max(1, settings.jobs);
+  std::vector<std::pair<int, int>> items;
+  for (int n : levels)
+    for (int s = 1; s <= seeds; ++s) items.push_back({n, s});
+  auto t0 = std::chrono::steady_clock::now();
+  auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(); };
+  std::printf("pinflow solve --report: %zu board(s) x %d seed(s), %d job(s)\n", levels.size(), seeds, jobs);
+  auto results = runItems(items, jobs, [&](int level, int seed) {
+    json r = MeasureBoardSeed(settings, level, seed);
+    int won = 0;
+    for (auto& e : r.value("ends", json::array()))
+      if (e[0] == "won") ++won;
+    if (r["error"].get<std::string>().empty())
+      std::printf("%s seed %d: %zu orders, %d won, %d runs, solution %s (%.1f s)\n", levelName(level).c_str(), seed,
+                  r["ends"].size(), won, r["runs"].get<int>(), r["solution"]["settled"].get<std::string>().c_str(),
+                  r["seconds"].get<double>());
+    else
+      std::printf("%s seed %d: %s\n", levelName(level).c_str(), seed, r["error"].get<std::string>().c_str());
+    std::fflush(stdout);
+    return r;
+  });
+
+  json report = {{"content", settings.contentDir}, {"seeds", seeds}, {"jobs", jobs},
+                 {"maxComplete", settings.maxComplete}, {"sample", settings.sample}};
+  json boards = json::array();
+  std::map<int, std::vector<json>> by;
+  for (auto& r : results) by[r["level"].get<int>()].push_back(r);
+  for (auto& [level, rs] : by) boards.push_back(SummariseBoard(rs));
+  report["boards"] = boards;
+  report["wallSeconds"] = elapsed();
+  double cpu = 0;
+  for (auto& b : boards) cpu += b["seconds"].get<double>();
+  report["boardSeconds"] = cpu;
+
+  std::printf("\n%s", ReportTable(report).c_str());
+  std::printf("\n%zu board(s), %d seed(s): %.1f s of solver time, %.1f s on the clock with %d job(s)\n", levels.size(),
+              seeds, cpu, elapsed(), jobs);
+  int code = 0;
+  if (!settings.jsonPath.empty()) {
+    std::ofstream out(settings.jsonPath, std::ios::trunc);
+    out << report.dump(1) << "\n";
+    if (!out) {
+      std::fprintf(stderr, "pinflow solve: cannot write %s\n", settings.jsonPath.c_str());
+      code = 1;
+    } else {
+      std::printf("wrote %s\n", settings.jsonPath.c_str());
+    }
+  }
+  if (settings.checkRules) {
+    auto v = CheckLevelRules(report);
+    std::printf("\nlevel rules: %s\n", v.empty() ? "every rule met" : (std::to_string(v.size()) + " broken").c_str());
+    for (auto& s : v) std::printf("  %s\n", s.c_str());
+    if (!v.empty()) code = 1;
+  }
+  return code;
+}
+
+}  // namespace pf::app

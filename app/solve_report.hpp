@@ -1,0 +1,64 @@
+#pragma once
+// `pinflow solve --report`: the level designer's measuring tool. For each board and seed it
+// plays every order of the board's controls (a fixed sample of them on big boards), replays
+// the stored solution at three paces, and measures the tap areas and the machinery; then it
+// sums the seeds up per board, prints the table, writes it as JSON and checks the level rules.
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace pf {
+class Scene;
+}
+
+namespace pf::app {
+
+struct SolveAction;
+
+struct ReportSettings {
+  std::string contentDir;
+  std::vector<int> levels;   // empty: every board
+  int seeds = 2;             // seeds 1..seeds
+  int jobs = 1;
+  int maxComplete = 6;       // every order up to this many controls
+  int sample = 240;          // orders sampled above it
+  std::string jsonPath;      // where the report goes (empty: nowhere)
+  bool checkRules = false;
+};
+
+// Reference canvas pixels per world unit (1920 over the camera's 38.4).
+constexpr double kPixelsPerUnit = 50;
+
+// Where the player's fingers go on a board, and how much of its height the puzzle fills.
+struct BoardGeometry {
+  std::vector<std::pair<double, double>> centres;  // tap centre of each control, px from the board centre
+  double minCentrePx = -1;                         // closest two centres (-1: fewer than two)
+  double minGapPx = -1;                            // closest two tap areas (0 when they overlap)
+  bool overlap = false;
+  std::string closest;  // the pair of the smallest gap, by label
+  double machineryShare = 0;  // of the height between the start pipe's mouth and the cup
+  std::vector<std::pair<double, double>> hazards;  // px from the board centre
+};
+BoardGeometry MeasureGeometry(const Scene& scene, const std::vector<SolveAction>& actions);
+
+// Simple rules a player might try, as orders of the controls: lowest first, highest first,
+// left first, right first, and "leave the control nearest a hazard for last".
+std::vector<std::pair<std::string, std::vector<int>>> RulesOfThumb(const BoardGeometry& g);
+
+// One board on one seed (run in a job of its own); the JSON that `SummariseBoard` reads.
+nlohmann::json MeasureBoardSeed(const ReportSettings& s, int level, int seed);
+// The seeds of one board summed up.
+nlohmann::json SummariseBoard(const std::vector<nlohmann::json>& seeds);
+// Every rule the boards break, one line each (empty: all met).
+std::vector<std::string> CheckLevelRules(const nlohmann::json& report);
+// The table, as printed.
+std::string ReportTable(const nlohmann::json& report);
+
+// The whole command: 0 when it ran (and, with checkRules, every rule is met).
+int RunReport(const ReportSettings& settings);
+
+// A stored solution replayed with `gap` seconds between its actions in place of waiting for
+// the board to rest (0: unchanged).
+std::vector<std::string> PacedSolution(const std::vector<std::string>& lines, double gap);
+
+}  // namespace pf::app

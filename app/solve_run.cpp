@@ -1,0 +1,146 @@
+#include "app/solve_run.hpp"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "app/script.hpp"
+#include "app/session.hpp"
+#include "app/solve.hpp"
+#include "app/solve_watch.hpp"
+#include "app/state_dump.hpp"
+#include "app/trace_writer.hpp"
+#include "engine/core/scene.hpp"
+#include "engine/prefs/player_prefs.hpp"
+#include "engine/prefs/store.hpp"
+#include "game/game_manager.hpp"
+
+namespace pf::app {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A data directory for the sessions of this run (the store itself is kept in memory),
+// removed at exit by the process that made it.
+struct Scratch {
+  std::string dir;
+  pid_t owner = getpid();
+  Scratch() {
+    std::string base = (fs::temp_directory_path() / "pinflow-solve-XXXXXX").string();
+    if (!mkdtemp(base.data())) throw std::runtime_error("cannot make a temporary directory");
+    dir = base;
+  }
+  ~Scratch() {
+    std::error_code ec;
+    if (getpid() == owner) fs::remove_all(dir, ec);
+  }
+};
+
+}  // namespace
+
+const std::string& SolveScratchDir() {
+  static Scratch scratch;
+  return scratch.dir;
+}
+
+const char* PlayOutcomeName(PlayOutcome o) {
+  switch (o) {
+    case PlayOutcome::Won: return "won";
+    case PlayOutcome::Failed: return "failed";
+    case PlayOutcome::Open: return "stuck";
+    case PlayOutcome::Unsettled: return "never settles";
+    case PlayOutcome::NoStart: return "balls never entered";
+    case PlayOutcome::Lost: return "ball lost";
+  }
+  return "?";
+}
+
+BoardRun::BoardRun(const std::string& contentDir, int level, uint64_t seed, bool keepTrace) {
+  RunOptions o;
+  o.headless = true;
+  o.seed = seed;
+  o.contentDir = contentDir;
+  // Each process its own folder: the session opens a store file there before the memory
+  // store replaces it.
+  o.dataDir = (fs::path(SolveScratchDir()) / std::to_string(getpid())).string();
+  session_ = std::make_unique<Session>(o);
+  session_->trace()->KeepLines(keepTrace);
+  PlayerPrefs::Use(std::make_shared<MemoryStore>());
+  if (level > 1) PlayerPrefs::SetInt("LevelCompleted", level - 1);
+  GameManager::restartGame = false;  // as in a fresh program
+  observer_ = session_->trace()->Observe([this](const TraceWriter::Record& r) {
+    const std::string type = r.value("type", "");
+    if (type == "analytics") {
+      const std::string name = r.value("name", "");
+      if (name == "level_complete_1.1.1" && wonAt_ < 0) wonAt_ = gameTime();
+      if (name == "level_failed_1.1.1") failed_ = true;
+    } else if (type == "log" && r.value("level", "") == "error") {
+      errors_.push_back(r.value("text", ""));
+    }
+  });
+  session_->Start();
+}
+
+BoardRun::~BoardRun() {
+  script_.reset();
+  session_->trace()->Unobserve(observer_);
+  session_.reset();
+  PlayerPrefs::Use(std::make_shared<MemoryStore>());
+}
+
+void BoardRun::Script(const std::vector<std::string>& lines) {
+  if (script_ && script_->state() == ScriptExecutor::State::Running)
+    throw std::logic_error("BoardRun: new lines before the last ones are done");
+  std::vector<std::string> all;
+  if (!script_) all = RestartPrelude();
+  all.insert(all.end(), lines.begin(), lines.end());
+  std::vector<ScriptAction> actions;
+  for (size_t i = 0; i < all.size(); ++i) actions.push_back(ParseScriptLine(all[i], static_cast<int>(i) + 1));
+  script_ = std::make_unique<ScriptExecutor>(*session_, std::move(actions));
+}
+
+PlayOutcome BoardRun::Run(double grace) {
+  if (!script_) Script({});
+  double doneAt = -1;
+  for (;;) {
+    script_->Step();
+    const double now = gameTime();
+    if (failed_) return PlayOutcome::Failed;
+    if (wonAt_ >= 0 && now >= wonAt_ + kWinHoldSeconds) return PlayOutcome::Won;
+    if (ballLost()) return PlayOutcome::Lost;
+    if (script_->state() == ScriptExecutor::State::WaitTimeout)
+      return StartFilled(scene()) ? PlayOutcome::Unsettled : PlayOutcome::NoStart;
+    if (script_->state() != ScriptExecutor::State::Running && wonAt_ < 0) {
+      if (doneAt < 0) doneAt = now;
+      if (now >= doneAt + grace) return PlayOutcome::Open;
+    }
+    if (now >= kMaxGameSeconds) return PlayOutcome::Unsettled;
+    session_->Frame(kFrameDt);
+  }
+}
+
+Scene& BoardRun::scene() { return session_->engine().scene(); }
+double BoardRun::gameTime() const { return Time::unscaledTimeD; }
+
+std::vector<std::string> BoardRun::traceLines() const {
+  session_->trace()->Flush();
+  return session_->trace()->lines();
+}
+
+// A ball outside the board in play (below its bottom edge or beyond its sides): it fell
+// through a gap in the walls and will never reach the cup.
+bool BoardRun::ballLost() {
+  GameObject* board = BoardInPlay(scene());
+  if (!board || !GameManager::Instance) return false;
+  const Vec3 c = board->transform.position();
+  for (auto& ball : GameManager::Instance->_balls) {
+    if (!ball || !ball->activeInHierarchy()) continue;
+    Vec3 p = ball->transform.position();
+    if (p.y < c.y - 19.6f || p.x < -11.2f || p.x > 11.2f) return true;
+  }
+  return false;
+}
+
+}  // namespace pf::app

@@ -1,0 +1,67 @@
+#pragma once
+// One game on a board from a restart of that board, driven by script lines and watched for
+// the level's outcome. The solver, the report and the checks all play through it.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace pf {
+class Scene;
+}
+
+namespace pf::app {
+
+class Session;
+class ScriptExecutor;
+
+enum class PlayOutcome {
+  Won,        // the cup counted every ball
+  Failed,     // the game failed the level (a hazard, poison or lava in the cup)
+  Open,       // the board came to rest without either
+  Unsettled,  // the board did not come to rest in time
+  NoStart,    // the balls never all entered the start pipe
+  Lost,       // a ball left the board other than through its cup
+};
+const char* PlayOutcomeName(PlayOutcome o);
+
+class BoardRun {
+ public:
+  // A completion stands once the complete panel is up (2 s later); a ball dying before then
+  // takes it back.
+  static constexpr double kWinHoldSeconds = 2.2;
+  static constexpr double kMaxGameSeconds = 180;
+  static constexpr double kFrameDt = 1.0 / 60.0;  // the headless default: solutions replay at it
+
+  // Builds the game with the stored progress at `level` - 1 (so that start-up builds that
+  // board) and queues the restart prelude. `keepTrace`: keep every trace line (tests).
+  BoardRun(const std::string& contentDir, int level, uint64_t seed, bool keepTrace = false);
+  ~BoardRun();
+  BoardRun(const BoardRun&) = delete;
+  BoardRun& operator=(const BoardRun&) = delete;
+
+  // The next lines to play, after the ones queued before are done.
+  void Script(const std::vector<std::string>& lines);
+  // Steps the script and the frames until an outcome is decided, or until the script is done
+  // and `grace` seconds have passed with none (Open). A completion still inside its hold keeps
+  // the run going. With no grace it returns Open between the script's last step and the next
+  // frame, so that lines queued then start in the same frame as they would in one script.
+  PlayOutcome Run(double grace);
+
+  Scene& scene();
+  double gameTime() const;
+  const std::vector<std::string>& errors() const { return errors_; }
+  // The trace lines so far (with `keepTrace`).
+  std::vector<std::string> traceLines() const;
+
+ private:
+  bool ballLost();
+  std::unique_ptr<Session> session_;
+  std::unique_ptr<ScriptExecutor> script_;
+  int observer_ = 0;
+  double wonAt_ = -1;
+  bool failed_ = false;
+  std::vector<std::string> errors_;
+};
+
+}  // namespace pf::app

@@ -1,0 +1,141 @@
+// Many balls on a real board: level 1 of the shipped content with N balls of the game's own
+// template dropped onto it, stepped at the game's fixed step, against the same bodies in a
+// plain Box2D world.
+#include <benchmark/benchmark.h>
+#include <box2d/box2d.h>
+
+#include <vector>
+
+#include "engine/core/scene.hpp"
+#include "engine/core/time.hpp"
+#include "engine/physics/physics.hpp"
+#include "game/game_manager.hpp"
+#include "game_world.hpp"
+
+namespace pf::bench {
+namespace {
+
+constexpr int kFramesPerDrop = 150;  // 5 s at the game's step
+constexpr float kRadius = 0.4f, kSpacing = 0.85f;
+
+// Grid points over the board's width, from the top of its chamber upwards, that no fixture
+// of the world covers: the balls start spread out and clear of the walls.
+std::vector<Vec2> DropPoints(b2World& world, int n, float boardY) {
+  struct Hit : b2QueryCallback {
+    bool any = false;
+    bool ReportFixture(b2Fixture* f) override {
+      if (f->IsSensor()) return true;
+      any = true;
+      return false;
+    }
+  };
+  std::vector<Vec2> out;
+  for (int row = 0; static_cast<int>(out.size()) < n && row < 100000; ++row) {
+    float y = boardY + 17.0f + row * kSpacing;
+    for (float x = -9.6f; x <= 9.6f && static_cast<int>(out.size()) < n; x += kSpacing) {
+      Hit hit;
+      b2AABB box;
+      box.lowerBound = {x - kRadius, y - kRadius};
+      box.upperBound = {x + kRadius, y + kRadius};
+      world.QueryAABB(&hit, box);
+      if (!hit.any) out.push_back({x, y});
+    }
+  }
+  return out;
+}
+
+// The board in play with the drop's balls made from the game's first ball template.
+struct BoardDrop {
+  std::unique_ptr<app::Session> session;
+  std::vector<GameObject*> balls;
+  std::vector<Vec2> points;
+  b2World* world = nullptr;
+
+  explicit BoardDrop(int n) : session(HeadlessSession("board-balls")) {
+    session->Start();
+    session->Frame(1.0 / 60);  // start-up: the menu, and level 1 below it
+    GameManager& gm = *GameManager::Instance;
+    world = session->engine().system<PhysicsSystem>()->world();
+    GameObject& tmpl = *gm.balls.at(0).require();
+    points = DropPoints(*world, n, gm._currentLevel->transform.position().y);
+    for (Vec2 p : points) balls.push_back(session->engine().scene().Instantiate(tmpl, Vec3{p.x, p.y, 0}));
+    session->Frame(Time::fixedDeltaTime);  // their Start
+  }
+  double AwakeFraction() const {
+    size_t awake = 0;
+    for (GameObject* b : balls) awake += b->GetComponent<Rigidbody2D>()->IsAwake();
+    return balls.empty() ? 0 : double(awake) / double(balls.size());
+  }
+};
+
+// A plain Box2D copy of every body and fixture of a world, as Box2D comes (its continuous
+// collision on for every body). Joints are left out: board 1 has none.
+struct BareCopy {
+  b2World world{b2Vec2(0, -9.81f)};
+  std::vector<b2Body*> balls;  // the dynamic ones
+  size_t dynamicBodies = 0;
+
+  explicit BareCopy(b2World& from) {
+    world.SetGravity(from.GetGravity());
+    for (b2Body* b = from.GetBodyList(); b; b = b->GetNext()) {
+      if (!b->IsEnabled() || !b->GetFixtureList()) continue;
+      b2BodyDef def;
+      def.type = b->GetType();
+      def.position = b->GetPosition();
+      def.angle = b->GetAngle();
+      def.linearDamping = b->GetLinearDamping();
+      def.angularDamping = b->GetAngularDamping();
+      def.gravityScale = b->GetGravityScale();
+      def.fixedRotation = b->IsFixedRotation();
+      b2Body* c = world.CreateBody(&def);
+      for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
+        b2FixtureDef fd;
+        fd.shape = f->GetShape();
+        fd.density = f->GetDensity();
+        fd.friction = f->GetFriction();
+        fd.restitution = f->GetRestitution();
+        fd.isSensor = f->IsSensor();
+        fd.filter = f->GetFilterData();
+        c->CreateFixture(&fd);
+      }
+      b2MassData md;
+      b->GetMassData(&md);
+      c->SetMassData(&md);
+      if (b->GetType() == b2_dynamicBody) balls.push_back(c);
+    }
+    dynamicBodies = balls.size();
+  }
+  double AwakeFraction() const {
+    size_t awake = 0;
+    for (b2Body* b : balls) awake += b->IsAwake();
+    return balls.empty() ? 0 : double(awake) / double(balls.size());
+  }
+};
+
+// One whole headless frame of the game (one physics step at the game's step). Each run is
+// exactly one drop: the balls fall onto the board, pour through it and pile up.
+void BM_BoardBalls(benchmark::State& state) {
+  BoardDrop drop(static_cast<int>(state.range(0)));
+  const double dt = Time::fixedDeltaTime;
+  for (auto _ : state) drop.session->Frame(dt);
+  state.counters["balls"] = static_cast<double>(drop.balls.size());
+  state.counters["step_ms"] = dt * 1000;
+  state.counters["awake_at_end"] = drop.AwakeFraction();
+}
+BENCHMARK(BM_BoardBalls)->ArgName("balls")->Arg(20)->Arg(200)->Arg(1000)->Arg(2000)->Iterations(kFramesPerDrop)
+    ->Unit(benchmark::kMillisecond);
+
+// The same bodies in bare Box2D, one step a frame at the same step.
+void BM_BoardBallsBare(benchmark::State& state) {
+  BoardDrop drop(static_cast<int>(state.range(0)));
+  BareCopy bare(*drop.world);
+  const float dt = Time::fixedDeltaTime;
+  for (auto _ : state) bare.world.Step(dt, 8, 3);
+  state.counters["bodies"] = static_cast<double>(bare.dynamicBodies);
+  state.counters["awake_at_end"] = bare.AwakeFraction();
+}
+BENCHMARK(BM_BoardBallsBare)->ArgName("balls")->Arg(20)->Arg(200)->Arg(1000)->Arg(2000)->Iterations(kFramesPerDrop)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace pf::bench
