@@ -6,9 +6,11 @@
 #include "app/script.hpp"
 #include "app/trace_writer.hpp"
 #include "engine/audio/audio_system.hpp"
+#include "engine/audio/clip.hpp"
 #include "engine/input/input.hpp"
 #include "engine/platform/analytics.hpp"
 #include "engine/platform/platform.hpp"
+#include "engine/platform/web.hpp"
 #include "engine/prefs/data_dir_lock.hpp"
 #include "engine/prefs/player_prefs.hpp"
 #include "engine/prefs/sqlite_store.hpp"
@@ -20,6 +22,9 @@
 namespace pf::app {
 
 std::string DefaultDataDir() {
+#ifdef __EMSCRIPTEN__
+  return web::kDataDir;
+#endif
   if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/pinflow";
   if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/pinflow";
   return ".pinflow";
@@ -27,24 +32,30 @@ std::string DefaultDataDir() {
 
 std::string DefaultContentDir() { return PINFLOW_DEFAULT_CONTENT; }
 
-std::unique_ptr<DataDirLock> LockDataDir(const RunOptions& options) {
+bool LockDataDir(const RunOptions& options, std::unique_ptr<DataDirLock>& lock, std::string& busy) {
   std::string dir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
-  std::unique_ptr<DataDirLock> lock;
   std::string error;
-  if (DataDirLock::Acquire(dir, lock, error) == DataDirLock::Result::Busy) throw DataDirBusy(error);
-  return lock;  // without a lock file the store cannot write there either, and says so
+  // Without a lock file the store cannot write there either, and says so.
+  if (DataDirLock::Acquire(dir, lock, error) != DataDirLock::Result::Busy) return true;
+  busy = error;
+  return false;
 }
+
+Session::Session(const RunOptions& options) : Session(options, nullptr) {}
 
 Session::Session(const RunOptions& options, std::unique_ptr<DataDirLock> lock)
     : options_(options), lock_(std::move(lock)) {
   if (options_.dataDir.empty()) options_.dataDir = DefaultDataDir();
-  if (!lock_) lock_ = LockDataDir(options_);
+  if (std::string busy; !lock_ && !LockDataDir(options_, lock_, busy)) throw std::runtime_error(busy);
   if (options_.contentDir.empty()) options_.contentDir = DefaultContentDir();
   Platform::Reset(options_.seed);
   Platform::SetFixedHour(options_.hour);
   Platform::SetOffline(options_.offline);
   Platform::SetRecordLinks(options_.headless);
   Input::Reset();
+  // Nothing is heard in a headless run: its clips keep their lengths (sources still play
+  // for as long) without being synthesised.
+  AudioClipLibrary::SetSynthesis(!options_.headless);
   if (options_.headless) {
     // A headless run touches no SDL subsystem: its screen is virtual (the UI's reference
     // size unless set) and its input is the script.

@@ -1,31 +1,30 @@
 #pragma once
 #include <memory>
-#include <stdexcept>
 
 #include "app/options.hpp"
 #include "engine/content/content.hpp"
 #include "engine/engine.hpp"
-#include "engine/prefs/data_dir_lock.hpp"
+
+namespace pf {
+class DataDirLock;
+}
 
 namespace pf::app {
 
 class TraceWriter;
 
-// Raised when another game runs on the same data directory.
-struct DataDirBusy : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
-// Takes the data directory's single-game lock (null when no lock file can be made there).
-// Throws DataDirBusy when another game holds it.
-std::unique_ptr<DataDirLock> LockDataDir(const RunOptions& options);
+// Takes the data directory's single-game lock: false with `busy` set when another game holds
+// it; `lock` stays null when no lock file can be made there.
+bool LockDataDir(const RunOptions& options, std::unique_ptr<DataDirLock>& lock, std::string& busy);
 
 // One run of the game, windowed or headless: the engine with its systems, the store, the
 // content and the main scene. Both modes drive it frame by frame with the same code.
 class Session {
  public:
-  // Takes the data directory's lock unless it is given one already taken.
-  explicit Session(const RunOptions& options, std::unique_ptr<DataDirLock> lock = nullptr);
+  // Takes the data directory's lock (std::runtime_error when another game holds it), or is
+  // given one already taken.
+  explicit Session(const RunOptions& options);
+  Session(const RunOptions& options, std::unique_ptr<DataDirLock> lock);
   ~Session();
   Engine& engine() { return *engine_; }
   ContentLibrary& content() { return *content_; }

@@ -490,6 +490,31 @@ std::vector<std::string> CheckLevelRules(const json& report) {
   if (any && a31 < 3) v.push_back("boards 31 on: shortest win " + fmt("%.2f", a31) + " actions on average, under 3");
   double a61 = average(boards, 61, "winShare", &any);
   if (any && a61 > 1.0 / 6) v.push_back("boards 61 on: winning orders " + fmt("%.2f", a61) + " on average, over 1/6");
+  // Ten by ten from board 11 the curve rises: fewer winning orders, longer shortest wins.
+  std::map<int, std::pair<double, double>> tens;  // first board -> sums of share, shortest win
+  std::map<int, int> tensCount;
+  for (auto& b : boards)
+    if (b.contains("winShare") && b["level"].get<int>() >= 11) {
+      int first = (b["level"].get<int>() - 1) / 10 * 10 + 1;
+      tens[first].first += b["winShare"].get<double>();
+      tens[first].second += b["shortestWin"].get<double>();
+      ++tensCount[first];
+    }
+  const std::pair<double, double>* before = nullptr;
+  int beforeFirst = 0;
+  std::map<int, std::pair<double, double>> avg;
+  for (auto& [first, sums] : tens) avg[first] = {sums.first / tensCount[first], sums.second / tensCount[first]};
+  for (auto& [first, a] : avg) {
+    auto range = [](int f) { return std::to_string(f) + "-" + std::to_string(f + 9); };
+    if (before && a.first > before->first + 1e-9)
+      v.push_back("boards " + range(first) + ": winning orders " + fmt("%.2f", a.first) + " on average, more than " +
+                  fmt("%.2f", before->first) + " on boards " + range(beforeFirst));
+    if (before && a.second < before->second - 1e-9)
+      v.push_back("boards " + range(first) + ": shortest win " + fmt("%.2f", a.second) + " on average, less than " +
+                  fmt("%.2f", before->second) + " on boards " + range(beforeFirst));
+    before = &a;
+    beforeFirst = first;
+  }
   const size_t count = boards.size();
   for (auto& [rule, wins] : ruleWins)
     if (static_cast<double>(wins) > static_cast<double>(count) / 5)
@@ -501,7 +526,7 @@ std::vector<std::string> CheckLevelRules(const json& report) {
 std::string ReportTable(const json& report) {
   std::ostringstream o;
   char buf[512];
-  std::snprintf(buf, sizeof buf, "%-6s %4s %6s %6s %5s %5s %-17s %6s %6s %5s %6s %s\n", "board", "ctrl", "orders", "win",
+  std::snprintf(buf, sizeof buf, "%-6s %4s %6s %5s %5s %5s %-17s %6s %6s %5s %6s %s\n", "board", "ctrl", "orders", "win",
                 "short", "stuck", "solution s/1.5/3", "centre", "gap", "span", "time", "rules that win");
   o << buf;
   for (auto& b : report["boards"]) {
@@ -525,6 +550,23 @@ std::string ReportTable(const json& report) {
                   b["stuckRuns"].get<int>(), sol.c_str(), g["minCentrePx"].get<double>(), g["minGapPx"].get<double>(),
                   g["overlap"].get<bool>() ? "!" : " ", 100 * g["machinery"].get<double>(), b["seconds"].get<double>(),
                   rules.c_str());
+    o << buf;
+  }
+  // The curve ten by ten.
+  std::map<int, std::vector<const json*>> tens;
+  for (auto& b : report["boards"])
+    if (b.contains("winShare")) tens[(b["level"].get<int>() - 1) / 10 * 10 + 1].push_back(&b);
+  if (!tens.empty()) o << "\nten by ten: winning orders, shortest win, controls (averages)\n";
+  for (auto& [first, bs] : tens) {
+    double share = 0, shortest = 0, controls = 0;
+    for (const json* b : bs) {
+      share += (*b)["winShare"].get<double>();
+      shortest += (*b)["shortestWin"].get<double>();
+      controls += (*b)["controls"].get<double>();
+    }
+    const double n = static_cast<double>(bs.size());
+    std::snprintf(buf, sizeof buf, "  %3d-%-3d %5.0f%% %5.2f %5.2f\n", first, first + 9, 100 * share / n, shortest / n,
+                  controls / n);
     o << buf;
   }
   return o.str();

@@ -33,6 +33,8 @@ function(pf_test name dir)
   endif()
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock)
+  # Tests read traces and content as JSON throughout; the game's headers no longer bring it.
+  target_precompile_headers(${name} PRIVATE <nlohmann/json.hpp> <gtest/gtest.h>)
   target_compile_definitions(${name} PRIVATE
     PINFLOW_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     PINFLOW_BINARY="$<TARGET_FILE:pinflow>")

@@ -1,6 +1,8 @@
 // Single instance, start-up and the level sequence.
 #include "game/game_manager.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/audio/audio_source.hpp"
 #include "engine/platform/analytics.hpp"
 #include "engine/platform/platform.hpp"

@@ -1,6 +1,7 @@
 // Level outcome: the completion and failure sequences, ads requests and reward handlers.
 #include <algorithm>
 #include <limits>
+#include <nlohmann/json.hpp>
 
 #include "engine/audio/audio_source.hpp"
 #include "engine/platform/analytics.hpp"

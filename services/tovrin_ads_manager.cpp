@@ -1,6 +1,7 @@
 #include "services/tovrin_ads_manager.hpp"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/instance.hpp"
 #include "engine/platform/platform.hpp"

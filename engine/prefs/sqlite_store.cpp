@@ -14,6 +14,9 @@
 #include <system_error>
 
 #include "engine/core/log.hpp"
+#ifdef __EMSCRIPTEN__
+#include "engine/platform/web.hpp"
+#endif
 
 namespace fs = std::filesystem;
 
@@ -537,6 +540,9 @@ int SqliteStore::Transact(const PendingOp* op, PrefsItems& written) {
 
 bool SqliteStore::Settle(int rc, const PendingOp* op, const PrefsItems& items) {
   bool saved = rc == SQLITE_OK;
+#ifdef __EMSCRIPTEN__
+  if (saved) web::StoreCommitted();  // the page copies the file to IndexedDB
+#endif
   if (saved) {
     pending_.clear();
     unsaved_.clear();

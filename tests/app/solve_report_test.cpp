@@ -134,14 +134,24 @@ TEST(SolveReport, TheRulesCheckNamesEachBrokenRule) {
        "boards 11 on: winning orders 0.40 on average, over 1/3"},
       {"short from 31",
        [&](json& r) {
-         for (int n = 31; n <= 70; ++n) board(r, n)["shortestWin"] = 2;
+         for (int n = 1; n <= 70; ++n) board(r, n)["shortestWin"] = 2;
        },
        "boards 31 on: shortest win 2.00 actions on average, under 3"},
       {"easy from 61",
        [&](json& r) {
-         for (int n = 61; n <= 70; ++n) board(r, n)["winShare"] = 0.25;
+         for (int n = 11; n <= 70; ++n) board(r, n)["winShare"] = 0.25;
        },
        "boards 61 on: winning orders 0.25 on average, over 1/6"},
+      {"ten boards easier than the ten before",
+       [&](json& r) {
+         for (int n = 31; n <= 40; ++n) board(r, n)["winShare"] = 0.25;
+       },
+       "boards 31-40: winning orders 0.25 on average, more than 0.12 on boards 21-30"},
+      {"ten boards shorter than the ten before",
+       [&](json& r) {
+         for (int n = 21; n <= 30; ++n) board(r, n)["shortestWin"] = 4;
+       },
+       "boards 31-40: shortest win 3.00 on average, less than 4.00 on boards 21-30"},
       {"a rule of thumb that wins too often",
        [&](json& r) {
          for (int n = 1; n <= 15; ++n) board(r, n)["rulesWon"] = json::array({"lowest first"});

@@ -323,7 +323,7 @@ TEST_F(Screens, CompleteHomeReturnsToTheMenu) {
 }
 
 TEST_F(Screens, NextAfterTheLastLevelStartsAgainFromOne) {
-  StartWith({{keys::LevelCompleted, 39}});  // level 40, the last
+  StartWith({{keys::LevelCompleted, ShippedLevelCount() - 1}});  // the last level
   ToFirstBoard();
   ASSERT_EQ(gm().currentLevelNumber, gm().numberOfLevels);
   CompleteLevel();
