@@ -6,6 +6,7 @@
 #include "app/script.hpp"
 #include "app/trace_writer.hpp"
 #include "engine/audio/audio_system.hpp"
+#include "engine/audio/clip.hpp"
 #include "engine/input/input.hpp"
 #include "engine/platform/analytics.hpp"
 #include "engine/platform/platform.hpp"
@@ -38,6 +39,9 @@ Session::Session(const RunOptions& options) : options_(options) {
   Platform::SetOffline(options_.offline);
   Platform::SetRecordLinks(options_.headless);
   Input::Reset();
+  // Nothing is heard in a headless run: its clips keep their lengths (sources still play
+  // for as long) without being synthesised.
+  AudioClipLibrary::SetSynthesis(!options_.headless);
   if (options_.headless) {
     // A headless run touches no SDL subsystem: its screen is virtual (the UI's reference
     // size unless set) and its input is the script.
