@@ -6,9 +6,11 @@
 #include "app/script.hpp"
 #include "app/trace_writer.hpp"
 #include "engine/audio/audio_system.hpp"
+#include "engine/audio/clip.hpp"
 #include "engine/input/input.hpp"
 #include "engine/platform/analytics.hpp"
 #include "engine/platform/platform.hpp"
+#include "engine/platform/web.hpp"
 #include "engine/prefs/player_prefs.hpp"
 #include "engine/prefs/sqlite_store.hpp"
 #include "engine/render/render_system.hpp"
@@ -19,6 +21,9 @@
 namespace pf::app {
 
 std::string DefaultDataDir() {
+#ifdef __EMSCRIPTEN__
+  return web::kDataDir;
+#endif
   if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/pinflow";
   if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/pinflow";
   return ".pinflow";
@@ -34,6 +39,9 @@ Session::Session(const RunOptions& options) : options_(options) {
   Platform::SetOffline(options_.offline);
   Platform::SetRecordLinks(options_.headless);
   Input::Reset();
+  // Nothing is heard in a headless run: its clips keep their lengths (sources still play
+  // for as long) without being synthesised.
+  AudioClipLibrary::SetSynthesis(!options_.headless);
   if (options_.headless) {
     // A headless run touches no SDL subsystem: its screen is virtual (the UI's reference
     // size unless set) and its input is the script.

@@ -6,6 +6,7 @@
 #include "engine/core/time.hpp"
 #include "engine/prefs/player_prefs.hpp"
 #include "engine/render/screen.hpp"
+#include "game/game_manager.hpp"
 
 #include "engine/render/camera.hpp"
 
@@ -51,6 +52,11 @@ Component* gameManager(const Scene& scene) { return scene.FindComponentByTypeNam
 }  // namespace
 
 GameObject* BoardInPlay(const Scene& scene) {
+  // The usual case, in a few comparisons: the game manager of this scene holds a live board.
+  if (GameManager* gm = GameManager::Instance; gm && gm->scene() == &scene) {
+    GameObject* o = gm->_currentLevel.get();
+    if (o && !o->isDestroyed() && o->scene() == &scene && o->GetComponent("LevelManager")) return o;
+  }
   json linked = fieldOf(gameManager(scene), "_currentLevel");
   std::string linkedPath = linked.is_object() ? linked.value("path", "") : "";
   GameObject* last = nullptr;

@@ -8,6 +8,7 @@
 #include "game/camera_script.hpp"
 #include "game/game_manager.hpp"
 #include "pieces/pin_script.hpp"
+#include "pieces/pin_touch_look.hpp"
 #include "ui/audio_manager.hpp"
 
 namespace pf {
@@ -24,6 +25,26 @@ Collider2D* ColliderUnderPointer() {
   Vec3 world = cam->ScreenToWorldPoint({screen.x, screen.y, 0});
   return Physics2D::OverlapPoint({world.x, world.y});
 }
+
+// A pin's own bar or head under the pointer, even below a ball lying on it; else the pin
+// whose head is nearest within its tap radius (a finger is wider than the head), else
+// whatever lies there.
+Collider2D* PinUnderPointer(PinScript*& nearPin) {
+  nearPin = nullptr;
+  Camera* cam = Camera::main();
+  if (!cam) throw std::runtime_error("no main camera");
+  Vec2 screen = Input::mousePosition();
+  Vec3 world = cam->ScreenToWorldPoint({screen.x, screen.y, 0});
+  auto all = Physics2D::OverlapPointAll({world.x, world.y});
+  for (Collider2D* c : all)
+    if (c->gameObject()->CompareTag(kPin)) return c;
+  Collider2D* top = all.empty() ? nullptr : all.front();
+  // A turning pipe's handle or a rope link keeps its own tap.
+  static const Tag kLink("Link");
+  if (top && (top->gameObject()->CompareTag(kRotationPipe) || top->gameObject()->CompareTag(kLink))) return top;
+  if (PinTouchLook* look = PinTouchLook::Nearest({world.x, world.y})) nearPin = look->pin.get();
+  return top;
+}
 }  // namespace
 
 void GameManager::Update() {
@@ -31,9 +52,10 @@ void GameManager::Update() {
   // 1. Pin tap.
   if (!levelFailedPanel->activeInHierarchy() && !levelCompletedPanel->activeInHierarchy() &&
       Input::GetMouseButtonDown(0)) {
-    Collider2D* hit = ColliderUnderPointer();
-    if (hit && hit->gameObject()->CompareTag(kPin)) {
-      PinScript* pin = hit->gameObject()->GetComponentInParent<PinScript>();
+    PinScript* nearPin = nullptr;
+    Collider2D* hit = PinUnderPointer(nearPin);
+    if (nearPin || (hit && hit->gameObject()->CompareTag(kPin))) {
+      PinScript* pin = nearPin ? nearPin : hit->gameObject()->GetComponentInParent<PinScript>();
       if (!pin) throw std::runtime_error("pin collider '" + hit->gameObject()->path() + "' has no PinScript");
       pin->startMovement = true;
       RequireInstance(AudioManager::Instance, "AudioManager").pinMove->Play();

@@ -300,6 +300,13 @@ const bool registered = (ContentLibrary::RegisterAssetKind(
 
 namespace AudioClipLibrary {
 
+namespace {
+bool& synthesis() {
+  static bool on = true;
+  return on;
+}
+}  // namespace
+
 std::shared_ptr<const AudioClip> Find(const std::string& name) {
   auto it = clips().find(name);
   return it == clips().end() ? nullptr : it->second;
@@ -309,7 +316,12 @@ std::shared_ptr<const AudioClip> Add(const std::string& name, const json& recipe
   Recipe r = Reader(ctx).recipe(recipe);
   auto clip = std::make_shared<AudioClip>();
   clip->name = name;
-  clip->samples.assign(static_cast<size_t>(std::llround(r.length * AudioClip::kSampleRate)), 0.0f);
+  clip->frames = static_cast<size_t>(std::llround(r.length * AudioClip::kSampleRate));
+  if (!synthesis()) {
+    clips()[name] = clip;
+    return clip;
+  }
+  clip->samples.assign(clip->frames, 0.0f);
   uint32_t seed = static_cast<uint32_t>(std::hash<std::string>{}(name));
   for (size_t i = 0; i < r.parts.size(); ++i) synthesisePart(r.parts[i], seed + static_cast<uint32_t>(i) * 7919u, clip->samples);
   const float vol = static_cast<float>(r.volume);
@@ -325,6 +337,8 @@ std::vector<std::shared_ptr<const AudioClip>> All() {
 }
 
 void Clear() { clips().clear(); }
+
+void SetSynthesis(bool on) { synthesis() = on; }
 
 }  // namespace AudioClipLibrary
 

@@ -63,7 +63,11 @@ DependencyTask App::CheckAndFixDependenciesAsync() {
   }
   // The state outlives the worker: it joins it before it goes.
   auto* raw = s.get();
+#ifdef __EMSCRIPTEN__
+  raw->result = configured;  // one thread in the browser: the check answers at once
+#else
   s->worker = std::thread([raw, configured] { raw->result = configured; });
+#endif
   return DependencyTask(s);
 }
 

@@ -12,6 +12,9 @@
 #include <system_error>
 
 #include "engine/core/log.hpp"
+#ifdef __EMSCRIPTEN__
+#include "engine/platform/web.hpp"
+#endif
 
 namespace fs = std::filesystem;
 
@@ -372,6 +375,9 @@ bool SqliteStore::Set(const std::string& key, int value) {
   sqlite3_bind_int(set_, 2, value);
   int rc = run(set_);
   Remember(key, value, rc == SQLITE_OK);
+#ifdef __EMSCRIPTEN__
+  if (rc == SQLITE_OK) web::StoreCommitted();  // the page copies the file to IndexedDB
+#endif
   if (rc != SQLITE_OK)
     Log::Error("store: cannot save " + key + "=" + std::to_string(value) + " to " + path_ + ": " +
                sqlite3_errmsg(db_) + "; keeping it in memory for this run");
@@ -387,6 +393,9 @@ bool SqliteStore::SetMany(const PrefsItems& items) {
   }
   if (rc == SQLITE_OK) rc = run(commit_);
   bool saved = rc == SQLITE_OK;
+#ifdef __EMSCRIPTEN__
+  if (saved) web::StoreCommitted();
+#endif
   if (!saved) {
     std::string message = sqlite3_errmsg(db_);
     // Some errors end the transaction by themselves; otherwise undo the part that was written.

@@ -175,26 +175,49 @@ void SdlRenderBackend::DrawTriangles(const RenderVertex* v, int count, const int
 // with hairline seams; an upright quad showing whole texels is a scaled blit instead, filtered
 // like a window's renderer draws it.
 bool SdlRenderBackend::softwareBlit(const RenderVertex* v, int count, const int* idx, int n, const Tex& t) {
+  // Two triangles, as a quad (4 corners and 6 indices) or as 6 corners of their own.
   static const int kQuad[6] = {0, 1, 2, 0, 2, 3};
-  if (count != 4 || !idx || n != 6 || !std::equal(idx, idx + 6, kQuad)) return false;
-  const RenderVertex &a = v[0], &b = v[1], &c = v[2], &d = v[3];
-  if (a.y != b.y || c.y != d.y || a.x != d.x || b.x != c.x) return false;  // corners TL, TR, BR, BL
-  if (a.v != b.v || c.v != d.v || a.u != d.u || b.u != c.u) return false;
-  for (const RenderVertex* p : {&b, &c, &d})
-    if (p->color.r != a.color.r || p->color.g != a.color.g || p->color.b != a.color.b || p->color.a != a.color.a)
+  if (idx ? (count != 4 || n != 6 || !std::equal(idx, idx + 6, kQuad)) : count != 6) return false;
+  int m = idx ? 4 : 6;
+  float x0 = v[0].x, x1 = v[0].x, y0 = v[0].y, y1 = v[0].y;
+  for (int i = 1; i < m; ++i) {
+    x0 = std::min(x0, v[i].x), x1 = std::max(x1, v[i].x);
+    y0 = std::min(y0, v[i].y), y1 = std::max(y1, v[i].y);
+  }
+  if (!(x1 > x0) || !(y1 > y0)) return false;
+  // Every corner on the box, the texture upright with it, one colour.
+  float uL = -1, uR = -1, vT = -1, vB = -1;
+  auto same = [](float& slot, float value) {
+    if (slot < 0) slot = value;
+    return slot == value;
+  };
+  for (int i = 0; i < m; ++i) {
+    const RenderVertex& p = v[i];
+    if ((p.x != x0 && p.x != x1) || (p.y != y0 && p.y != y1)) return false;
+    if (!same(p.x == x0 ? uL : uR, p.u) || !same(p.y == y0 ? vT : vB, p.v)) return false;
+    if (p.color.r != v[0].color.r || p.color.g != v[0].color.g || p.color.b != v[0].color.b ||
+        p.color.a != v[0].color.a)
       return false;
-  float u0 = std::min(a.u, b.u) * t.w, u1 = std::max(a.u, b.u) * t.w;
-  float v0 = std::min(a.v, d.v) * t.h, v1 = std::max(a.v, d.v) * t.h;
+  }
+  if (uL < 0 || uR < 0 || vT < 0 || vB < 0) return false;
+  if (!idx) {  // the six corners must make the whole box, not one half twice
+    double area = 0;
+    for (int i = 0; i < 6; i += 3)
+      area += std::fabs((v[i + 1].x - v[i].x) * (v[i + 2].y - v[i].y) - (v[i + 1].y - v[i].y) * (v[i + 2].x - v[i].x)) / 2;
+    if (std::fabs(area - static_cast<double>(x1 - x0) * (y1 - y0)) > 0.5) return false;
+  }
+  float u0 = std::min(uL, uR) * t.w, u1 = std::max(uL, uR) * t.w;
+  float v0 = std::min(vT, vB) * t.h, v1 = std::max(vT, vB) * t.h;
+  auto whole = [](float f) { return std::fabs(f - std::round(f)) < 1e-3f; };
+  if (!whole(u0) || !whole(u1) || !whole(v0) || !whole(v1)) return false;
   SDL_Rect src{static_cast<int>(std::lround(u0)), static_cast<int>(std::lround(v0)),
                static_cast<int>(std::lround(u1 - u0)), static_cast<int>(std::lround(v1 - v0))};
-  auto whole = [](float f) { return std::fabs(f - std::round(f)) < 1e-3f; };
-  if (!whole(u0) || !whole(u1) || !whole(v0) || !whole(v1) || src.w <= 0 || src.h <= 0) return false;
-  SDL_FRect dst{std::min(a.x, b.x), std::min(a.y, d.y), std::fabs(b.x - a.x), std::fabs(d.y - a.y)};
-  if (dst.w <= 0 || dst.h <= 0) return true;
-  // Mirrored where the texture runs against the screen.
-  int flip = ((a.x > b.x) != (a.u > b.u) ? SDL_FLIP_HORIZONTAL : 0) | ((a.y > d.y) != (a.v > d.v) ? SDL_FLIP_VERTICAL : 0);
-  SDL_SetTextureColorMod(t.texture, toByte(a.color.r), toByte(a.color.g), toByte(a.color.b));
-  SDL_SetTextureAlphaMod(t.texture, toByte(a.color.a));
+  if (src.w <= 0 || src.h <= 0) return false;
+  SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
+  int flip = (uL > uR ? SDL_FLIP_HORIZONTAL : 0) | (vT > vB ? SDL_FLIP_VERTICAL : 0);
+  const Color& c = v[0].color;
+  SDL_SetTextureColorMod(t.texture, toByte(c.r), toByte(c.g), toByte(c.b));
+  SDL_SetTextureAlphaMod(t.texture, toByte(c.a));
   SDL_RenderCopyExF(renderer_, t.texture, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
   SDL_SetTextureColorMod(t.texture, 255, 255, 255);
   SDL_SetTextureAlphaMod(t.texture, 255);
