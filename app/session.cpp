@@ -63,8 +63,9 @@ Session::Session(const RunOptions& options) : options_(options) {
   Analytics::BeginSession(options_.headless, options_.seed);
 
   engine_ = std::make_unique<Engine>();
-  // Systems are added here in frame order: input, ads (a full-window ad takes presses
-  // before the UI), physics, UI, audio, rendering.
+  // Within each step of a frame (polling, physics steps, end of frame; docs/architecture.md)
+  // the systems run in the order added: the engine's physics first, then the script's input,
+  // the ads overlay (a full-window ad takes presses before the UI), UI, audio, rendering.
   if (options_.headless) engine_->AddSystem(std::make_unique<ScriptInput>());
   ServiceOptions services;
   services.contentDir = options_.contentDir;

@@ -4,6 +4,7 @@
 
 #include "engine/core/instance.hpp"
 #include "engine/engine.hpp"
+#include "pieces/board_events.hpp"
 
 namespace pf {
 
@@ -19,10 +20,11 @@ class LevelManager;
 
 // The one long-lived controller of the game: progress, start-up, the level sequence and the
 // camera, level outcome and coins, the per-frame input, and the reusable ball set.
-class GameManager : public Component {
+class GameManager : public Component, public BoardEvents {
  public:
   static inline GameManager* Instance = nullptr;
-  static inline bool restartGame = false;  // set once by the menu ball counter; never cleared
+  // Set once by the menu ball counter; never cleared.
+  static inline bool& restartGame = BoardEvents::menuBallsCounted;
 
   // ---- content ----
   int numberOfLevels = 0;
@@ -53,6 +55,15 @@ class GameManager : public Component {
   int levelCoinsGained = 0;
   bool _levelFailedOnce = false;
   bool levelCompleteCheck = false;
+
+  // ---- what the pieces report ----
+  int BallSetSize() const override;
+  int SelectedPinHead() const override;
+  void OnBallsEnteredBoard() override;
+  void OnBallsInCup() override;
+  void OnBallDied() override;
+  void OnHazardInCup() override;
+  void OnMenuBallsCounted() override;
 
   // ---- hooks ----
   void Awake() override;

@@ -8,13 +8,12 @@
 #include "engine/prefs/player_prefs.hpp"
 #include "engine/tween/tween.hpp"
 #include "engine/ui/ui.hpp"
-#include "engine/ui/ui.hpp"
+#include "game/ad_requests.hpp"
 #include "game/game_manager.hpp"
+#include "game/gui_top_bar.hpp"
 #include "game/progress_keys.hpp"
 #include "pieces/level_manager.hpp"
-#include "services/tovrin_ads_manager.hpp"
-#include "ui/audio_manager.hpp"
-#include "ui/gui_top_bar.hpp"
+#include "sound/audio_manager.hpp"
 
 namespace pf {
 
@@ -38,14 +37,11 @@ Sequence GameManager::CompleteSequence() {
 
   RequireInstance(AudioManager::Instance, "AudioManager").levelCompleteConfetti->Play();
   topProgressBar->IncreaseProgress();
-  try {
+  LoggedAndRaised("GameManager completion effect", [&] {
     auto* lm = _currentLevel->GetComponent<LevelManager>();
     if (!lm) throw MissingLinkError("GameManager._currentLevel has no LevelManager");
     lm->ShowCompletionEffect();
-  } catch (const std::exception& e) {
-    Log::Error(std::string("GameManager completion effect: ") + e.what());
-    throw;
-  }
+  });
   co_await Wait(1.5f);
 
   levelCompleteCheck = true;
@@ -86,10 +82,10 @@ Sequence GameManager::FailedSequence() {
   ShowAds();
 }
 
-void GameManager::ShowAds() { RequireInstance(TovrinAdsManager::Instance, "TovrinAdsManager").ShowInterstitial(); }
+void GameManager::ShowAds() { AdRequests::Require().ShowInterstitial(); }
 
 void GameManager::ShowBannerAD() {
-  RequireInstance(TovrinAdsManager::Instance, "TovrinAdsManager").ShowSmallAdmobBanner();
+  AdRequests::Require().ShowSmallAdmobBanner();
 }
 
 void GameManager::DoubleCoinsADFinished() {

@@ -5,11 +5,11 @@
 #include "engine/prefs/player_prefs.hpp"
 #include "engine/tween/tween.hpp"
 #include "game/game_manager.hpp"
+#include "game/gui_top_bar.hpp"
 #include "game/progress_keys.hpp"
 #include "services/tovrin_ads_manager.hpp"
-#include "ui/audio_manager.hpp"
+#include "sound/audio_manager.hpp"
 #include "ui/gui_shop.hpp"
-#include "ui/gui_top_bar.hpp"
 
 namespace pf {
 
