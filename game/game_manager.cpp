@@ -271,7 +271,8 @@ void GameManager::GoToHome() {
 void GameManager::SkipLevel() {
   levelFailedPanel->SetActive(false);
   gameplayPanel->SetActive(true);
-  PlayerPrefs::SetInt(keys::LevelCompleted, PlayerPrefs::GetInt(keys::LevelCompleted) + 1);
+  _skipEarned = false;
+  PlayerPrefs::AddInts({{keys::LevelCompleted, 1}});
   currentLevelNumber = currentLevelNumber + 1;
   // Skipping the last level goes on with level 1, as Next does after it.
   WrapPastLastLevel();
@@ -296,6 +297,7 @@ void GameManager::EndOutcome() {
   StopCoroutine("CompleteSequence");
   StopCoroutine("FailedSequence");
   CancelInvoke("SkipLevel");
+  _completionEarned = _skipEarned = false;
   // The attempt is over, so the next board's first loss starts its own failure sequence.
   _levelFailedOnce = false;
   // A completion stopped after its bar step leaves the bar a step ahead of the count.

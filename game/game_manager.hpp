@@ -70,6 +70,7 @@ class GameManager : public Component, public BoardEvents {
   void Start() override;
   void Update() override;
   void OnApplicationPause(bool paused) override;
+  void OnApplicationQuit() override;
   void OnDestroy() override;
 
   // ---- start-up and level sequence ----
@@ -116,6 +117,10 @@ class GameManager : public Component, public BoardEvents {
  private:
   Sequence CompleteSequence();
   Sequence FailedSequence();
+  // Pays and counts the completion under way, once.
+  void StoreCompletion();
+  bool _completionEarned = false;  // a completion shown and not yet stored
+  bool _skipEarned = false;        // a skip paid for by an ad and not yet made
   // Leaving a board (restart, home, next, skip) ends what its outcome still had to do.
   void EndOutcome();
   // After the last level the number goes back to 1 and the count of this pass to 0.

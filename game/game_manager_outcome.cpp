@@ -32,6 +32,7 @@ void GameManager::LevelComplete() {
 }
 
 Sequence GameManager::CompleteSequence() {
+  _completionEarned = true;  // from here on, quitting still stores it
   RequireInstance(AudioManager::Instance, "AudioManager").levelCompletePreSound->Play();
   co_await Wait(0.5f);
 
@@ -46,8 +47,7 @@ Sequence GameManager::CompleteSequence() {
 
   levelCompleteCheck = true;
   levelCompleteCoins->text = "+ " + std::to_string(levelCoinsGained);
-  PlayerPrefs::SetInt(keys::Coins, Saturated(1LL * PlayerPrefs::GetInt(keys::Coins) + levelCoinsGained));
-  PlayerPrefs::SetInt(keys::LevelCompleted, PlayerPrefs::GetInt(keys::LevelCompleted) + 1);
+  StoreCompletion();
   topProgressBar->ChangeImages();
   currentLevelNumber = currentLevelNumber + 1;
   gameplayPanel->SetActive(false);
@@ -57,12 +57,28 @@ Sequence GameManager::CompleteSequence() {
   ShowAds();
 }
 
+void GameManager::StoreCompletion() {
+  if (!_completionEarned) return;
+  _completionEarned = false;
+  // The pay and the count in one transaction: a crash between them would pay again on replay.
+  PlayerPrefs::AddInts({{keys::Coins, levelCoinsGained}, {keys::LevelCompleted, 1}});
+}
+
+void GameManager::OnApplicationQuit() {
+  // Quitting between an outcome being shown and stored keeps what it had earned.
+  StoreCompletion();
+  if (_skipEarned) {
+    _skipEarned = false;
+    PlayerPrefs::AddInts({{keys::LevelCompleted, 1}});
+  }
+}
+
 void GameManager::LevelFailed() {
   if (levelCompletedPanel->activeInHierarchy()) {
     // The completion was already counted: take it back (its coins stay paid).
     levelCompletedPanel->SetActive(false);
     LevelFailed();
-    PlayerPrefs::SetInt(keys::LevelCompleted, PlayerPrefs::GetInt(keys::LevelCompleted) - 1);
+    PlayerPrefs::AddInts({{keys::LevelCompleted, -1}});
     topProgressBar->ChangeImages();
     currentLevelNumber = currentLevelNumber - 1;
     return;
@@ -89,16 +105,19 @@ void GameManager::ShowBannerAD() {
 }
 
 void GameManager::DoubleCoinsADFinished() {
-  PlayerPrefs::SetInt(keys::Coins, Saturated(PlayerPrefs::GetInt(keys::Coins) + 3LL * levelCoinsGained));
+  PlayerPrefs::AddInts({{keys::Coins, Saturated(3LL * levelCoinsGained)}});
   levelCoinsGained = Saturated(levelCoinsGained * 4LL);
   levelCompleteCoins->text = "+ " + std::to_string(levelCoinsGained);
   DoubleCoinsButton->interactable = false;
 }
 
-void GameManager::SkipLevelAdFinished() { Invoke("SkipLevel", 1); }
+void GameManager::SkipLevelAdFinished() {
+  _skipEarned = true;
+  Invoke("SkipLevel", 1);
+}
 
 void GameManager::GetFreeCoinsAdFinished() {
-  PlayerPrefs::SetInt(keys::Coins, Saturated(PlayerPrefs::GetInt(keys::Coins) + 500LL));
+  PlayerPrefs::AddInts({{keys::Coins, 500}});
   UpdateCoins();
   freeCoinsSprite->DOPlayBackwards();
 }

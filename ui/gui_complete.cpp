@@ -86,7 +86,7 @@ void GUI_Complete::Restart() {
   gm.RestartLevel();
   if (gm.levelCompleteCheck) {
     gm.levelCompleteCheck = false;
-    PlayerPrefs::SetInt(keys::LevelCompleted, PlayerPrefs::GetInt(keys::LevelCompleted) - 1);
+    PlayerPrefs::AddInts({{keys::LevelCompleted, -1}});
     // The bar read the raised count at the result step; it shows the count it now is.
     gm.topProgressBar->ChangeImages();
   }
