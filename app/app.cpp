@@ -40,6 +40,10 @@ int Main(int argc, char** argv) {
   cli.add_option("--max-seconds", o.maxSeconds, "End a headless run after this many seconds of run time")
       ->check(CLI::NonNegativeNumber)
       ->needs(headless);
+  cli.add_option("--start-level", o.startLevel,
+                 "Start a headless run at this level, as a player who has completed the ones before")
+      ->check(CLI::PositiveNumber)
+      ->needs(headless);
   cli.add_option("--hour", o.hour, "Local hour the game reads (0-23; default: the real clock)")
       ->check(CLI::Range(0, 23));
   cli.add_flag("--offline", o.offline, "Report no internet connection");
@@ -105,6 +109,9 @@ int Main(int argc, char** argv) {
   solve->add_option("--json", solveOpts.jsonPath, "Report: write it to this JSON file")->needs(solveReport);
   solve->add_option("--sample", solveOpts.sample, "Report: orders sampled on boards of more than 6 controls (default 240)")
       ->check(CLI::Range(1, 100000))
+      ->needs(solveReport);
+  solve->add_option("--from", solveOpts.fromPath, "Report: read a report's JSON instead of measuring")
+      ->check(CLI::ExistingFile)
       ->needs(solveReport);
   solve->add_flag("--check-rules", solveOpts.checkRules, "Report: check the level rules, exit 1 on any broken")
       ->needs(solveReport);

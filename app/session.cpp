@@ -6,19 +6,26 @@
 #include "app/script.hpp"
 #include "app/trace_writer.hpp"
 #include "engine/audio/audio_system.hpp"
+#include "engine/audio/clip.hpp"
 #include "engine/input/input.hpp"
 #include "engine/platform/analytics.hpp"
 #include "engine/platform/platform.hpp"
+#include "engine/platform/web.hpp"
+#include "engine/prefs/data_dir_lock.hpp"
 #include "engine/prefs/player_prefs.hpp"
 #include "engine/prefs/sqlite_store.hpp"
 #include "engine/render/render_system.hpp"
 #include "engine/render/screen.hpp"
 #include "engine/ui/ui_system.hpp"
+#include "game/progress_keys.hpp"
 #include "services/service_setup.hpp"
 
 namespace pf::app {
 
 std::string DefaultDataDir() {
+#ifdef __EMSCRIPTEN__
+  return web::kDataDir;
+#endif
   if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/pinflow";
   if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/pinflow";
   return ".pinflow";
@@ -26,14 +33,30 @@ std::string DefaultDataDir() {
 
 std::string DefaultContentDir() { return PINFLOW_DEFAULT_CONTENT; }
 
-Session::Session(const RunOptions& options) : options_(options) {
+bool LockDataDir(const RunOptions& options, std::unique_ptr<DataDirLock>& lock, std::string& busy) {
+  std::string dir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
+  std::string error;
+  // Without a lock file the store cannot write there either, and says so.
+  if (DataDirLock::Acquire(dir, lock, error) != DataDirLock::Result::Busy) return true;
+  busy = error;
+  return false;
+}
+
+Session::Session(const RunOptions& options) : Session(options, nullptr) {}
+
+Session::Session(const RunOptions& options, std::unique_ptr<DataDirLock> lock)
+    : options_(options), lock_(std::move(lock)) {
   if (options_.dataDir.empty()) options_.dataDir = DefaultDataDir();
+  if (std::string busy; !lock_ && !LockDataDir(options_, lock_, busy)) throw std::runtime_error(busy);
   if (options_.contentDir.empty()) options_.contentDir = DefaultContentDir();
   Platform::Reset(options_.seed);
   Platform::SetFixedHour(options_.hour);
   Platform::SetOffline(options_.offline);
   Platform::SetRecordLinks(options_.headless);
   Input::Reset();
+  // Nothing is heard in a headless run: its clips keep their lengths (sources still play
+  // for as long) without being synthesised.
+  AudioClipLibrary::SetSynthesis(!options_.headless);
   if (options_.headless) {
     // A headless run touches no SDL subsystem: its screen is virtual (the UI's reference
     // size unless set) and its input is the script.
@@ -51,12 +74,16 @@ Session::Session(const RunOptions& options) : options_(options) {
 
   // The player's progress in the data directory (which the store creates when missing).
   PlayerPrefs::Use(SqliteStore::Open(options_.dataDir));
+  // A run that starts at a given board is a player who has completed the boards before it
+  // (past the last one, the game starts over at level 1 as it does with such a count).
+  if (options_.startLevel > 0) PlayerPrefs::SetInt(keys::LevelCompleted, options_.startLevel - 1);
   Analytics::SetDataDir(options_.dataDir);
   Analytics::BeginSession(options_.headless, options_.seed);
 
   engine_ = std::make_unique<Engine>();
-  // Systems are added here in frame order: input, ads (a full-window ad takes presses
-  // before the UI), physics, UI, audio, rendering.
+  // Within each step of a frame (polling, physics steps, end of frame; docs/architecture.md)
+  // the systems run in the order added: the engine's physics first, then the script's input,
+  // the ads overlay (a full-window ad takes presses before the UI), UI, audio, rendering.
   if (options_.headless) engine_->AddSystem(std::make_unique<ScriptInput>());
   ServiceOptions services;
   services.contentDir = options_.contentDir;
@@ -89,8 +116,14 @@ void Session::Start() {
   if (!options_.scene.empty()) content_->LoadScene(options_.scene, engine_->scene());
 }
 
+void Session::Quit() {
+  engine_->scene().SendApplicationQuit();
+  if (trace_) trace_->Flush();
+}
+
 void Session::Frame(double realDt) {
   engine_->Frame(realDt);
+  PlayerPrefs::Retry();  // values that waited for another process's lock
   if (trace_) trace_->Flush();
 }
 

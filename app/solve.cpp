@@ -15,6 +15,7 @@
 
 #include "app/script.hpp"
 #include "app/session.hpp"
+#include "app/solve_orders.hpp"
 #include "app/solve_report.hpp"
 #include "app/solve_run.hpp"
 #include "app/solve_watch.hpp"
@@ -219,7 +220,13 @@ BoardReport SolveBoard(const std::string& contentDir, int level, const SolveLimi
         rep.gameErrors.push_back(e);
   };
   try {
-    rep.actions = BoardActions(contentDir, level);
+    // The game is built once; every sequence is played from a copy of it (fork), restarted
+    // on the board, and the outcome comes back through a file.
+    std::optional<BoardRun> root;
+    root.emplace(contentDir, level, 1);
+    if (PlayOutcome o = root->Run(0); o != PlayOutcome::Open)
+      throw std::runtime_error(std::string("the restart ends ") + PlayOutcomeName(o));
+    rep.actions = BoardActionsIn(root->scene());
     for (auto& a : rep.actions)
       if (a.kind == "tap") ++rep.pins;
     if (rep.actions.empty()) throw std::runtime_error("the board gives the player nothing to do");
@@ -228,8 +235,22 @@ BoardReport SolveBoard(const std::string& contentDir, int level, const SolveLimi
       for (int i : idx) s.push_back(rep.actions[static_cast<size_t>(i)]);
       return s;
     };
+    const std::string resultPath = (fs::path(SolveScratchDir()) / ("try-" + std::to_string(getpid()))).string();
     auto play = [&](const std::vector<int>& idx) {
-      PlayResult r = PlayFromRestart(contentDir, level, SequenceScript(seqOf(idx), false), kGraceSeconds);
+      std::error_code ec;
+      fs::remove(resultPath, ec);
+      int status = InCopy([&] {
+        root->Script(SequenceScript(seqOf(idx), false));
+        PlayOutcome o = root->Run(kGraceSeconds);
+        std::ofstream(resultPath) << json{{"outcome", static_cast<int>(o)}, {"t", root->gameTime()}, {"errors", root->errors()}}.dump();
+      });
+      std::ifstream in(resultPath);
+      json j = json::parse(in, nullptr, false);
+      if (status != 0 || j.is_discarded()) throw std::runtime_error("a try of " + rep.Describe(idx) + " crashed");
+      PlayResult r;
+      r.outcome = static_cast<PlayOutcome>(j["outcome"].get<int>());
+      r.gameSeconds = j["t"];
+      r.errors = j["errors"].get<std::vector<std::string>>();
       noteErrors(r);
       return r;
     };
@@ -277,6 +298,7 @@ BoardReport SolveBoard(const std::string& contentDir, int level, const SolveLimi
           std::to_string(frontier.size()) + " still open");
       if (rep.tried >= limits.maxSequences) break;
     }
+    root.reset();  // one game at a time in a process: the replay below builds its own
     if (rep.solved) {
       // The stored form must win as the search saw it.
       PlayResult r = PlayFromRestart(contentDir, level, SequenceScript(seqOf(rep.winner), true), kGraceSeconds);
@@ -415,6 +437,7 @@ int RunSolveCommand(const SolveOptions& options) {
     r.jobs = options.jobs;
     r.sample = options.sample;
     r.jsonPath = options.jsonPath;
+    r.fromPath = options.fromPath;
     r.checkRules = options.checkRules;
     return RunReport(r);
   }

@@ -19,7 +19,9 @@
 #include "engine/core/log.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/physics/physics.hpp"
+#include "engine/render/sprite_renderer.hpp"
 #include "pieces/pin_script.hpp"
+#include "pieces/pin_touch_look.hpp"
 
 namespace pf::app {
 
@@ -79,10 +81,27 @@ Tag tapTag(const SolveAction& a) {
 
 }  // namespace
 
-BoardGeometry MeasureGeometry(const Scene& scene, const std::vector<SolveAction>& actions) {
+BoardGeometry MeasureGeometry(const GameObject& boardObject, const std::vector<SolveAction>& actions) {
   BoardGeometry g;
-  GameObject* board = BoardInPlay(scene);
-  if (!board) throw std::runtime_error("no board in play");
+  const GameObject* board = &boardObject;
+  // "board:A/B" names the object by its names from the board down.
+  auto resolve = [&](const std::string& target) -> const GameObject* {
+    std::string rest = target.rfind("board:", 0) == 0 ? target.substr(6) : target;
+    const GameObject* o = board;
+    while (o && !rest.empty()) {
+      size_t cut = rest.find('/');
+      std::string name = rest.substr(0, cut);
+      rest = cut == std::string::npos ? "" : rest.substr(cut + 1);
+      const GameObject* next = nullptr;
+      for (auto& ch : o->children())
+        if (ch->name() == name && !ch->isDestroyed()) {
+          next = ch.get();
+          break;
+        }
+      o = next;
+    }
+    return o;
+  };
   const Vec2 origin = board->transform.position().xy();
   auto px = [&](Vec2 w) { return std::pair<double, double>((w.x - origin.x) * kPixelsPerUnit, (w.y - origin.y) * kPixelsPerUnit); };
 
@@ -92,29 +111,45 @@ BoardGeometry MeasureGeometry(const Scene& scene, const std::vector<SolveAction>
   std::map<std::pair<int, int>, int> owner;
   for (size_t i = 0; i < actions.size(); ++i) {
     const SolveAction& a = actions[i];
-    const GameObject* aim = ResolvePath(scene, a.target);
+    const GameObject* aim = resolve(a.target);
     if (!aim) throw std::runtime_error("cannot find " + a.target);
     const GameObject* root = controlRoot(aim, a);
     auto cols = collidersTagged(root, tapTag(a));
     // The centre a finger aims at: a pin's head, else the spot the solver taps.
     std::optional<Vec2> centre;
-    if (a.kind == "tap")
+    const PinTouchLook* look = a.kind == "tap" ? root->GetComponent<PinTouchLook>() : nullptr;
+    if (look && look->head) centre = look->head->transform().position().xy();
+    if (!centre && a.kind == "tap")
       for (auto& ch : root->children())
         if (ch->name() == "Head" && ch->CompareTag(Tag("Pin"))) centre = ch->transform.position().xy();
     if (!centre) centre = ColliderCentre(*aim);
     g.centres.push_back(px(centre.value_or(aim->transform.position().xy())));
+    auto addCell = [&](int ix, int iy) {
+      if (!cells[i].insert({ix, iy}).second) return;
+      auto [it, fresh] = owner.emplace(std::pair{ix, iy}, static_cast<int>(i));
+      if (!fresh && it->second != static_cast<int>(i) && !g.overlap) {
+        g.overlap = true;
+        g.closest = actions[static_cast<size_t>(it->second)].label + " / " + a.label;
+      }
+    };
+    // A pin also takes the taps within its finger radius of the head.
+    if (look && look->head && look->tapRadius > 0) {
+      const Vec2 h = look->head->transform().position().xy();
+      const float r = look->tapRadius;
+      for (int ix = static_cast<int>(std::floor((h.x - r) / kCell)); ix <= static_cast<int>(std::ceil((h.x + r) / kCell)); ++ix)
+        for (int iy = static_cast<int>(std::floor((h.y - r) / kCell)); iy <= static_cast<int>(std::ceil((h.y + r) / kCell));
+             ++iy) {
+          const double dx = ix * kCell - h.x, dy = iy * kCell - h.y;
+          if (dx * dx + dy * dy <= static_cast<double>(r) * r) addCell(ix, iy);
+        }
+    }
     for (const Collider2D* c : cols) {
       Bounds2D b = c->bounds();
       for (int ix = static_cast<int>(std::floor(b.min.x / kCell)); ix <= static_cast<int>(std::ceil(b.max.x / kCell)); ++ix)
         for (int iy = static_cast<int>(std::floor(b.min.y / kCell)); iy <= static_cast<int>(std::ceil(b.max.y / kCell));
              ++iy) {
           Vec2 p{static_cast<float>(ix * kCell), static_cast<float>(iy * kCell)};
-          if (!c->OverlapPoint(p) || !cells[i].insert({ix, iy}).second) continue;
-          auto [it, fresh] = owner.emplace(std::pair{ix, iy}, static_cast<int>(i));
-          if (!fresh && it->second != static_cast<int>(i) && !g.overlap) {
-            g.overlap = true;
-            g.closest = actions[static_cast<size_t>(it->second)].label + " / " + a.label;
-          }
+          if (c->OverlapPoint(p)) addCell(ix, iy);
         }
     }
     for (auto& c : cells[i]) {
@@ -295,7 +330,9 @@ json MeasureBoardSeed(const ReportSettings& s, int level, int seed) {
     json controls = json::array();
     for (auto& a : actions) controls.push_back({{"kind", a.kind}, {"label", a.label}, {"target", a.target}});
     r["controls"] = controls;
-    BoardGeometry g = MeasureGeometry(run.scene(), actions);
+    GameObject* board = BoardInPlay(run.scene());
+    if (!board) throw std::runtime_error("no board in play");
+    BoardGeometry g = MeasureGeometry(*board, actions);
     r["geometry"] = {{"centres", g.centres},     {"minCentrePx", g.minCentrePx}, {"minGapPx", g.minGapPx},
                      {"overlap", g.overlap},     {"closest", g.closest},         {"machinery", g.machineryShare},
                      {"hazards", g.hazards.size()}};
@@ -303,7 +340,19 @@ json MeasureBoardSeed(const ReportSettings& s, int level, int seed) {
     std::vector<std::vector<int>> extra;
     for (auto& [name, o] : rules) extra.push_back(o);
     OrderSet set = OrdersOf(static_cast<int>(actions.size()), level, s.maxComplete, s.sample, extra);
-    Exploration ex = ExploreOrders(run, actions, set.orders, {});
+    ExploreOptions eo;
+    auto started = std::chrono::steady_clock::now();
+    auto lastSaid = started;
+    eo.progress = [&](int done, int of) {
+      // A line now and then on the boards that take long.
+      auto now = std::chrono::steady_clock::now();
+      if (done == of || now - lastSaid < std::chrono::seconds(10)) return;
+      lastSaid = now;
+      std::printf("%s seed %d: orders of %d of %d first actions played (%.0f s)\n", levelName(level).c_str(), seed, done,
+                  of, std::chrono::duration<double>(now - started).count());
+      std::fflush(stdout);
+    };
+    Exploration ex = ExploreOrders(run, actions, set.orders, eo);
     json ends = json::array();
     for (auto& e : ex.ends) ends.push_back({e.outcome, e.used});
     r["orders"] = set.orders;
@@ -490,6 +539,31 @@ std::vector<std::string> CheckLevelRules(const json& report) {
   if (any && a31 < 3) v.push_back("boards 31 on: shortest win " + fmt("%.2f", a31) + " actions on average, under 3");
   double a61 = average(boards, 61, "winShare", &any);
   if (any && a61 > 1.0 / 6) v.push_back("boards 61 on: winning orders " + fmt("%.2f", a61) + " on average, over 1/6");
+  // Ten by ten from board 11 the curve rises: fewer winning orders, longer shortest wins.
+  std::map<int, std::pair<double, double>> tens;  // first board -> sums of share, shortest win
+  std::map<int, int> tensCount;
+  for (auto& b : boards)
+    if (b.contains("winShare") && b["level"].get<int>() >= 11) {
+      int first = (b["level"].get<int>() - 1) / 10 * 10 + 1;
+      tens[first].first += b["winShare"].get<double>();
+      tens[first].second += b["shortestWin"].get<double>();
+      ++tensCount[first];
+    }
+  const std::pair<double, double>* before = nullptr;
+  int beforeFirst = 0;
+  std::map<int, std::pair<double, double>> avg;
+  for (auto& [first, sums] : tens) avg[first] = {sums.first / tensCount[first], sums.second / tensCount[first]};
+  for (auto& [first, a] : avg) {
+    auto range = [](int f) { return std::to_string(f) + "-" + std::to_string(f + 9); };
+    if (before && a.first > before->first + 1e-9)
+      v.push_back("boards " + range(first) + ": winning orders " + fmt("%.2f", a.first) + " on average, more than " +
+                  fmt("%.2f", before->first) + " on boards " + range(beforeFirst));
+    if (before && a.second < before->second - 1e-9)
+      v.push_back("boards " + range(first) + ": shortest win " + fmt("%.2f", a.second) + " on average, less than " +
+                  fmt("%.2f", before->second) + " on boards " + range(beforeFirst));
+    before = &a;
+    beforeFirst = first;
+  }
   const size_t count = boards.size();
   for (auto& [rule, wins] : ruleWins)
     if (static_cast<double>(wins) > static_cast<double>(count) / 5)
@@ -501,7 +575,7 @@ std::vector<std::string> CheckLevelRules(const json& report) {
 std::string ReportTable(const json& report) {
   std::ostringstream o;
   char buf[512];
-  std::snprintf(buf, sizeof buf, "%-6s %4s %6s %6s %5s %5s %-17s %6s %6s %5s %6s %s\n", "board", "ctrl", "orders", "win",
+  std::snprintf(buf, sizeof buf, "%-6s %4s %6s %5s %5s %5s %-17s %6s %6s %5s %6s %s\n", "board", "ctrl", "orders", "win",
                 "short", "stuck", "solution s/1.5/3", "centre", "gap", "span", "time", "rules that win");
   o << buf;
   for (auto& b : report["boards"]) {
@@ -525,6 +599,23 @@ std::string ReportTable(const json& report) {
                   b["stuckRuns"].get<int>(), sol.c_str(), g["minCentrePx"].get<double>(), g["minGapPx"].get<double>(),
                   g["overlap"].get<bool>() ? "!" : " ", 100 * g["machinery"].get<double>(), b["seconds"].get<double>(),
                   rules.c_str());
+    o << buf;
+  }
+  // The curve ten by ten.
+  std::map<int, std::vector<const json*>> tens;
+  for (auto& b : report["boards"])
+    if (b.contains("winShare")) tens[(b["level"].get<int>() - 1) / 10 * 10 + 1].push_back(&b);
+  if (!tens.empty()) o << "\nten by ten: winning orders, shortest win, controls (averages)\n";
+  for (auto& [first, bs] : tens) {
+    double share = 0, shortest = 0, controls = 0;
+    for (const json* b : bs) {
+      share += (*b)["winShare"].get<double>();
+      shortest += (*b)["shortestWin"].get<double>();
+      controls += (*b)["controls"].get<double>();
+    }
+    const double n = static_cast<double>(bs.size());
+    std::snprintf(buf, sizeof buf, "  %3d-%-3d %5.0f%% %5.2f %5.2f\n", first, first + 9, 100 * share / n, shortest / n,
+                  controls / n);
     o << buf;
   }
   return o.str();
@@ -583,7 +674,38 @@ std::vector<json> runItems(const std::vector<std::pair<int, int>>& items, int jo
 
 }  // namespace
 
+namespace {
+
+int finish(const ReportSettings& settings, const json& report) {
+  int code = 0;
+  if (settings.checkRules) {
+    auto v = CheckLevelRules(report);
+    std::printf("\nlevel rules: %s\n", v.empty() ? "every rule met" : (std::to_string(v.size()) + " broken").c_str());
+    for (auto& s : v) std::printf("  %s\n", s.c_str());
+    if (!v.empty()) code = 1;
+  }
+  return code;
+}
+
+}  // namespace
+
 int RunReport(const ReportSettings& settings) {
+  if (!settings.fromPath.empty()) {
+    std::ifstream in(settings.fromPath);
+    json report = json::parse(in, nullptr, false);
+    if (!in.is_open() || report.is_discarded() || !report.is_object() || !report.contains("boards") ||
+        !report["boards"].is_array()) {
+      std::fprintf(stderr, "pinflow solve: %s is not a report\n", settings.fromPath.c_str());
+      return 1;
+    }
+    try {
+      std::printf("%s", ReportTable(report).c_str());
+      return finish(settings, report);
+    } catch (const json::exception& e) {
+      std::fprintf(stderr, "pinflow solve: %s is not a report of this version: %s\n", settings.fromPath.c_str(), e.what());
+      return 1;
+    }
+  }
   SolveScratchDir();  // made before any fork, removed by the parent alone
   Log::SetQuiet(true);
   const int count = CountLevels(settings.contentDir);
@@ -647,13 +769,8 @@ int RunReport(const ReportSettings& settings) {
       std::printf("wrote %s\n", settings.jsonPath.c_str());
     }
   }
-  if (settings.checkRules) {
-    auto v = CheckLevelRules(report);
-    std::printf("\nlevel rules: %s\n", v.empty() ? "every rule met" : (std::to_string(v.size()) + " broken").c_str());
-    for (auto& s : v) std::printf("  %s\n", s.c_str());
-    if (!v.empty()) code = 1;
-  }
-  return code;
+  const int rules = finish(settings, report);
+  return code ? code : rules;
 }
 
 }  // namespace pf::app

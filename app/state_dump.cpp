@@ -6,11 +6,13 @@
 #include "engine/core/time.hpp"
 #include "engine/prefs/player_prefs.hpp"
 #include "engine/render/screen.hpp"
+#include "game/game_manager.hpp"
 
 #include "engine/render/camera.hpp"
 
 // The UI toolkit answers where its rectangles are once it is built in.
 #include "engine/ui/ui.hpp"
+#include "pieces/tags.hpp"
 
 namespace pf::app {
 namespace {
@@ -51,6 +53,11 @@ Component* gameManager(const Scene& scene) { return scene.FindComponentByTypeNam
 }  // namespace
 
 GameObject* BoardInPlay(const Scene& scene) {
+  // The usual case, in a few comparisons: the game manager of this scene holds a live board.
+  if (GameManager* gm = GameManager::Instance; gm && gm->scene() == &scene) {
+    GameObject* o = gm->_currentLevel.get();
+    if (o && !o->isDestroyed() && o->scene() == &scene && o->GetComponent("LevelManager")) return o;
+  }
   json linked = fieldOf(gameManager(scene), "_currentLevel");
   std::string linkedPath = linked.is_object() ? linked.value("path", "") : "";
   GameObject* last = nullptr;
@@ -168,7 +175,7 @@ json DumpState(const Scene& scene, const TraceWriter* trace, const std::vector<s
   st["panels"] = panels;
 
   json balls = json::array();
-  Tag ballTag("Balls");
+  const Tag& ballTag = tags::Balls;
   walkScene(scene, [&](const GameObject* o) {
     if (o->tag() != ballTag) return;
     Vec3 p = o->transform.position();

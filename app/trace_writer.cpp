@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 
 #include "app/state_dump.hpp"
 #include "engine/core/log.hpp"
@@ -43,8 +44,13 @@ void appendNumber(std::string& out, double d) {
   std::array<char, 32> buf{};
   // Seven significant digits hold every float the game computes and hide the noise of
   // float-to-double conversion (-38.4f prints as -38.4).
+#ifdef __EMSCRIPTEN__
+  // The browser's C++ library has no floating-point to_chars; %.7g is what it specifies.
+  std::string s(buf.data(), static_cast<size_t>(std::snprintf(buf.data(), buf.size(), "%.7g", d)));
+#else
   auto r = std::to_chars(buf.data(), buf.data() + buf.size(), d, std::chars_format::general, 7);
   std::string s(buf.data(), r.ptr);
+#endif
   if (s == "-0") s = "0";
   out += s;
 }

@@ -9,10 +9,26 @@
 #include "app/tools.hpp"
 #include "engine/input/sdl_input.hpp"
 #include "engine/platform/platform.hpp"
+#include "engine/prefs/data_dir_lock.hpp"
 #include "engine/render/render_system.hpp"
 #include "engine/render/render_viewport.hpp"
 #include "engine/render/screen.hpp"
 #include "engine/render/sdl_backend.hpp"
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "app/state_dump.hpp"
+#include "engine/platform/ads_overlay.hpp"
+#include "engine/platform/ads_sdk.hpp"
+#include "engine/platform/web.hpp"
+#endif
 
 namespace pf::app {
 
@@ -35,65 +51,185 @@ Layout currentLayout(SDL_Window* window, SDL_Renderer* renderer) {
   return l;
 }
 
-int runLoop(const RunOptions& options, SDL_Window* window, SDL_Renderer* renderer) {
-  Session session(options);
-  Engine& engine = session.engine();
-  auto* rs = engine.system<RenderSystem>();
-  if (!rs) rs = engine.AddSystem(std::make_unique<RenderSystem>());
-  auto owned = std::make_unique<SdlRenderBackend>(renderer);
-  SdlRenderBackend* backend = owned.get();
-  rs->SetBackend(std::move(owned));
-  Layout layout = currentLayout(window, renderer);
-  applyLayout(layout, *backend);
-  if (options.targetFrameRate > 0) Application::targetFrameRate = options.targetFrameRate;
+// The window's frame loop: one call of Step is one frame. A desktop run calls it in a loop;
+// a page hands it to the browser, which calls it at each display refresh.
+class WindowLoop {
+ public:
+  WindowLoop(const RunOptions& options, SDL_Window* window, SDL_Renderer* renderer,
+             std::unique_ptr<DataDirLock> lock = nullptr)
+      : session_(options, std::move(lock)), window_(window), renderer_(renderer) {
+    Engine& engine = session_.engine();
+    auto* rs = engine.system<RenderSystem>();
+    if (!rs) rs = engine.AddSystem(std::make_unique<RenderSystem>());
+    auto owned = std::make_unique<SdlRenderBackend>(renderer);
+    backend_ = owned.get();
+    rs->SetBackend(std::move(owned));
+    layout_ = currentLayout(window, renderer);
+    applyLayout(layout_, *backend_);
+    if (options.targetFrameRate > 0) Application::targetFrameRate = options.targetFrameRate;
+  }
+  Session& session() { return session_; }
+  // The first frame's time starts after the content has loaded.
+  void StartClock() { last_ = SDL_GetPerformanceCounter(); }
 
+  // One frame; false once the game is to end.
+  bool Step() {
+    Uint64 frameStart = SDL_GetPerformanceCounter();
+    SDL_Event ev;
+    bool running = true;
+    while (SDL_PollEvent(&ev)) {
+      if (ev.type == SDL_QUIT) running = false;
+      HandleSdlEvent(ev, session_.engine());
+    }
+    if (!running || Platform::quitRequested()) return false;
+
+    if (Screen::sleepTimeout != sleepSetting_) {
+      sleepSetting_ = Screen::sleepTimeout;
+      if (sleepSetting_ == -1) SDL_DisableScreenSaver();
+      else SDL_EnableScreenSaver();
+    }
+    Layout now = currentLayout(window_, renderer_);
+    if (!(now == layout_)) {
+      layout_ = now;
+      applyLayout(layout_, *backend_);
+    }
+
+    backend_->ClearTarget({0, 0, 0, 1});  // the letterbox bars
+    session_.Frame(dt_);
+    SDL_RenderPresent(renderer_);
+
+#ifndef __EMSCRIPTEN__  // the browser paces the frames itself
+    if (int fps = Application::targetFrameRate; fps > 0) {
+      double budget = 1.0 / fps;
+      double spent = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / freq_;
+      if (spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000.0));
+    }
+#else
+    (void)frameStart;
+#endif
+    Uint64 t = SDL_GetPerformanceCounter();
+    dt_ = static_cast<double>(t - last_) / freq_;
+    last_ = t;
+    return true;
+  }
+
+ private:
+  Session session_;
+  SDL_Window* window_;
+  SDL_Renderer* renderer_;
+  SdlRenderBackend* backend_ = nullptr;
+  Layout layout_;
+  const double freq_ = static_cast<double>(SDL_GetPerformanceFrequency());
+  Uint64 last_ = SDL_GetPerformanceCounter();
+  double dt_ = 1.0 / 60.0;
+  int sleepSetting_ = Screen::sleepTimeout + 1;  // differs, so the first frame applies it
+};
+
+#ifdef __EMSCRIPTEN__
+// The page's frame: the browser calls it at each display refresh. While the store's last
+// commit is still being copied to the browser's storage, the game waits a frame for it.
+void webFrame(void* arg) {
+  auto* loop = static_cast<WindowLoop*>(arg);
+  if (web::StoreSyncPending()) return;
   try {
-    session.Start();
+    double start = emscripten_get_now();
+    bool going = loop->Step();
+    web::FrameDone(emscripten_get_now() - start);
+    if (!going) {
+      emscripten_cancel_main_loop();
+      web::GameEnded();
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "pinflow: %s\n", e.what());
+    emscripten_cancel_main_loop();
+    web::GameEnded();
+  }
+}
+
+WindowLoop* gLoop = nullptr;
+
+}  // namespace
+
+// Where the object at `path` is on the page: "x y" in CSS pixels of the canvas, at the point a
+// finger would touch (its collider's centre, or a UI element's centre); "" when it has none.
+// "ads:close" is the close button of the full-window ad on screen.
+// The browser test plays by touch through this.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* pinflow_locate(const char* path) {
+  static std::string out;
+  out.clear();
+  if (!gLoop || !path) return out.c_str();
+  auto toPage = [](float x, float yFromTop) {
+    return std::to_string(x * Screen::windowScale + static_cast<float>(Screen::viewportX)) + " " +
+           std::to_string(yFromTop * Screen::windowScale + static_cast<float>(Screen::viewportY));
+  };
+  if (std::string_view(path) == "ads:close") {  // the close button of a full-window ad on screen
+    if (AdsSdk::onScreen() == AdsSdk::OnScreen::None) return out.c_str();
+    ads::OverlayRect b = ads::OverlayCloseButton(Screen::width, Screen::height);
+    out = toPage(b.x + b.w / 2, b.y + b.h / 2);
+    return out.c_str();
+  }
+  const Scene& scene = gLoop->session().engine().scene();
+  const GameObject* o = ResolvePath(scene, path);
+  if (!o) return out.c_str();
+  std::optional<Vec2> at;
+  if (std::optional<Vec2> c = ColliderCentre(*o)) at = WorldToScreen(scene, *c);
+  else at = ScreenRectCentre(*o);
+  if (!at) return out.c_str();
+  out = toPage(at->x, static_cast<float>(Screen::height) - at->y);
+  return out.c_str();
+}
+
+// The game's state as a headless run's dump writes it (docs/headless.md), with the objects
+// at the given newline-separated paths: what the browser test checks after playing by touch.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* pinflow_dump(const char* paths) {
+  static std::string out;
+  out = "null";
+  if (!gLoop) return out.c_str();
+  std::vector<std::string> objects;
+  std::string all = paths ? paths : "", line;
+  for (char c : all + "\n") {
+    if (c != '\n') line += c;
+    else if (!line.empty()) objects.push_back(std::exchange(line, {}));
+  }
+  out = DumpState(gLoop->session().engine().scene(), nullptr, {}, objects).dump();
+  return out.c_str();
+}
+
+namespace {
+
+// The loop and the window live as long as the page: the browser owns the frame loop, so
+// RunWindow returns at once and nothing is torn down behind it.
+int runLoop(const RunOptions& options, SDL_Window* window, SDL_Renderer* renderer) {
+  auto* loop = new WindowLoop(options, window, renderer);
+  gLoop = loop;
+  try {
+    loop->session().Start();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "pinflow: %s\n", e.what());
+    gLoop = nullptr;
+    delete loop;
+    return 1;
+  }
+  loop->StartClock();
+  emscripten_set_main_loop_arg(webFrame, loop, 0, 0);
+  return 0;
+}
+#else
+int runLoop(const RunOptions& options, SDL_Window* window, SDL_Renderer* renderer, std::unique_ptr<DataDirLock> lock) {
+  WindowLoop loop(options, window, renderer, std::move(lock));
+  try {
+    loop.session().Start();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "pinflow: %s\n", e.what());
     return 1;
   }
-
-  const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
-  Uint64 last = SDL_GetPerformanceCounter();
-  double dt = 1.0 / 60.0;
-  int sleepSetting = Screen::sleepTimeout + 1;  // differs, so the first frame applies it
-  bool running = true;
-  while (running) {
-    Uint64 frameStart = SDL_GetPerformanceCounter();
-    SDL_Event ev;
-    while (SDL_PollEvent(&ev)) {
-      if (ev.type == SDL_QUIT) running = false;
-      HandleSdlEvent(ev, engine);
-    }
-    if (!running || Platform::quitRequested()) break;
-
-    if (Screen::sleepTimeout != sleepSetting) {
-      sleepSetting = Screen::sleepTimeout;
-      if (sleepSetting == -1) SDL_DisableScreenSaver();
-      else SDL_EnableScreenSaver();
-    }
-    Layout now = currentLayout(window, renderer);
-    if (!(now == layout)) {
-      layout = now;
-      applyLayout(layout, *backend);
-    }
-
-    backend->ClearTarget({0, 0, 0, 1});  // the letterbox bars
-    session.Frame(dt);
-    SDL_RenderPresent(renderer);
-
-    if (int fps = Application::targetFrameRate; fps > 0) {
-      double budget = 1.0 / fps;
-      double spent = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / freq;
-      if (spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000.0));
-    }
-    Uint64 t = SDL_GetPerformanceCounter();
-    dt = static_cast<double>(t - last) / freq;
-    last = t;
+  loop.StartClock();
+  while (loop.Step()) {
   }
+  loop.session().Quit();
   return 0;
 }
+#endif
 
 }  // namespace
 
@@ -108,6 +244,18 @@ int RunWindow(const RunOptions& options) {
     }
   }
   if (!audio) std::fprintf(stderr, "pinflow: no audio device (%s); playing without sound\n", SDL_GetError());
+
+#ifndef __EMSCRIPTEN__
+  // A second window on the same progress would lose the first one's coins: it says so and ends.
+  std::unique_ptr<DataDirLock> lock;
+  if (std::string busy; !LockDataDir(options, lock, busy)) {
+    std::fprintf(stderr, "pinflow: %s\n", busy.c_str());
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "Pinflow",
+                             "Pinflow is already running. Close it first, or use it instead.", nullptr);
+    SDL_Quit();
+    return 1;
+  }
+#endif
 
   int w = options.width > 0 ? options.width : 540, h = options.height > 0 ? options.height : 960;
   SDL_Window* window = SDL_CreateWindow("Pinflow", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
@@ -129,11 +277,18 @@ int RunWindow(const RunOptions& options) {
 
   int rc = 1;
   try {
-    rc = runLoop(options, window, renderer);  // the session and its textures end here
+#ifdef __EMSCRIPTEN__
+    rc = runLoop(options, window, renderer);
+#else
+    rc = runLoop(options, window, renderer, std::move(lock));  // the session and its textures end here
+#endif
   } catch (const std::exception& e) {
     std::fprintf(stderr, "pinflow: %s\n", e.what());
     rc = 1;
   }
+#ifdef __EMSCRIPTEN__
+  if (rc == 0) return 0;  // the page's frame loop runs on with this window
+#endif
   SDL_DestroyRenderer(renderer);
   SDL_DestroyWindow(window);
   SDL_Quit();

@@ -20,7 +20,7 @@ struct BallWorld {
   static constexpr int kColumns = 12;
   static constexpr float kWidth = 21.6f;
   static constexpr float kWall = 0.5f;  // wall thickness
-  static constexpr float kStep = 0.02f;  // the engine's fixed step
+  static constexpr float kStep = 0.0334f;  // the game's fixed step (its quality settings set it)
   static constexpr int kVelocityIterations = 8, kPositionIterations = 3;
   // Every so many frames (outside the timed part) the balls go back to where they started, so
   // that the game and the bare world step through the same states however many frames each

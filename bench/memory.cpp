@@ -15,8 +15,10 @@ namespace pf::bench {
 namespace {
 
 // Each level is completed through the game manager and the next one started by the complete
-// panel's Next (its operation, wherever the button sits in the layout): ten boards built, the balls carried down through all of them, and the
-// finished boards destroyed behind them.
+// panel's Next (its operation, wherever the button sits in the layout): ten boards built, the
+// balls carried down through all of them, and the finished boards destroyed behind them. The
+// calls go by the clock, not by waits: a board whose hazards take a ball on the way fails
+// instead, and Next builds the following board all the same.
 std::string LevelsScript(const std::string& dir) {
   std::string path = dir + "/levels.jsonl";
   std::ofstream f(path);
@@ -24,7 +26,6 @@ std::string LevelsScript(const std::string& dir) {
   for (int level = 1; level <= 10; ++level) {
     if (level == 1) f << R"({"at": 9, "do": "call", "target": "GameManager", "op": "LevelComplete"})" << "\n";
     else f << R"({"do": "call", "target": "GameManager", "op": "LevelComplete"})" << "\n";
-    f << R"({"do": "wait_for", "type": "store", "timeout": 5})" << "\n";
     f << R"({"at": )" << 9 + level * 9 << R"(, "do": "call", "target": "GUI_Complete", "op": "NextLevelButton"})"
       << "\n";
   }

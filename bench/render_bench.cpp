@@ -1,5 +1,6 @@
-// One frame of the game drawn by SDL's software renderer into an offscreen 1080 x 1920 target:
-// level 1 with its 20 balls, the interface over it.
+// One frame of the game drawn by SDL's software renderer into an offscreen target: level 1
+// with its 20 balls, the interface over it. At the window's own size (540 x 960, what SDL's
+// software renderer draws where OpenGL is missing) and at the UI's reference 1080 x 1920.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -17,7 +18,7 @@ namespace pf::bench {
 namespace {
 
 void BM_Render(benchmark::State& state) {
-  const int w = 1080, h = 1920;
+  const int w = static_cast<int>(state.range(0)), h = w * 16 / 9;
   auto session = HeadlessSession("render");
   session->Start();
   Screen::width = w;
@@ -43,7 +44,7 @@ void BM_Render(benchmark::State& state) {
     SDL_RenderFlush(backend->renderer());  // SDL batches: the pixels are drawn here
   }
 }
-BENCHMARK(BM_Render)->ArgName("balls")->Arg(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Render)->ArgName("width")->Arg(540)->Arg(1080)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace pf::bench

@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "child.hpp"
+#include "game_world.hpp"
 
 namespace pf::bench {
 namespace {
@@ -27,6 +28,20 @@ void BM_Startup(benchmark::State& state) {
   state.counters["peak_MiB"] = peak;
 }
 BENCHMARK(BM_Startup)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// The same start-up in-process, as the solver and the tests pay it for every game they build:
+// a headless session made, started, and its first frame run.
+void BM_StartupInProcess(benchmark::State& state) {
+  for (auto _ : state) {
+    auto s = HeadlessSession("startup-in-process");
+    s->Start();
+    s->Frame(1.0 / 60);
+    state.PauseTiming();
+    s.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_StartupInProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace pf::bench

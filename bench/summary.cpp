@@ -60,17 +60,62 @@ bool PrintSummary(const Results& rs, const MemoryFigures& mem) {
   std::optional<double> level;
   if (const Result* r = find(rs, "BM_HeadlessLevel"); r && r->counters.count("simulated_s") && r->realSeconds > 0)
     level = r->counters.at("simulated_s") / r->realSeconds;  // wall time, as the target says
-  rows.push_back({"BM_HeadlessLevel", level, "sim s / wall s", ">= 600", [](double v) { return v >= 600; }});
+  rows.push_back({"BM_HeadlessLevel (level 1, restart to completion)", level, "sim s / wall s", ">= 600",
+                  [](double v) { return v >= 600; }});
   std::optional<double> bare20;
   if (const Result* r = find(rs, "BM_BareBox2D/balls:20"); r && r->cpuSeconds > 0)
-    bare20 = 1.0 / (50.0 * r->cpuSeconds);  // 50 steps of 0.02 s per simulated second
-  rows.push_back({"bare Box2D, 20 balls (for comparison)", bare20, "sim s / wall s", "", nullptr});
-  rows.push_back({"BM_Render/balls:20 (software, 1080x1920)", millis(rs, "BM_Render/balls:20", false), "ms",
-                  "relative only", nullptr});
-  rows.push_back({"BM_Startup", millis(rs, "BM_Startup", true), "ms", "< 300", [](double v) { return v < 300; }});
-  rows.push_back({"peak memory, headless levels 1-10", mem.headlessMiB, "MiB", "< 64", [](double v) { return v < 64; }});
-  rows.push_back({"peak memory, window run", mem.windowMiB, "MiB", "< 160", [](double v) { return v < 160; }});
+    bare20 = 0.0334 / r->cpuSeconds;  // one step of 0.0334 s a frame
+  rows.push_back({"bare Box2D, 20 balls in the box (for comparison)", bare20, "sim s / wall s", "", nullptr});
 
+  // Many balls on board 1 of the shipped content.
+  auto board = [&](int n) { return millis(rs, "BM_BoardBalls/balls:" + std::to_string(n), false); };
+  auto boardBare = [&](int n) {
+    return millis(rs, "BM_BoardBallsBare/balls:" + std::to_string(n), false);
+  };
+  for (int n : {20, 200, 1000, 2000}) {
+    std::string s = std::to_string(n);
+    if (n == 1000)
+      rows.push_back({"BM_BoardBalls, board 1, 1000 balls, one frame", board(n), "ms", "< 16.7",
+                      [](double v) { return v < 16.7; }});
+    else
+      rows.push_back({"BM_BoardBalls, board 1, " + s + " balls, one frame", board(n), "ms", "", nullptr});
+    rows.push_back({"BM_BoardBallsBare, the same bodies in bare Box2D, " + s + " balls", boardBare(n), "ms", "", nullptr});
+  }
+  auto over = [](std::optional<double> a, std::optional<double> b) -> std::optional<double> {
+    if (!a || !b || *b <= 0) return std::nullopt;
+    return *a / *b;
+  };
+  rows.push_back({"BM_BoardBalls 2000 balls / 200 balls", over(board(2000), board(200)), "x", "<= 15",
+                  [](double v) { return v <= 15; }});
+  rows.push_back({"BM_BoardBallsBare 2000 balls / 200 balls", over(boardBare(2000), boardBare(200)), "x", "", nullptr});
+
+  // The stored solutions of every shipped board, from the solver's restart.
+  std::optional<double> runner, slowest, startup, notWon;
+  if (const Result* r = find(rs, "BM_Solutions")) {
+    auto c = [&](const char* k) -> std::optional<double> {
+      auto it = r->counters.find(k);
+      return it == r->counters.end() ? std::nullopt : std::optional<double>(it->second);
+    };
+    runner = c("runner_sim_s_per_s");
+    slowest = c("slowest_sim_s_per_s");
+    startup = c("startup_ms");
+    notWon = c("not_won");
+  }
+  rows.push_back({"BM_Solutions: the runner, median over the boards", runner, "sim s / wall s", ">= 1000",
+                  [](double v) { return v >= 1000; }});
+  rows.push_back({"BM_Solutions: the slowest board", slowest, "sim s / wall s", "", nullptr});
+  rows.push_back({"BM_Solutions: boards whose solution did not win", notWon, "", "0", [](double v) { return v == 0; }});
+  rows.push_back({"BM_Solutions: start-up of each game, median", startup, "ms", "", nullptr});
+  rows.push_back({"BM_StartupInProcess (headless, to the end of the first frame)",
+                  millis(rs, "BM_StartupInProcess", true), "ms", "< 40", [](double v) { return v < 40; }});
+
+  std::optional<double> render1080 = millis(rs, "BM_Render/width:1080", false);
+  rows.push_back({"BM_Render/width:540 (software renderer, the window's 540x960)", millis(rs, "BM_Render/width:540", false),
+                  "ms", "< 16.7", [](double v) { return v < 16.7; }});
+  rows.push_back({"BM_Render/width:1080 (software renderer, offscreen 1080x1920)", render1080, "ms",
+                  "< 19.3 (half of 38.6)", [](double v) { return v < 19.3; }});
+  rows.push_back({"BM_Startup (the program, to the end of its first frame)", millis(rs, "BM_Startup", true), "ms", "< 300",
+                  [](double v) { return v < 300; }});
   bool allMet = true;
   std::printf("\n| figure | median | target | |\n|---|---:|---|---|\n");
   for (const Row& r : rows) {

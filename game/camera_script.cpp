@@ -1,5 +1,7 @@
 #include "game/camera_script.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/platform/trace.hpp"
 #include "game/game_manager.hpp"
 

@@ -1,5 +1,7 @@
 #include "pieces/level_manager.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/platform/trace.hpp"
 #include "engine/render/sprite_renderer.hpp"
 

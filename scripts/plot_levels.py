@@ -2,6 +2,8 @@
 """The levels' curve as a PNG, from the JSON of `pinflow solve --report --json FILE`.
 
     scripts/plot_levels.py REPORT.json [OUT.png]     (default docs/levels-curve.png)
+    scripts/plot_levels.py REPORT.json --doc docs/levels.md
+                         also writes the table into the doc, between its table markers
 
 Per board: the share of the orders of its controls that win (with the average of each ten
 boards and the ceilings of the level rules), the shortest win and the number of controls.
@@ -18,7 +20,55 @@ def quoted(path):
     return "'" + path.replace("'", "''") + "'"
 
 
+BEGIN = "<!-- solver table: scripts/plot_levels.py writes it -->"
+END = "<!-- end of the solver table -->"
+
+
+def table(report):
+    seeds = report.get("seeds", "?")
+    rows = [
+        "| board | controls | orders | winning | shortest win | stuck runs | solution at rest / 1.5 s / 3 s "
+        "| tap centres (px) | tap gap (px) | span | rules that win |",
+        "|---:|---:|---:|---:|---:|---:|---|---:|---:|---:|---|",
+    ]
+    for b in sorted(report["boards"], key=lambda b: b["level"]):
+        if "winShare" not in b:
+            rows.append(f'| {b["level"]} | | | | | | | | | | {"; ".join(b.get("errors", [])) or "not measured"} |')
+            continue
+        sol = " / ".join(f'{b["solution"][p]["won"]}/{b["solution"][p]["of"]}' for p in ("settled", "1.5s", "3s"))
+        g = b["geometry"]
+        orders = f'{b["orders"]}' + ("" if b.get("complete", True) else " (sample)")
+        gap = f'{g["minGapPx"]:.0f}' + (" overlap" if g["overlap"] else "")
+        rows.append(
+            f'| {b["level"]} | {b["controls"]} | {orders} | {100 * b["winShare"]:.0f}% | {b["shortestWin"]} '
+            f'| {b["stuckRuns"]} | {sol} | {g["minCentrePx"]:.0f} | {gap} | {100 * g["machinery"]:.0f}% '
+            f'| {", ".join(b["rulesWon"])} |')
+    wall = report.get("wallSeconds")
+    note = f"{len(report['boards'])} boards, {seeds} seeds" + (f", {wall:.0f} s on the clock with {report.get('jobs')} jobs" if wall else "")
+    return "\n".join([BEGIN, "", f"Measured: {note}.", ""] + rows + ["", END])
+
+
+def update_doc(path, text):
+    with open(path, encoding="utf-8") as f:
+        doc = f.read()
+    if BEGIN in doc and END in doc:
+        doc = doc[: doc.index(BEGIN)] + text + doc[doc.index(END) + len(END):]
+    else:
+        print(f"plot_levels: {path} has no table markers; the table goes at its end", file=sys.stderr)
+        doc = doc.rstrip("\n") + "\n\n" + text + "\n"
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(doc)
+
+
 def main(argv):
+    doc = None
+    if "--doc" in argv:
+        i = argv.index("--doc")
+        if i + 1 >= len(argv):
+            print(__doc__.strip(), file=sys.stderr)
+            return 2
+        doc = argv[i + 1]
+        argv = argv[:i] + argv[i + 2:]
     if len(argv) not in (2, 3):
         print(__doc__.strip(), file=sys.stderr)
         return 2
@@ -80,6 +130,9 @@ plot {quoted(data)} using 1:2 with boxes lc rgb '#4a7fb5' title 'winning orders'
             print(f"plot_levels: gnuplot failed ({e.returncode})", file=sys.stderr)
             return 1
     print(f"wrote {out}")
+    if doc:
+        update_doc(doc, table(report))
+        print(f"wrote the table into {doc}")
     return 0
 
 

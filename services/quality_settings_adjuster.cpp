@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "engine/render/screen.hpp"
 #include "engine/ui/gui.hpp"
@@ -19,8 +21,17 @@ PF_REGISTER_COMPONENT(QualitySettingsAdjuster, [](auto& t) {
 
 std::string FloatText(float v) {
   char buf[32];
+#ifdef __EMSCRIPTEN__
+  // No floating-point to_chars in the browser's C++ library: the fewest digits that read back.
+  for (int digits = 1; digits <= 9; ++digits) {
+    std::snprintf(buf, sizeof buf, "%.*g", digits, static_cast<double>(v));
+    if (std::strtof(buf, nullptr) == v) break;
+  }
+  return buf;
+#else
   auto r = std::to_chars(buf, buf + sizeof buf, v);
   return std::string(buf, r.ptr);
+#endif
 }
 
 void QualitySettingsAdjuster::Awake() {

@@ -1,6 +1,7 @@
 #include "services/tovrin_ads_manager.hpp"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/instance.hpp"
 #include "engine/platform/platform.hpp"
@@ -23,6 +24,9 @@ PF_REGISTER_COMPONENT(TovrinAdsManager, [](auto& t) {
   t.op("GetReward", &TovrinAdsManager::GetReward);
   t.op("ShowMediationTestSuite", &TovrinAdsManager::ShowMediationTestSuite);
 });
+
+// The game manager's own ad requests reach the advertising manager of the moment.
+static const bool kAdRequestsLinked = (AdRequests::Current = [] { return static_cast<AdRequests*>(TovrinAdsManager::Instance); }, true);
 
 void TovrinAdsManager::Awake() {
   if (!ClaimSingleInstance(Instance, this)) return;

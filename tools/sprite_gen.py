@@ -241,12 +241,14 @@ def head(layers):
 
 
 def knob(c):
-    # A coloured cap in a steel collar: it reads as a button on the end of the pin.
-    return head([L("circle", fill=lin("#f4f7fb", "#5d6778", 90), outline=outline("#262b38", POW)),
-                 L("circle", inset=0.08, fill=rad(light(c, 0.5), dark(c, 0.2), [0.38, 0.34]),
-                   outline=outline(dark(c, 0.6), POW)),
-                 L("circle", inset=0.2, fill=rad(dark(c, 0.15), light(c, 0.2)), outline=outline(dark(c, 0.4), 0.02)),
-                 L("circle", inset=0.08 + POW, gloss={"strength": 0.8})])
+    # A pull ring: a thick coloured ring on a steel hub that the bar runs into. Hollow, so that
+    # it never reads as one more ball; the board shows through its eye.
+    return head([L("ring", inset=0.0, thickness=0.21, fill=flat(alpha(INK, 0.3))),
+                 L("ring", inset=0.02, thickness=0.17, fill=lin(light(c, 0.3), dark(c, 0.3), 90),
+                   outline=outline(dark(c, 0.62), 0.045)),
+                 L("ring", inset=0.065, thickness=0.035, fill=flat(alpha("#ffffff", 0.4))),
+                 at(L("circle", fill=rad("#ffffff", "#8d97a8", [0.4, 0.35]), outline=outline("#2a2f3c", 0.025)),
+                    0.35, 0.35, 0.13, 0.13, P, P)])
 
 
 def shaped(shape, c, **kw):
@@ -256,7 +258,7 @@ def shaped(shape, c, **kw):
 
 
 pins = {}
-pins["pinhead_0"] = knob(RED)
+pins["pinhead_0"] = knob("#ffbf1f")  # amber: no ball wears it
 pins["pinhead_1"] = knob(BLUE)
 pins["pinhead_2"] = knob(GREEN)
 pins["pinhead_3"] = shaped("star", YELLOW, arms=5, innerRadius=0.5)
@@ -307,6 +309,8 @@ def pin_bar(vertical):
     return sprite(W_, H_, layers)
 
 
+# The flash round a pin head as it is pulled: a soft warm halo.
+pins["pin_glow"] = sprite(1, 1, [L("circle", fill=rad(alpha("#fff3b0", 0.95), alpha("#ffc93c", 0.0)))])
 pins["pin_bar"] = pin_bar(False)
 pins["pin_bar_v"] = pin_bar(True)
 

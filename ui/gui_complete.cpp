@@ -5,11 +5,11 @@
 #include "engine/prefs/player_prefs.hpp"
 #include "engine/tween/tween.hpp"
 #include "game/game_manager.hpp"
+#include "game/gui_top_bar.hpp"
 #include "game/progress_keys.hpp"
 #include "services/tovrin_ads_manager.hpp"
-#include "ui/audio_manager.hpp"
+#include "sound/audio_manager.hpp"
 #include "ui/gui_shop.hpp"
-#include "ui/gui_top_bar.hpp"
 
 namespace pf {
 
@@ -29,10 +29,7 @@ PF_REGISTER_COMPONENT(GUI_Complete, [](auto& t) {
 namespace {
 // An element the content must provide: a clear error instead of reading past the array.
 TweenAnimation& At(std::vector<Link<TweenAnimation>>& v, int i, const char* field) {
-  if (i < 0 || static_cast<size_t>(i) >= v.size())
-    throw IndexError(std::string("GUI_Complete.") + field + " has no element " + std::to_string(i) +
-                     " (it has " + std::to_string(v.size()) + ")");
-  return *v[static_cast<size_t>(i)];
+  return *ElementAt(v, i, "GUI_Complete", field);
 }
 }  // namespace
 
@@ -86,7 +83,7 @@ void GUI_Complete::Restart() {
   gm.RestartLevel();
   if (gm.levelCompleteCheck) {
     gm.levelCompleteCheck = false;
-    PlayerPrefs::SetInt(keys::LevelCompleted, PlayerPrefs::GetInt(keys::LevelCompleted) - 1);
+    PlayerPrefs::AddInts({{keys::LevelCompleted, -1}});
     // The bar read the raised count at the result step; it shows the count it now is.
     gm.topProgressBar->ChangeImages();
   }

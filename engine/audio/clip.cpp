@@ -1,5 +1,7 @@
 #include "engine/audio/clip.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -298,6 +300,13 @@ const bool registered = (ContentLibrary::RegisterAssetKind(
 
 namespace AudioClipLibrary {
 
+namespace {
+bool& synthesis() {
+  static bool on = true;
+  return on;
+}
+}  // namespace
+
 std::shared_ptr<const AudioClip> Find(const std::string& name) {
   auto it = clips().find(name);
   return it == clips().end() ? nullptr : it->second;
@@ -307,7 +316,12 @@ std::shared_ptr<const AudioClip> Add(const std::string& name, const json& recipe
   Recipe r = Reader(ctx).recipe(recipe);
   auto clip = std::make_shared<AudioClip>();
   clip->name = name;
-  clip->samples.assign(static_cast<size_t>(std::llround(r.length * AudioClip::kSampleRate)), 0.0f);
+  clip->frames = static_cast<size_t>(std::llround(r.length * AudioClip::kSampleRate));
+  if (!synthesis()) {
+    clips()[name] = clip;
+    return clip;
+  }
+  clip->samples.assign(clip->frames, 0.0f);
   uint32_t seed = static_cast<uint32_t>(std::hash<std::string>{}(name));
   for (size_t i = 0; i < r.parts.size(); ++i) synthesisePart(r.parts[i], seed + static_cast<uint32_t>(i) * 7919u, clip->samples);
   const float vol = static_cast<float>(r.volume);
@@ -324,7 +338,12 @@ std::vector<std::shared_ptr<const AudioClip>> All() {
 
 void Clear() { clips().clear(); }
 
+void SetSynthesis(bool on) { synthesis() = on; }
+
 }  // namespace AudioClipLibrary
+
+json FieldTraits<AudioClipRef>::dump(const AudioClipRef& v) { return v.clip ? json(v.clip->name) : json(nullptr); }
+void FieldTraits<AudioClipRef>::dumpTo(const AudioClipRef& v, json& out) { out = dump(v); }
 
 void FieldTraits<AudioClipRef>::load(const json& j, AudioClipRef& v, LoadContext& ctx) {
   if (j.is_null()) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,7 +14,8 @@ struct AudioClip {
   static constexpr int kSampleRate = 44100;
   std::string name;
   std::vector<float> samples;
-  double length() const { return static_cast<double>(samples.size()) / kSampleRate; }  // seconds
+  size_t frames = 0;  // its length in samples, also when none were synthesised
+  double length() const { return static_cast<double>(std::max(samples.size(), frames)) / kSampleRate; }  // seconds
 };
 
 // Every clip of the content by name.
@@ -24,6 +26,9 @@ std::shared_ptr<const AudioClip> Find(const std::string& name);
 std::shared_ptr<const AudioClip> Add(const std::string& name, const json& recipe, LoadContext& ctx);
 std::vector<std::shared_ptr<const AudioClip>> All();
 void Clear();
+// Off: clips loaded from now on keep their length but no samples (a run that plays no sound
+// need not spend its start-up synthesising). On by default.
+void SetSynthesis(bool on);
 }  // namespace AudioClipLibrary
 
 // A clip field: content names the clip; null means none. Shares ownership so that a clip
@@ -38,7 +43,8 @@ struct AudioClipRef {
 template <>
 struct FieldTraits<AudioClipRef> {
   static void load(const json& j, AudioClipRef& v, LoadContext& ctx);
-  static json dump(const AudioClipRef& v) { return v.clip ? json(v.clip->name) : json(nullptr); }
+  static json dump(const AudioClipRef& v);
+  static void dumpTo(const AudioClipRef& v, json& out);
 };
 
 }  // namespace pf

@@ -1,5 +1,7 @@
 #include "engine/core/binding.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/log.hpp"
 
 namespace pf {
@@ -47,5 +49,6 @@ void FieldTraits<Binding>::load(const json& j, Binding& b, LoadContext& ctx) {
 json FieldTraits<Binding>::dump(const Binding& b) {
   return json{{"target", DumpLinkTarget(b.target.get())}, {"op", b.op}, {"arg", b.arg}};
 }
+void FieldTraits<Binding>::dumpTo(const Binding& b, json& out) { out = dump(b); }
 
 }  // namespace pf

@@ -22,6 +22,7 @@ template <>
 struct FieldTraits<Binding> {
   static void load(const json& j, Binding& b, LoadContext& ctx);
   static json dump(const Binding& b);
+  static void dumpTo(const Binding& b, json& out);
   static void remap(Binding& b, const RemapContext& r) { FieldTraits<Link<GameObject>>::remap(b.target, r); }
   static void name(Binding& b, const char* n) { b.target.setFieldName(n); }
 };

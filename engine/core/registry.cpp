@@ -1,8 +1,10 @@
 #include "engine/core/registry.hpp"
 
+#include <cmath>
 #include <deque>
 #include <map>
 #include <mutex>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/scene.hpp"
 
@@ -34,6 +36,11 @@ const FieldInfo* TypeInfo::findField(std::string_view n) const {
 void TypeInfo::initLinks(Component& c) const {
   for (auto& f : fields)
     if (f.setName) f.setName(c, f.qualifiedName);
+}
+json FieldInfo::dump(const Component& c) const {
+  json out;
+  dumpTo(c, out);
+  return out;
 }
 json TypeInfo::dumpFields(const Component& c) const {
   json out = json::object();
@@ -123,6 +130,68 @@ namespace detail {
   ctx.fail(std::string("expected ") + expected + ", got " + got.type_name() +
            (got.is_primitive() ? " " + got.dump() : ""));
 }
+
+bool LoadBool(const json& j, LoadContext& ctx) {
+  if (!j.is_boolean()) wrongType(ctx, "a boolean", j);
+  return j.get<bool>();
+}
+long long LoadInteger(const json& j, LoadContext& ctx) {
+  if (!j.is_number_integer()) wrongType(ctx, "an integer", j);
+  return j.get<long long>();
+}
+double LoadNumber(const json& j, LoadContext& ctx) {
+  if (!j.is_number()) wrongType(ctx, "a number", j);
+  double d = j.get<double>();
+  if (!std::isfinite(d)) ctx.fail("number is not finite");
+  return d;
+}
+int LoadEnum(const json& j, LoadContext& ctx, const char* const* names, int count) {
+  if (j.is_number_integer()) return j.get<int>();
+  if (j.is_string()) {
+    for (int i = 0; i < count; ++i)
+      if (j.get<std::string>() == names[i]) return i;
+    ctx.fail("unknown enumeration value " + j.dump());
+  }
+  wrongType(ctx, "an enumeration value", j);
+}
+void LoadString(const json& j, std::string& v, LoadContext& ctx) {
+  if (!j.is_string()) wrongType(ctx, "a string", j);
+  v = j.get<std::string>();
+}
+void DumpBool(bool v, json& out) { out = v; }
+void DumpInteger(long long v, json& out) { out = v; }
+void DumpUnsigned(unsigned long long v, json& out) { out = v; }
+void DumpNumber(double v, json& out) { out = v; }
+void DumpString(const std::string& v, json& out) { out = v; }
+
+void LoadArray(const json& j, LoadContext& ctx, const std::function<void(size_t)>& resize,
+               const std::function<void(size_t, const json&)>& each) {
+  if (!j.is_array()) wrongType(ctx, "an array", j);
+  std::string base = ctx.jsonPath;
+  resize(j.size());
+  for (size_t i = 0; i < j.size(); ++i) {
+    ctx.jsonPath = base + "/" + std::to_string(i);
+    each(i, j[i]);
+  }
+  ctx.jsonPath = base;
+}
+void DumpArray(json& out, size_t n, const std::function<void(size_t, json&)>& each) {
+  out = json::array();
+  for (size_t i = 0; i < n; ++i) {
+    json e;
+    each(i, e);
+    out.push_back(std::move(e));
+  }
+}
+
+void DeferLink(const json& j, LoadContext& ctx,
+               std::function<void(const std::shared_ptr<GameObject>&)> assign) {
+  if (j.is_null()) return;
+  if (!j.is_string() && !(j.is_object() && j.contains("template")))
+    wrongType(ctx, "an object path or {\"template\": path}", j);
+  ctx.deferObject(j, ctx.jsonPath, std::move(assign));
+}
+void DumpLinkTarget(const GameObject* target, json& out) { out = pf::DumpLinkTarget(target); }
 }  // namespace detail
 
 namespace {
@@ -182,6 +251,10 @@ void FieldTraits<Color>::load(const json& j, Color& v, LoadContext& ctx) {
   }
   detail::wrongType(ctx, "a colour [r, g, b, a] or \"#rrggbb\"", j);
 }
+
+void FieldTraits<Vec2>::dumpTo(Vec2 v, json& out) { out = json::array({v.x, v.y}); }
+void FieldTraits<Vec3>::dumpTo(Vec3 v, json& out) { out = json::array({v.x, v.y, v.z}); }
+void FieldTraits<Color>::dumpTo(Color v, json& out) { out = json::array({v.r, v.g, v.b, v.a}); }
 
 json DumpLinkTarget(const GameObject* target) {
   if (!target) return nullptr;

@@ -2,7 +2,7 @@
 #include <concepts>
 #include <functional>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -15,6 +15,8 @@
 
 namespace pf {
 
+// Only declared here: a component's source compiles without the JSON library unless it
+// reads JSON itself. The field traits below hand every JSON access to registry.cpp.
 using json = nlohmann::json;
 
 // What a field loader needs from the content loader: the file, the JSON path, and deferred
@@ -48,13 +50,24 @@ concept HasRemap = requires(V& v, const RemapContext& r) { FieldTraits<V>::remap
 template <class V>
 concept HasName = requires(V& v, const char* n) { FieldTraits<V>::name(v, n); };
 
+namespace detail {
+// A trait writes a value either through dumpTo(v, out), which keeps JSON out of the caller,
+// or by returning it from dump(v), which needs the whole library where it is used.
+template <class V>
+void DumpValue(const V& v, json& out) {
+  if constexpr (requires { FieldTraits<V>::dumpTo(v, out); }) FieldTraits<V>::dumpTo(v, out);
+  else out = FieldTraits<V>::dump(v);
+}
+}  // namespace detail
+
 struct FieldInfo {
   std::string name;
   const char* qualifiedName = "";  // "Type.field", interned for links' error messages
   std::function<void(Component&, const json&, LoadContext&)> load;
-  std::function<json(const Component&)> dump;
+  std::function<void(const Component&, json&)> dumpTo;
   std::function<void(Component&, const RemapContext&)> remap;     // null when nothing to re-point
   std::function<void(Component&, const char*)> setName;           // null when not a link
+  json dump(const Component& c) const;
 };
 
 // A string that lives as long as the program.
@@ -156,8 +169,8 @@ class Registry::Builder {
     f.load = [member](Component& c, const json& j, LoadContext& ctx) {
       FieldTraits<V>::load(j, static_cast<T&>(c).*member, ctx);
     };
-    f.dump = [member](const Component& c) {
-      return FieldTraits<V>::dump(static_cast<const T&>(c).*member);
+    f.dumpTo = [member](const Component& c, json& out) {
+      detail::DumpValue(static_cast<const T&>(c).*member, out);
     };
     if constexpr (HasRemap<V>)
       f.remap = [member](Component& c, const RemapContext& r) {
@@ -248,35 +261,46 @@ T* GameObject::AddComponent() {
 
 namespace detail {
 [[noreturn]] void wrongType(LoadContext& ctx, const char* expected, const json& got);
-}
+// The JSON side of the traits below, in registry.cpp.
+bool LoadBool(const json& j, LoadContext& ctx);
+long long LoadInteger(const json& j, LoadContext& ctx);
+double LoadNumber(const json& j, LoadContext& ctx);  // finite
+int LoadEnum(const json& j, LoadContext& ctx, const char* const* names, int count);
+void LoadString(const json& j, std::string& v, LoadContext& ctx);
+void DumpBool(bool v, json& out);
+void DumpInteger(long long v, json& out);
+void DumpUnsigned(unsigned long long v, json& out);
+void DumpNumber(double v, json& out);
+void DumpString(const std::string& v, json& out);
+// Calls resize(n) and then each(i, element) for an array, with ctx.jsonPath at the element.
+void LoadArray(const json& j, LoadContext& ctx, const std::function<void(size_t)>& resize,
+               const std::function<void(size_t, const json&)>& each);
+void DumpArray(json& out, size_t n, const std::function<void(size_t, json&)>& each);
+// A link's reference: nothing for null, else checked and handed to ctx.deferObject.
+void DeferLink(const json& j, LoadContext& ctx,
+               std::function<void(const std::shared_ptr<GameObject>&)> assign);
+void DumpLinkTarget(const GameObject* target, json& out);
+}  // namespace detail
 
 template <>
 struct FieldTraits<bool> {
-  static void load(const json& j, bool& v, LoadContext& ctx) {
-    if (!j.is_boolean()) detail::wrongType(ctx, "a boolean", j);
-    v = j.get<bool>();
-  }
-  static json dump(bool v) { return v; }
+  static void load(const json& j, bool& v, LoadContext& ctx) { v = detail::LoadBool(j, ctx); }
+  static void dumpTo(bool v, json& out) { detail::DumpBool(v, out); }
 };
 
 template <class V>
 struct FieldTraits<V, std::enable_if_t<std::is_integral_v<V> && !std::is_same_v<V, bool>>> {
-  static void load(const json& j, V& v, LoadContext& ctx) {
-    if (!j.is_number_integer()) detail::wrongType(ctx, "an integer", j);
-    v = j.get<V>();
+  static void load(const json& j, V& v, LoadContext& ctx) { v = static_cast<V>(detail::LoadInteger(j, ctx)); }
+  static void dumpTo(V v, json& out) {
+    if constexpr (std::is_signed_v<V>) detail::DumpInteger(v, out);
+    else detail::DumpUnsigned(v, out);
   }
-  static json dump(V v) { return v; }
 };
 
 template <class V>
 struct FieldTraits<V, std::enable_if_t<std::is_floating_point_v<V>>> {
-  static void load(const json& j, V& v, LoadContext& ctx) {
-    if (!j.is_number()) detail::wrongType(ctx, "a number", j);
-    double d = j.get<double>();
-    if (!std::isfinite(d)) ctx.fail("number is not finite");
-    v = static_cast<V>(d);
-  }
-  static json dump(V v) { return v; }
+  static void load(const json& j, V& v, LoadContext& ctx) { v = static_cast<V>(detail::LoadNumber(j, ctx)); }
+  static void dumpTo(V v, json& out) { detail::DumpNumber(static_cast<double>(v), out); }
 };
 
 // Enumerations are stored as their integer value; an enum may name its values by
@@ -290,66 +314,47 @@ struct EnumNames {
 template <class E>
 struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
   static void load(const json& j, E& v, LoadContext& ctx) {
-    if (j.is_number_integer()) {
-      v = static_cast<E>(j.get<int>());
-      return;
-    }
-    if (j.is_string()) {
-      for (int i = 0; i < EnumNames<E>::count; ++i)
-        if (j.get<std::string>() == EnumNames<E>::names[i]) {
-          v = static_cast<E>(i);
-          return;
-        }
-      ctx.fail("unknown enumeration value " + j.dump());
-    }
-    detail::wrongType(ctx, "an enumeration value", j);
+    v = static_cast<E>(detail::LoadEnum(j, ctx, EnumNames<E>::names, EnumNames<E>::count));
   }
-  static json dump(E v) { return static_cast<int>(v); }
+  static void dumpTo(E v, json& out) { detail::DumpInteger(static_cast<int>(v), out); }
 };
 
 template <>
 struct FieldTraits<std::string> {
-  static void load(const json& j, std::string& v, LoadContext& ctx) {
-    if (!j.is_string()) detail::wrongType(ctx, "a string", j);
-    v = j.get<std::string>();
-  }
-  static json dump(const std::string& v) { return v; }
+  static void load(const json& j, std::string& v, LoadContext& ctx) { detail::LoadString(j, v, ctx); }
+  static void dumpTo(const std::string& v, json& out) { detail::DumpString(v, out); }
 };
 
 template <>
 struct FieldTraits<Vec2> {
   static void load(const json& j, Vec2& v, LoadContext& ctx);
-  static json dump(Vec2 v) { return json::array({v.x, v.y}); }
+  static void dumpTo(Vec2 v, json& out);
 };
 template <>
 struct FieldTraits<Vec3> {
   static void load(const json& j, Vec3& v, LoadContext& ctx);
-  static json dump(Vec3 v) { return json::array({v.x, v.y, v.z}); }
+  static void dumpTo(Vec3 v, json& out);
 };
 template <>
 struct FieldTraits<Color> {
   // [r, g, b, a] in 0..1, or "#rrggbb" / "#rrggbbaa".
   static void load(const json& j, Color& v, LoadContext& ctx);
-  static json dump(Color v) { return json::array({v.r, v.g, v.b, v.a}); }
+  static void dumpTo(Color v, json& out);
 };
 
 template <class V>
 struct FieldTraits<std::vector<V>> {
   static void load(const json& j, std::vector<V>& v, LoadContext& ctx) {
-    if (!j.is_array()) detail::wrongType(ctx, "an array", j);
-    std::string base = ctx.jsonPath;
-    v.clear();
-    v.resize(j.size());
-    for (size_t i = 0; i < j.size(); ++i) {
-      ctx.jsonPath = base + "/" + std::to_string(i);
-      FieldTraits<V>::load(j[i], v[i], ctx);
-    }
-    ctx.jsonPath = base;
+    detail::LoadArray(
+        j, ctx,
+        [&v](size_t n) {
+          v.clear();
+          v.resize(n);
+        },
+        [&v, &ctx](size_t i, const json& e) { FieldTraits<V>::load(e, v[i], ctx); });
   }
-  static json dump(const std::vector<V>& v) {
-    json a = json::array();
-    for (auto& e : v) a.push_back(FieldTraits<V>::dump(e));
-    return a;
+  static void dumpTo(const std::vector<V>& v, json& out) {
+    detail::DumpArray(out, v.size(), [&v](size_t i, json& e) { detail::DumpValue(v[i], e); });
   }
   static void remap(std::vector<V>& v, const RemapContext& r)
     requires HasRemap<V>
@@ -370,12 +375,9 @@ template <class T>
 struct FieldTraits<Link<T>> {
   static void load(const json& j, Link<T>& link, LoadContext& ctx) {
     link.reset();
-    if (j.is_null()) return;
-    if (!j.is_string() && !(j.is_object() && j.contains("template")))
-      detail::wrongType(ctx, "an object path or {\"template\": path}", j);
     Link<T>* target = &link;
     std::string file = ctx.file(), path = ctx.jsonPath;
-    ctx.deferObject(j, path, [target, file, path](const std::shared_ptr<GameObject>& o) {
+    detail::DeferLink(j, ctx, [target, file, path](const std::shared_ptr<GameObject>& o) {
       if constexpr (std::is_same_v<T, GameObject>) {
         target->set(o);
       } else {
@@ -387,11 +389,11 @@ struct FieldTraits<Link<T>> {
       }
     });
   }
-  static json dump(const Link<T>& link) {
-    if constexpr (std::is_same_v<T, GameObject>) return DumpLinkTarget(link.get());
+  static void dumpTo(const Link<T>& link, json& out) {
+    if constexpr (std::is_same_v<T, GameObject>) detail::DumpLinkTarget(link.get(), out);
     else {
       T* c = link.get();
-      return DumpLinkTarget(c ? c->gameObject() : nullptr);
+      detail::DumpLinkTarget(c ? c->gameObject() : nullptr, out);
     }
   }
   static void remap(Link<T>& link, const RemapContext& r) {

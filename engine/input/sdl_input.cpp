@@ -13,9 +13,13 @@ namespace {
 // The finger that drives the pointer; later fingers are ignored until it lifts.
 std::optional<SDL_FingerID> gFinger;
 
-// Touch coordinates are 0..1 of the window. Without a window (tests, or an event for a
-// window already gone) the window is taken to be the letterboxed viewport centred in it.
+// Touch coordinates are 0..1 of the window; but where the window has a renderer, SDL has
+// already made them 0..1 of the renderer's viewport, which is the game's screen. Without a
+// window (tests, or an event for a window already gone) the window is taken to be the
+// letterboxed viewport centred in it.
 Vec2 fingerToScreen(const SDL_TouchFingerEvent& f) {
+  if (SDL_Window* win = SDL_GetWindowFromID(f.windowID); win && SDL_GetRenderer(win))
+    return {f.x * static_cast<float>(Screen::width), (1.0f - f.y) * static_cast<float>(Screen::height)};
   float w = static_cast<float>(Screen::width) * Screen::windowScale + 2.0f * static_cast<float>(Screen::viewportX);
   float h = static_cast<float>(Screen::height) * Screen::windowScale + 2.0f * static_cast<float>(Screen::viewportY);
   if (SDL_Window* win = SDL_GetWindowFromID(f.windowID)) {

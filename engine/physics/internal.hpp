@@ -2,8 +2,9 @@
 // Shared by the physics sources only: Box2D is visible here.
 #include <box2d/box2d.h>
 
-#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <variant>
 #include <vector>
@@ -18,7 +19,12 @@ inline Vec2 fromB2(b2Vec2 v) { return {v.x, v.y}; }
 
 // Bit equality: a NaN pose compares equal to itself, so a bad value is reported once, not
 // every step.
-inline bool same(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+inline bool same(float a, float b) {
+  uint32_t x, y;  // memcpy rather than std::bit_cast, which the browser's C++ library lacks
+  std::memcpy(&x, &a, sizeof x);
+  std::memcpy(&y, &b, sizeof y);
+  return x == y;
+}
 inline bool same(Vec2 a, Vec2 b) { return same(a.x, b.x) && same(a.y, b.y); }
 inline bool finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 

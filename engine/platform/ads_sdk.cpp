@@ -17,6 +17,7 @@
 #include "engine/platform/ads_overlay.hpp"
 #include "engine/platform/platform.hpp"
 #include "engine/platform/script_hooks.hpp"
+#include "engine/platform/settings_file.hpp"
 #include "engine/platform/trace.hpp"
 #include "engine/render/backend.hpp"
 #include "engine/render/screen.hpp"
@@ -70,6 +71,17 @@ class Worker {
     if (thread_.joinable()) thread_.join();
   }
   void Run(std::function<void()> job) {
+#ifdef __EMSCRIPTEN__
+    // The page has one thread: the job runs here, at the same point of the frame.
+    inJob_ = true;
+    try {
+      job();
+    } catch (const std::exception& e) {
+      Log::Error(std::string("ads: error in a notification handler: ") + e.what());
+    }
+    inJob_ = false;
+    return;
+#endif
     if (owner_ != getpid()) adoptAfterFork();
     std::unique_lock lock(mu_);
     if (!thread_.joinable()) thread_ = std::thread([this] { loop(); });
@@ -78,7 +90,12 @@ class Worker {
     cv_.notify_all();
     cv_.wait(lock, [&] { return done_ >= ticket; });
   }
-  bool onWorker() const { return std::this_thread::get_id() == thread_.get_id(); }
+  bool onWorker() const {
+#ifdef __EMSCRIPTEN__
+    return inJob_;
+#endif
+    return std::this_thread::get_id() == thread_.get_id();
+  }
 
  private:
   // A forked copy of the game (the solver starts each try from one) has no SDK thread: it
@@ -117,6 +134,7 @@ class Worker {
   std::deque<std::function<void()>> jobs_;
   uint64_t posted_ = 0, done_ = 0;
   bool stop_ = false;
+  bool inJob_ = false;  // the browser build's stand-in for "on the SDK's thread"
   std::thread thread_;
   pid_t owner_ = getpid();
 };
@@ -265,17 +283,9 @@ void RewardedAd::Show() { showFullWindow(s_); }
 
 // ---- settings ----
 bool AdsSettings::Parse(const std::string& jsonText, std::string& error) {
-  nlohmann::json j = nlohmann::json::parse(jsonText, nullptr, false);
-  if (j.is_discarded() || !j.is_object()) {
-    error = "not a JSON object";
-    return false;
-  }
-  if (!j.contains("ads")) return true;
-  const auto& a = j["ads"];
-  if (!a.is_object()) {
-    error = "\"ads\" is not an object";
-    return false;
-  }
+  nlohmann::json a;
+  if (!ReadSettingsSection(jsonText, "ads", a, error)) return false;
+  if (a.is_null()) return true;
   AdsSettings next = *this;
   for (auto it = a.begin(); it != a.end(); ++it) {
     const std::string& k = it.key();

@@ -7,6 +7,7 @@
 
 #include "engine/core/scene.hpp"
 #include "engine/platform/analytics.hpp"
+#include "engine/platform/settings_file.hpp"
 
 namespace pf {
 namespace {
@@ -63,7 +64,11 @@ DependencyTask App::CheckAndFixDependenciesAsync() {
   }
   // The state outlives the worker: it joins it before it goes.
   auto* raw = s.get();
+#ifdef __EMSCRIPTEN__
+  raw->result = configured;  // one thread in the browser: the check answers at once
+#else
   s->worker = std::thread([raw, configured] { raw->result = configured; });
+#endif
   return DependencyTask(s);
 }
 
@@ -101,17 +106,9 @@ void Analytics::LogEvent(const std::string& name) { pf::Analytics::Write("sdk", 
 }  // namespace analytics_sdk
 
 bool AnalyticsSdkSettings::Parse(const std::string& jsonText, std::string& error) {
-  nlohmann::json j = nlohmann::json::parse(jsonText, nullptr, false);
-  if (j.is_discarded() || !j.is_object()) {
-    error = "not a JSON object";
-    return false;
-  }
-  if (!j.contains("analytics")) return true;
-  const auto& a = j["analytics"];
-  if (!a.is_object()) {
-    error = "\"analytics\" is not an object";
-    return false;
-  }
+  nlohmann::json a;
+  if (!ReadSettingsSection(jsonText, "analytics", a, error)) return false;
+  if (a.is_null()) return true;
   AnalyticsSdkSettings next = *this;
   for (auto it = a.begin(); it != a.end(); ++it) {
     if (it.key() != "dependencyStatus") {

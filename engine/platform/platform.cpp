@@ -6,6 +6,10 @@
 #include <ctime>
 #include <random>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "engine/core/log.hpp"
 #include "engine/platform/trace.hpp"
 
@@ -27,6 +31,11 @@ State& st() {
 }
 
 bool launchBrowser(const std::string& url) {
+#ifdef __EMSCRIPTEN__
+  // In a page the link opens in a new tab, cut off from this one.
+  EM_ASM({ window.open(UTF8ToString($0), "_blank", "noopener"); }, url.c_str());
+  return true;
+#endif
   // No shell: the link is one argument of xdg-open.
   const char* argv[] = {"xdg-open", url.c_str(), nullptr};
   pid_t pid;

@@ -1,7 +1,9 @@
 #include "engine/render/screenshot.hpp"
 
 #include <SDL.h>
+#ifndef __EMSCRIPTEN__
 #include <SDL_image.h>
+#endif
 
 #include <filesystem>
 #include <system_error>
@@ -42,11 +44,17 @@ bool SaveSurfacePng(SDL_Surface* surface, const std::string& path, std::string& 
       return false;
     }
   }
+#ifdef __EMSCRIPTEN__
+  (void)surface;
+  error = "PNG files are not written in the browser; use the browser's own screenshot";
+  return false;
+#else
   if (IMG_SavePNG(surface, path.c_str()) != 0) {
     error = std::string("cannot write ") + path + ": " + IMG_GetError();
     return false;
   }
   return true;
+#endif
 }
 
 SDL_Surface* RenderSceneOffscreen(const Scene& scene, int w, int h, std::string& error) {

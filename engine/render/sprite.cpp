@@ -1,5 +1,7 @@
 #include "engine/render/sprite.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include <map>
 #include <memory>
 
@@ -56,6 +58,9 @@ std::vector<const Sprite*> All() {
 void Clear() { Sprites().clear(); }
 
 }  // namespace SpriteLibrary
+
+json FieldTraits<SpriteRef>::dump(const SpriteRef& v) { return v.sprite ? json(v.sprite->name) : json(nullptr); }
+void FieldTraits<SpriteRef>::dumpTo(const SpriteRef& v, json& out) { out = dump(v); }
 
 void FieldTraits<SpriteRef>::load(const json& j, SpriteRef& v, LoadContext& ctx) {
   if (j.is_null()) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/json_value.hpp"
 #include "engine/core/registry.hpp"
 #include "engine/render/backend.hpp"
 
@@ -13,7 +14,7 @@ struct Sprite {
   std::string name;
   float width = 1, height = 1;  // world units at scale 1
   Vec2 pivot{0.5f, 0.5f};       // 0..1 within the picture, (0.5, 0.5) = centre
-  json recipe;                  // the content's recipe, kept for rasterising
+  JsonValue recipe;             // the content's recipe, kept for rasterising
   // Filled on first use by the rasteriser / renderer:
   int pixelWidth = 0, pixelHeight = 0;
   std::vector<uint8_t> rgba;
@@ -40,7 +41,8 @@ struct SpriteRef {
 template <>
 struct FieldTraits<SpriteRef> {
   static void load(const json& j, SpriteRef& v, LoadContext& ctx);
-  static json dump(const SpriteRef& v) { return v.sprite ? json(v.sprite->name) : json(nullptr); }
+  static json dump(const SpriteRef& v);
+  static void dumpTo(const SpriteRef& v, json& out);
 };
 
 }  // namespace pf

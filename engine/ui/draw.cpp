@@ -208,17 +208,30 @@ DrawCache::Tex DrawCache::TextTexture(RenderBackend& b, const std::string& line,
   return tex;
 }
 
-DrawCache::Tex DrawCache::SpriteTexture(RenderBackend& b, const Sprite* sprite) {
+DrawCache::Tex DrawCache::SpriteTexture(RenderBackend& b, const Sprite* sprite, float drawnPixels) {
   if (!sprite) return {};
-  auto k = std::make_pair(&b, sprite);
+  auto& s = const_cast<Sprite&>(*sprite);
+  float side = std::max(s.width, s.height);
+  // A recipe is drawn at the density it is shown at (rounded up to a power of two so that a
+  // pop-in tween reuses a few sizes), so that a big preview is as sharp as a small icon.
+  int ppu = 0;
+  if (!s.recipe.is_null() && side > 0 && drawnPixels > 0) {
+    float want = std::min(drawnPixels, static_cast<float>(kMaxRasterSide)) / side;
+    ppu = static_cast<int>(std::exp2(std::ceil(std::log2(std::max(want, 16.0f)))));
+  }
+  auto k = std::make_tuple(&b, sprite, ppu);
   if (auto it = sprites_.find(k); it != sprites_.end()) return it->second;
   Tex tex;
-  // The sprite library owns the pixels; rasterising fills them once, in place.
-  auto& s = const_cast<Sprite&>(*sprite);
-  EnsureRasterized(s);
-  if (s.pixelWidth > 0 && s.pixelHeight > 0 &&
-      s.rgba.size() >= static_cast<size_t>(s.pixelWidth) * s.pixelHeight * 4)
-    tex = {b.CreateTexture(s.pixelWidth, s.pixelHeight, s.rgba.data()), s.pixelWidth, s.pixelHeight};
+  if (ppu > 0) {
+    pf::Image img = Rasterize(s.recipe, static_cast<float>(ppu));
+    if (img.width > 0 && img.height > 0) tex = {b.CreateTexture(img.width, img.height, img.rgba.data()), img.width, img.height};
+  } else {
+    // The sprite library owns the pixels; rasterising fills them once, in place.
+    EnsureRasterized(s);
+    if (s.pixelWidth > 0 && s.pixelHeight > 0 &&
+        s.rgba.size() >= static_cast<size_t>(s.pixelWidth) * s.pixelHeight * 4)
+      tex = {b.CreateTexture(s.pixelWidth, s.pixelHeight, s.rgba.data()), s.pixelWidth, s.pixelHeight};
+  }
   sprites_[k] = tex;
   return tex;
 }
@@ -246,7 +259,7 @@ void DrawCache::Forget(RenderBackend* b, bool destroyTextures) {
     it = text_.erase(it);
   }
   for (auto it = sprites_.begin(); it != sprites_.end();) {
-    if (it->first.first != b) {
+    if (std::get<0>(it->first) != b) {
       ++it;
       continue;
     }
@@ -291,8 +304,9 @@ void DrawImage(RenderBackend& b, DrawCache& cache, const Image& im, const NodeFr
   if (c.a <= 0) return;
   auto pts = FillTriangles(im);
   if (pts.empty()) return;
-  DrawCache::Tex tex = im.sprite ? cache.SpriteTexture(b, im.sprite.sprite) : DrawCache::Tex{};
   const Rect& r = frame.rect;
+  float drawn = std::max(r.width, r.height) * frame.toScreen.uniformScale() * OutputScale(b);
+  DrawCache::Tex tex = im.sprite ? cache.SpriteTexture(b, im.sprite.sprite, drawn) : DrawCache::Tex{};
   std::vector<RenderVertex> v;
   v.reserve(pts.size());
   for (auto& p : pts) {

@@ -2,6 +2,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/render/backend.hpp"
@@ -40,7 +41,8 @@ class DrawCache {
   };
   // A white text line at a pixel size (outlinePx > 0: its outline only).
   Tex TextTexture(RenderBackend& b, const std::string& line, int px, bool bold, int outlinePx = 0);
-  Tex SpriteTexture(RenderBackend& b, const Sprite* sprite);
+  // A sprite's texture for drawing about `drawnPixels` across (0: the sprite's own pixels).
+  Tex SpriteTexture(RenderBackend& b, const Sprite* sprite, float drawnPixels = 0);
   // Pixel size of a line; false when no font could be loaded.
   bool Measure(const std::string& line, int px, bool bold, int& w, int& h);
   int LineSkip(int px, bool bold);
@@ -58,7 +60,7 @@ class DrawCache {
     int64_t lastUse = 0;
   };
   std::map<std::pair<RenderBackend*, std::string>, Entry> text_;
-  std::map<std::pair<RenderBackend*, const Sprite*>, Tex> sprites_;
+  std::map<std::tuple<RenderBackend*, const Sprite*, int>, Tex> sprites_;
   std::map<std::string, int> fitted_;
   int64_t frame_ = 0;
 };

@@ -15,6 +15,8 @@ HALF_W = 10.8   # half the view's width in world units
 HALF_H = 19.2   # half the view's height
 PIPE_W = 1.8    # inner width of the ball pipes
 BALL_R = 0.4
+PIN_HEAD = 1.3    # drawn size of a pin head
+PIN_TAP_R = 1.2   # radius of a pin's tap area
 
 # Palette shared by the boards.
 WALL = "#5b6c8f"
@@ -118,15 +120,20 @@ def pin(name, x, y, length, direction, distance, speed=14.0, head="trail"):
     heads = ["pinhead_%d" % i for i in range(13)]
     return obj(name, (x, y), [{"type": "PinScript", "pinHeads": heads, "thisPinHead": name + "/Head",
                                "pinDirection": direction, "movementDistance": distance,
-                               "movementSpeed": speed}],
+                               "movementSpeed": speed},
+                              # A tap within PIN_TAP_R of the head (2.4 units across: 120
+                              # reference pixels, a finger) pulls the pin.
+                              {"type": "PinTouchLook", "pin": name, "head": name + "/Head",
+                               "glow": name + "/Glow", "tapRadius": PIN_TAP_R}],
                children=[
                    obj("Bar", (0, 0), [{"type": "BoxCollider2D", "size": [r(v) for v in size]},
                                        {"type": "SpriteRenderer",
                                         "sprite": "pin_bar" if horizontal else "pin_bar_v",
                                         "size": [r(v) for v in size], "sortingOrder": 4}], tag="Pin"),
+                   sprite("Glow", head_at, "pin_glow", order=5, size=(2.6, 2.6)),
                    # The head is drawn larger than its collider so it reads as the thing to tap.
                    obj("Head", head_at, [{"type": "SpriteRenderer", "sprite": "pinhead_0", "sortingOrder": 6,
-                                          "size": [1.15, 1.15]},
+                                          "size": [PIN_HEAD, PIN_HEAD]},
                                          {"type": "CircleCollider2D", "radius": 0.45}], tag="Pin"),
                ])
 

@@ -43,7 +43,7 @@ def exit_over_cup(b):
 # ---- the teaching boards ----
 
 def t_pin(b):
-    spill(b, "Top", 9.4, "spikes", pin_name="Pin1")
+    spill(b, "Top", 9.4, "spikes", pin_name="Pin1", side_name="Pin2")
 
 
 def t_poison(b):

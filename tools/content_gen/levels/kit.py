@@ -104,7 +104,7 @@ def fill(prefix, hazard, x0, x1, floor_y):
 
 # ---- holding stages ----
 
-def spill(b, p, floor, hazard, top=TOP, decoy=True, bricks=False, pin_name=None):
+def spill(b, p, floor, hazard, top=TOP, decoy=True, bricks=False, pin_name=None, side_name=None):
     """A chamber on a floor pin. With `decoy`, the lower part of its wall on the open side is
     a second pin, over a pit: pulled while the balls wait here, it spills them into it."""
     m, cx = b.m, b.cx
@@ -117,12 +117,13 @@ def spill(b, p, floor, hazard, top=TOP, decoy=True, bricks=False, pin_name=None)
         # the pit leaks back into the column once the floor pin is out.
         b.pieces.append(bx(p + "Sill", inner, pit_floor(floor + 0.5, hazard) - 0.5, inner + m * 0.5, floor + 0.45))
         b.pieces += hazard_pit(p + "Side", inner + m * 0.5, m, 4.3, floor + 0.5, hazard, floor + 3.0)
-        b.pins.append(vpin(p + "PinSide", inner + m * 0.25, floor + 1.7, 2.4, 3.0, head="lead"))
+        side_name = side_name or p + "PinSide"
+        b.pins.append(vpin(side_name, inner + m * 0.25, floor + 1.7, 2.4, 3.0, head="lead"))
     else:
         b.pieces.append(bx(p + "WallIn", inner, floor - 0.3, inner + m * 0.5, top, **kw))
     name = pin_name or p + "Pin"
     b.pins.append(hpin(name, cx, floor, W + 0.9, -m * (W + 1.2), head="lead"))
-    b.chain.append(("hold", [name], [p + "PinSide"] if decoy else []))
+    b.chain.append(("hold", [name], [side_name] if decoy else []))
 
 
 def door(b, p, y, hazard, links=4, decoy=True):

@@ -1,4 +1,4 @@
-#include "ui/gui_top_bar.hpp"
+#include "game/gui_top_bar.hpp"
 
 #include <algorithm>
 
@@ -23,9 +23,7 @@ PF_REGISTER_COMPONENT(GUI_TopBar, [](auto& t) {
 
 namespace {
 GameObject& Marker(const std::vector<Link<GameObject>>& list, int i, const char* name) {
-  if (i < 0 || static_cast<size_t>(i) >= list.size())
-    throw IndexError(std::string("GUI_TopBar.") + name + " has no element " + std::to_string(i));
-  return *list[static_cast<size_t>(i)].require();
+  return *ElementAt(list, i, "GUI_TopBar", name).require();
 }
 }  // namespace
 
@@ -33,8 +31,9 @@ void GUI_TopBar::Start() { ReadProgress(); }
 
 void GUI_TopBar::ReadProgress() {
   int L = PlayerPrefs::GetInt(keys::LevelCompleted);
-  // The count goes on past the last marker in a long session (it starts over only at the
-  // next start): the bar then stays on its last segment instead of failing every update.
+  // A count past the last marker (an edited store, or a long session of an older version,
+  // whose count went on past the last level) keeps the bar on its last segment instead of
+  // failing every update.
   levelsCounter = std::clamp(L / 5, 0, std::max(0, static_cast<int>(leftImages.size()) - 1));
   Marker(leftImages, levelsCounter, "leftImages").SetActive(true);
   Marker(rightImages, levelsCounter + 1, "rightImages").SetActive(true);

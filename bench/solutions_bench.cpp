@@ -1,0 +1,74 @@
+// The shipped boards' stored solutions replayed headless from a restart of each board, as
+// the solver's checks play them: the runner's speed (frames, script and its waits) and the
+// start-up before the first frame.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/solve_run.hpp"
+#include "engine/core/log.hpp"
+
+namespace pf::bench {
+namespace {
+
+std::vector<std::string> ReadLines(const std::string& path) {
+  std::vector<std::string> out;
+  std::ifstream in(path);
+  for (std::string l; std::getline(in, l);)
+    if (!l.empty()) out.push_back(l);
+  return out;
+}
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  size_t n = v.size();
+  return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+
+// Every board with a stored solution, once per iteration.
+void BM_Solutions(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  const std::string content = std::string(PINFLOW_SOURCE_DIR) + "/content";
+  std::vector<int> levels;
+  for (int level = 1; level < 1000; ++level) {
+    char name[64];
+    std::snprintf(name, sizeof name, "/solutions/level%02d.jsonl", level);
+    if (!std::filesystem::exists(content + name)) break;
+    levels.push_back(level);
+  }
+  Log::SetQuiet(true);
+  std::vector<double> speeds, startups;
+  int lost = 0;
+  for (auto _ : state) {
+    for (int level : levels) {
+      char name[64];
+      std::snprintf(name, sizeof name, "/solutions/level%02d.jsonl", level);
+      auto t0 = Clock::now();
+      app::BoardRun run(content, level, 1);
+      auto t1 = Clock::now();
+      run.Script(ReadLines(content + name));
+      app::PlayOutcome outcome = run.Run(0.5);
+      auto t2 = Clock::now();
+      if (outcome != app::PlayOutcome::Won) ++lost;
+      startups.push_back(std::chrono::duration<double>(t1 - t0).count());
+      speeds.push_back(run.gameTime() / std::chrono::duration<double>(t2 - t1).count());
+    }
+  }
+  Log::SetQuiet(false);
+  state.counters["boards"] = static_cast<double>(levels.size());
+  state.counters["not_won"] = lost;
+  state.counters["runner_sim_s_per_s"] = Median(speeds);
+  state.counters["slowest_sim_s_per_s"] = speeds.empty() ? 0 : *std::min_element(speeds.begin(), speeds.end());
+  state.counters["startup_ms"] = 1000 * Median(startups);
+}
+BENCHMARK(BM_Solutions)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+}  // namespace pf::bench

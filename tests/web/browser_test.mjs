@@ -1,0 +1,262 @@
+// The browser build in a real browser: the system's headless Chromium, driven by
+// playwright-core, on a phone-sized screen (390 x 844 CSS pixels at a device ratio of 3).
+//   node tests/web/browser_test.mjs [build-web]
+// Screenshots and figures go to tests/web/out/. Set PINFLOW_CHROMIUM to use another browser.
+import { chromium } from 'playwright-core';
+import { execFileSync } from 'node:child_process';
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { serve } from '../../web/serve.mjs';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const site = resolve(process.argv[2] || join(here, '../../build-web'));
+const out = join(here, 'out');
+mkdirSync(out, { recursive: true });
+
+function findChromium() {
+  if (process.env.PINFLOW_CHROMIUM) return process.env.PINFLOW_CHROMIUM;
+  for (const name of ['chromium', 'chromium-browser']) {
+    try {
+      return execFileSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' }).trim();
+    } catch { /* not this one */ }
+  }
+  throw new Error('no chromium on PATH (install Debian\'s chromium or set PINFLOW_CHROMIUM)');
+}
+
+// The machine has no network beyond the loopback: Chromium must not try to reach out.
+const browserArgs = ['--disable-quic', '--no-first-run', '--disable-background-networking',
+                     '--disable-component-update', '--disable-sync'];
+const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+
+const server = await serve(site, 0);
+const base = `http://127.0.0.1:${server.address().port}/`;
+const executablePath = findChromium();
+const profile = mkdtempSync(join(tmpdir(), 'pinflow-browser-'));
+const figures = {};
+let passed = 0, failed = 0;
+
+async function check(name, fn) {
+  const t0 = Date.now();
+  try {
+    await fn();
+    passed++;
+    console.log(`ok    ${name} (${((Date.now() - t0) / 1000).toFixed(1)} s)`);
+  } catch (e) {
+    failed++;
+    console.log(`FAIL  ${name}: ${e.stack || e}`);
+  }
+}
+function expect(cond, what) {
+  if (!cond) throw new Error(what);
+}
+
+// A browser with its own profile folder: a second launch on the same folder is a browser restart.
+async function launch(dir = profile, options = {}) {
+  return chromium.launchPersistentContext(dir, { executablePath, headless: true, args: browserArgs,
+                                                 ...phone, ...options });
+}
+async function open(ctx, query = '') {
+  const page = ctx.pages()[0] || await ctx.newPage();
+  page.on('pageerror', (e) => console.log(`  page error: ${e.message}`));
+  await page.goto(base + query);
+  return page;
+}
+async function firstFrame(page) {
+  await page.waitForFunction(() => window.pinflow && window.pinflow.stats.firstFrameMs !== null, null,
+                             { timeout: 30000 });
+  return page.evaluate(() => window.pinflow.stats.firstFrameMs);
+}
+// The game's state, as a headless dump writes it, with the objects asked for.
+async function dump(page, objects = []) {
+  return JSON.parse(await page.evaluate((o) => Module.ccall('pinflow_dump', 'string', ['string'], [o]),
+                                        objects.join('\n')));
+}
+// Where an object is on the page, in CSS pixels (null when it has no place on screen).
+async function locate(page, path) {
+  const s = await page.evaluate((p) => Module.ccall('pinflow_locate', 'string', ['string'], [p]), path);
+  if (!s) return null;
+  const [x, y] = s.split(' ').map(Number);
+  return { x, y };
+}
+async function until(page, what, fn, timeoutMs) {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    const v = await fn();
+    if (v) return v;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await page.waitForTimeout(100);
+  }
+}
+// Every ball in play has come to rest (moved less than a hundredth over half a second).
+async function ballsAtRest(page) {
+  let last = null;
+  await until(page, 'the balls to come to rest', async () => {
+    const s = await dump(page);
+    const b = s.balls || [];
+    const still = last && b.length > 0 && b.length === last.length &&
+      b.every((p, i) => Math.hypot(p.x - last[i].x, p.y - last[i].y) < 0.01);
+    last = b;
+    if (!still) await page.waitForTimeout(400);
+    return still;
+  }, 40000);
+}
+async function touch(page, path) {
+  const at = await until(page, `${path} on screen`, () => locate(page, path), 10000);
+  await page.touchscreen.tap(at.x, at.y);
+  return at;
+}
+const stored = async (page) => (await dump(page)).store || {};
+const panel = async (page, path) => (await dump(page)).panels?.[path] === true;
+// The share of the screenshot's pixels in the box (fractions of the page) of a kind of colour.
+const kinds = {
+  green: 'g > r + 50 && g > b + 30',
+  white: 'r > 230 && g > 230 && b > 230',
+};
+async function share(page, png, box, kind) {
+  return page.evaluate(async ({ data, box, test }) => {
+    const is = new Function('r', 'g', 'b', `return ${test};`);
+    const img = new Image();
+    img.src = 'data:image/png;base64,' + data;
+    await img.decode();
+    const c = document.createElement('canvas');
+    c.width = img.width; c.height = img.height;
+    const g = c.getContext('2d');
+    g.drawImage(img, 0, 0);
+    const x0 = Math.floor(box[0] * img.width), y0 = Math.floor(box[1] * img.height);
+    const w = Math.floor((box[2] - box[0]) * img.width), h = Math.floor((box[3] - box[1]) * img.height);
+    const px = g.getImageData(x0, y0, w, h).data;
+    let hits = 0;
+    for (let i = 0; i < px.length; i += 4) if (is(px[i], px[i + 1], px[i + 2])) hits++;
+    return hits / (px.length / 4);
+  }, { data: png.toString('base64'), box, test: kinds[kind] });
+}
+
+const completePanel = 'Canvas/LevelCompletedPanel';
+const nextButton = 'Canvas/LevelCompletedPanel/Panel/Buttons/NextButton';
+
+try {
+  await check('a stored solution replays headless in the page and its trace says the level was won', async () => {
+    const ctx = await launch(mkdtempSync(join(tmpdir(), 'pinflow-replay-')));
+    try {
+      const q = new URLSearchParams();
+      q.append('script', JSON.stringify({ do: 'wait_for', type: 'analytics', name: 'level_start_1.1.1', timeout: 5 }));
+      q.append('script', JSON.stringify({ do: 'press', target: 'Canvas/MenuPanel/PlayButton' }));
+      q.append('script', 'solutions/level01.jsonl');
+      const page = await open(ctx, '?' + q);
+      await page.waitForFunction(() => window.pinflow && window.pinflow.run, null, { timeout: 60000 });
+      const run = await page.evaluate(() => window.pinflow.run);
+      writeFileSync(join(out, 'replay_trace.jsonl'), run.trace);
+      const records = run.trace.split('\n').filter(Boolean).map((l) => JSON.parse(l));
+      expect(run.code === 0, `exit ${run.code}`);
+      expect(records.at(-1).type === 'end' && records.at(-1).reason === 'script_done',
+             `last record ${JSON.stringify(records.at(-1))}`);
+      expect(records.some((r) => r.type === 'analytics' && r.name === 'level_complete_1.1.1'), 'no level_complete_1.1.1');
+      const errors = records.filter((r) => r.type === 'log' && r.level === 'error');
+      expect(errors.length === 0, `error lines: ${JSON.stringify(errors)}`);
+    } finally {
+      await ctx.close();
+    }
+  });
+
+  await check('level 1 played by touch to the complete panel; the progress survives a reload and a browser restart', async () => {
+    let ctx = await launch();
+    try {
+      let page = await open(ctx);
+      figures.firstFrameMs = await firstFrame(page);
+      await until(page, 'the store to load from IndexedDB',
+                  () => page.evaluate(() => window.pinflow.stats.storage === 'indexeddb'), 10000);
+      await page.screenshot({ path: join(out, 'menu.png') });
+      expect(!(await stored(page)).LevelCompleted, 'a fresh profile already has progress');
+
+      await touch(page, 'Canvas/MenuPanel/PlayButton');
+      await until(page, 'the gameplay panel', () => panel(page, 'Canvas/GameplayPanel'), 15000);
+      await ballsAtRest(page);
+      // Frames while the balls rest on the pin: the steady cost of a frame in play.
+      const before = await page.evaluate(() => ({ n: window.pinflow.stats.frames, t: performance.now(),
+                                                  w: window.pinflow.stats.workMs.length }));
+      await page.waitForTimeout(3000);
+      Object.assign(figures, await page.evaluate((b) => {
+        const s = window.pinflow.stats;
+        const w = s.workMs.slice(b.w).sort((x, y) => x - y);
+        return { playFps: (s.frames - b.n) / ((performance.now() - b.t) / 1000),
+                 workMsMedian: w[w.length >> 1], workMsP95: w[Math.floor(w.length * 0.95)] };
+      }, before));
+      await page.screenshot({ path: join(out, 'level1.png') });
+
+      await touch(page, 'board:Pin1');
+      await until(page, 'the complete panel', () => panel(page, completePanel), 40000);
+      // The game may show an interstitial over it; a player closes it with its button.
+      const ad = await until(page, 'an interstitial', () => locate(page, 'ads:close'), 8000).catch(() => null);
+      if (ad) {
+        await page.screenshot({ path: join(out, 'interstitial.png') });
+        await page.touchscreen.tap(ad.x, ad.y);
+        await until(page, 'the interstitial to close', async () => !(await locate(page, 'ads:close')), 5000);
+      }
+      // Its buttons come in a moment after the panel shows.
+      await until(page, 'the Next button on screen', async () => !!(await locate(page, nextButton)) &&
+                  (await dump(page, [nextButton])).objects[nextButton].active, 10000);
+      await page.waitForTimeout(2500);
+      const shot = await page.screenshot({ path: join(out, 'complete.png') });
+      // The panel is drawn where the game says its Next button is: a green button on the
+      // panel's white card (the text on the button is white too).
+      const at = await locate(page, nextButton);
+      const fx = at.x / phone.viewport.width, fy = at.y / phone.viewport.height;
+      const green = await share(page, shot, [fx - 0.2, fy - 0.012, fx + 0.2, fy + 0.012], 'green');
+      const card = await share(page, shot, [0.13, fy - 0.01, 0.2, fy + 0.01], 'white');
+      expect(green > 0.4 && card > 0.8, `no complete panel on the screenshot at ${fx.toFixed(2)}, ${fy.toFixed(2)}: ` +
+             `${(green * 100).toFixed(0)}% green button, ${(card * 100).toFixed(0)}% white card`);
+
+      await until(page, 'the win in the store', async () => (await stored(page)).LevelCompleted >= 1, 10000);
+      await until(page, 'the copy to IndexedDB',
+                  () => page.evaluate(() => window.pinflow.stats.syncs > 0 && !Module.pfStoreSyncPending()), 10000);
+      const kept = await stored(page);
+
+      await page.reload();
+      await firstFrame(page);
+      const afterReload = await stored(page);
+      expect(afterReload.LevelCompleted === kept.LevelCompleted,
+             `after a reload LevelCompleted is ${afterReload.LevelCompleted}, was ${kept.LevelCompleted}`);
+      await ctx.close();
+
+      ctx = await launch();
+      page = await open(ctx);
+      await firstFrame(page);
+      const afterRestart = await stored(page);
+      expect(JSON.stringify(afterRestart) === JSON.stringify(kept),
+             `after a restart the store is ${JSON.stringify(afterRestart)}, was ${JSON.stringify(kept)}`);
+    } finally {
+      await ctx.close();
+    }
+  });
+
+  await check('storage the browser refuses is told to the player, and the game still plays', async () => {
+    const ctx = await launch(mkdtempSync(join(tmpdir(), 'pinflow-refused-')));
+    try {
+      await ctx.addInitScript(() => {
+        Object.defineProperty(window, 'indexedDB', { get() { throw new DOMException('denied', 'SecurityError'); } });
+      });
+      const page = await open(ctx);
+      await firstFrame(page);
+      const notice = await page.locator('#notice');
+      expect(await notice.isVisible(), 'no notice');
+      const text = await notice.textContent();
+      expect(/does not let the game keep your progress/.test(text), `notice: ${text}`);
+      await page.screenshot({ path: join(out, 'refused.png') });
+      const frames = await page.evaluate(() => window.pinflow.stats.frames);
+      await page.waitForTimeout(500);
+      expect(await page.evaluate(() => window.pinflow.stats.frames) > frames, 'the game stopped');
+    } finally {
+      await ctx.close();
+    }
+  });
+} finally {
+  server.close();
+  rmSync(profile, { recursive: true, force: true });
+}
+
+console.log(`browser figures: ${JSON.stringify(figures)}`);
+writeFileSync(join(out, 'figures.json'), JSON.stringify(figures, null, 2) + '\n');
+console.log(`browser: ${passed} passed, ${failed} failed`);
+process.exit(failed ? 1 : 0);
