@@ -106,6 +106,9 @@ int Main(int argc, char** argv) {
   solve->add_option("--sample", solveOpts.sample, "Report: orders sampled on boards of more than 6 controls (default 240)")
       ->check(CLI::Range(1, 100000))
       ->needs(solveReport);
+  solve->add_option("--from", solveOpts.fromPath, "Report: read a report's JSON instead of measuring")
+      ->check(CLI::ExistingFile)
+      ->needs(solveReport);
   solve->add_flag("--check-rules", solveOpts.checkRules, "Report: check the level rules, exit 1 on any broken")
       ->needs(solveReport);
   solveReport->excludes(solveAll);

@@ -78,6 +78,8 @@ int RunHeadless(const RunOptions& options) {
     }
     session->Frame(dt);
   }
+  // Ending by the script's quit or a time limit is the player closing the game.
+  if (code == kExitOk) session->Quit();
   Trace::Record("end", {{"reason", reason}});
   session.reset();
   return code;

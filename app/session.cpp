@@ -11,6 +11,7 @@
 #include "engine/platform/analytics.hpp"
 #include "engine/platform/platform.hpp"
 #include "engine/platform/web.hpp"
+#include "engine/prefs/data_dir_lock.hpp"
 #include "engine/prefs/player_prefs.hpp"
 #include "engine/prefs/sqlite_store.hpp"
 #include "engine/render/render_system.hpp"
@@ -31,8 +32,21 @@ std::string DefaultDataDir() {
 
 std::string DefaultContentDir() { return PINFLOW_DEFAULT_CONTENT; }
 
-Session::Session(const RunOptions& options) : options_(options) {
+bool LockDataDir(const RunOptions& options, std::unique_ptr<DataDirLock>& lock, std::string& busy) {
+  std::string dir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
+  std::string error;
+  // Without a lock file the store cannot write there either, and says so.
+  if (DataDirLock::Acquire(dir, lock, error) != DataDirLock::Result::Busy) return true;
+  busy = error;
+  return false;
+}
+
+Session::Session(const RunOptions& options) : Session(options, nullptr) {}
+
+Session::Session(const RunOptions& options, std::unique_ptr<DataDirLock> lock)
+    : options_(options), lock_(std::move(lock)) {
   if (options_.dataDir.empty()) options_.dataDir = DefaultDataDir();
+  if (std::string busy; !lock_ && !LockDataDir(options_, lock_, busy)) throw std::runtime_error(busy);
   if (options_.contentDir.empty()) options_.contentDir = DefaultContentDir();
   Platform::Reset(options_.seed);
   Platform::SetFixedHour(options_.hour);
@@ -63,8 +77,9 @@ Session::Session(const RunOptions& options) : options_(options) {
   Analytics::BeginSession(options_.headless, options_.seed);
 
   engine_ = std::make_unique<Engine>();
-  // Systems are added here in frame order: input, ads (a full-window ad takes presses
-  // before the UI), physics, UI, audio, rendering.
+  // Within each step of a frame (polling, physics steps, end of frame; docs/architecture.md)
+  // the systems run in the order added: the engine's physics first, then the script's input,
+  // the ads overlay (a full-window ad takes presses before the UI), UI, audio, rendering.
   if (options_.headless) engine_->AddSystem(std::make_unique<ScriptInput>());
   ServiceOptions services;
   services.contentDir = options_.contentDir;
@@ -97,8 +112,14 @@ void Session::Start() {
   if (!options_.scene.empty()) content_->LoadScene(options_.scene, engine_->scene());
 }
 
+void Session::Quit() {
+  engine_->scene().SendApplicationQuit();
+  if (trace_) trace_->Flush();
+}
+
 void Session::Frame(double realDt) {
   engine_->Frame(realDt);
+  PlayerPrefs::Retry();  // values that waited for another process's lock
   if (trace_) trace_->Flush();
 }
 

@@ -5,15 +5,26 @@
 #include "engine/content/content.hpp"
 #include "engine/engine.hpp"
 
+namespace pf {
+class DataDirLock;
+}
+
 namespace pf::app {
 
 class TraceWriter;
+
+// Takes the data directory's single-game lock: false with `busy` set when another game holds
+// it; `lock` stays null when no lock file can be made there.
+bool LockDataDir(const RunOptions& options, std::unique_ptr<DataDirLock>& lock, std::string& busy);
 
 // One run of the game, windowed or headless: the engine with its systems, the store, the
 // content and the main scene. Both modes drive it frame by frame with the same code.
 class Session {
  public:
+  // Takes the data directory's lock (std::runtime_error when another game holds it), or is
+  // given one already taken.
   explicit Session(const RunOptions& options);
+  Session(const RunOptions& options, std::unique_ptr<DataDirLock> lock);
   ~Session();
   Engine& engine() { return *engine_; }
   ContentLibrary& content() { return *content_; }
@@ -24,9 +35,12 @@ class Session {
   // Loads the assets and the main scene (ContentError on a content fault).
   void Start();
   void Frame(double realDt);
+  // The player quits: the scene hears it while everything still runs (and is traced).
+  void Quit();
 
  private:
   RunOptions options_;
+  std::unique_ptr<DataDirLock> lock_;
   std::unique_ptr<Engine> engine_;
   std::unique_ptr<ContentLibrary> content_;
   std::unique_ptr<TraceWriter> trace_;

@@ -437,6 +437,7 @@ int RunSolveCommand(const SolveOptions& options) {
     r.jobs = options.jobs;
     r.sample = options.sample;
     r.jsonPath = options.jsonPath;
+    r.fromPath = options.fromPath;
     r.checkRules = options.checkRules;
     return RunReport(r);
   }

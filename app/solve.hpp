@@ -108,7 +108,7 @@ struct SolveOptions {
   bool report = false, checkRules = false;
   std::vector<int> levels;  // with `level`: the boards to measure (none: every board)
   int seeds = 2, sample = 240;
-  std::string jsonPath;
+  std::string jsonPath, fromPath;
 };
 int RunSolveCommand(const SolveOptions& options);
 

@@ -79,10 +79,27 @@ Tag tapTag(const SolveAction& a) {
 
 }  // namespace
 
-BoardGeometry MeasureGeometry(const Scene& scene, const std::vector<SolveAction>& actions) {
+BoardGeometry MeasureGeometry(const GameObject& boardObject, const std::vector<SolveAction>& actions) {
   BoardGeometry g;
-  GameObject* board = BoardInPlay(scene);
-  if (!board) throw std::runtime_error("no board in play");
+  const GameObject* board = &boardObject;
+  // "board:A/B" names the object by its names from the board down.
+  auto resolve = [&](const std::string& target) -> const GameObject* {
+    std::string rest = target.rfind("board:", 0) == 0 ? target.substr(6) : target;
+    const GameObject* o = board;
+    while (o && !rest.empty()) {
+      size_t cut = rest.find('/');
+      std::string name = rest.substr(0, cut);
+      rest = cut == std::string::npos ? "" : rest.substr(cut + 1);
+      const GameObject* next = nullptr;
+      for (auto& ch : o->children())
+        if (ch->name() == name && !ch->isDestroyed()) {
+          next = ch.get();
+          break;
+        }
+      o = next;
+    }
+    return o;
+  };
   const Vec2 origin = board->transform.position().xy();
   auto px = [&](Vec2 w) { return std::pair<double, double>((w.x - origin.x) * kPixelsPerUnit, (w.y - origin.y) * kPixelsPerUnit); };
 
@@ -92,7 +109,7 @@ BoardGeometry MeasureGeometry(const Scene& scene, const std::vector<SolveAction>
   std::map<std::pair<int, int>, int> owner;
   for (size_t i = 0; i < actions.size(); ++i) {
     const SolveAction& a = actions[i];
-    const GameObject* aim = ResolvePath(scene, a.target);
+    const GameObject* aim = resolve(a.target);
     if (!aim) throw std::runtime_error("cannot find " + a.target);
     const GameObject* root = controlRoot(aim, a);
     auto cols = collidersTagged(root, tapTag(a));
@@ -295,7 +312,9 @@ json MeasureBoardSeed(const ReportSettings& s, int level, int seed) {
     json controls = json::array();
     for (auto& a : actions) controls.push_back({{"kind", a.kind}, {"label", a.label}, {"target", a.target}});
     r["controls"] = controls;
-    BoardGeometry g = MeasureGeometry(run.scene(), actions);
+    GameObject* board = BoardInPlay(run.scene());
+    if (!board) throw std::runtime_error("no board in play");
+    BoardGeometry g = MeasureGeometry(*board, actions);
     r["geometry"] = {{"centres", g.centres},     {"minCentrePx", g.minCentrePx}, {"minGapPx", g.minGapPx},
                      {"overlap", g.overlap},     {"closest", g.closest},         {"machinery", g.machineryShare},
                      {"hazards", g.hazards.size()}};
@@ -625,7 +644,38 @@ std::vector<json> runItems(const std::vector<std::pair<int, int>>& items, int jo
 
 }  // namespace
 
+namespace {
+
+int finish(const ReportSettings& settings, const json& report) {
+  int code = 0;
+  if (settings.checkRules) {
+    auto v = CheckLevelRules(report);
+    std::printf("\nlevel rules: %s\n", v.empty() ? "every rule met" : (std::to_string(v.size()) + " broken").c_str());
+    for (auto& s : v) std::printf("  %s\n", s.c_str());
+    if (!v.empty()) code = 1;
+  }
+  return code;
+}
+
+}  // namespace
+
 int RunReport(const ReportSettings& settings) {
+  if (!settings.fromPath.empty()) {
+    std::ifstream in(settings.fromPath);
+    json report = json::parse(in, nullptr, false);
+    if (!in.is_open() || report.is_discarded() || !report.is_object() || !report.contains("boards") ||
+        !report["boards"].is_array()) {
+      std::fprintf(stderr, "pinflow solve: %s is not a report\n", settings.fromPath.c_str());
+      return 1;
+    }
+    try {
+      std::printf("%s", ReportTable(report).c_str());
+      return finish(settings, report);
+    } catch (const json::exception& e) {
+      std::fprintf(stderr, "pinflow solve: %s is not a report of this version: %s\n", settings.fromPath.c_str(), e.what());
+      return 1;
+    }
+  }
   SolveScratchDir();  // made before any fork, removed by the parent alone
   Log::SetQuiet(true);
   const int count = CountLevels(settings.contentDir);
@@ -689,13 +739,8 @@ int RunReport(const ReportSettings& settings) {
       std::printf("wrote %s\n", settings.jsonPath.c_str());
     }
   }
-  if (settings.checkRules) {
-    auto v = CheckLevelRules(report);
-    std::printf("\nlevel rules: %s\n", v.empty() ? "every rule met" : (std::to_string(v.size()) + " broken").c_str());
-    for (auto& s : v) std::printf("  %s\n", s.c_str());
-    if (!v.empty()) code = 1;
-  }
-  return code;
+  const int rules = finish(settings, report);
+  return code ? code : rules;
 }
 
 }  // namespace pf::app

@@ -8,7 +8,7 @@
 #include <vector>
 
 namespace pf {
-class Scene;
+class GameObject;
 }
 
 namespace pf::app {
@@ -23,6 +23,7 @@ struct ReportSettings {
   int maxComplete = 6;       // every order up to this many controls
   int sample = 240;          // orders sampled above it
   std::string jsonPath;      // where the report goes (empty: nowhere)
+  std::string fromPath;      // read a report written before instead of measuring
   bool checkRules = false;
 };
 
@@ -39,7 +40,8 @@ struct BoardGeometry {
   double machineryShare = 0;  // of the height between the start pipe's mouth and the cup
   std::vector<std::pair<double, double>> hazards;  // px from the board centre
 };
-BoardGeometry MeasureGeometry(const Scene& scene, const std::vector<SolveAction>& actions);
+// `board`: the board's root; the actions' targets name objects under it.
+BoardGeometry MeasureGeometry(const GameObject& board, const std::vector<SolveAction>& actions);
 
 // Simple rules a player might try, as orders of the controls: lowest first, highest first,
 // left first, right first, and "leave the control nearest a hazard for last".

@@ -8,6 +8,7 @@
 #include "pieces/ball_counters.hpp"
 #include "pieces/bomb_script.hpp"
 #include "pieces/pin_script.hpp"
+#include "pieces/tags.hpp"
 
 namespace pf::app {
 
@@ -47,10 +48,9 @@ namespace {
 // Rope links squeezed by a heap of balls quiver for ever and carry nothing anywhere.
 template <class F>
 void eachLooseBody(const Scene& scene, F&& fn) {
-  static const Tag kLink("Link");
   for (Rigidbody2D* rb : scene.FindObjectsOfType<Rigidbody2D>()) {
     if (!rb->enabled() || !rb->gameObject()->activeInHierarchy()) continue;
-    if (rb->gameObject()->CompareTag(kLink)) continue;
+    if (rb->gameObject()->CompareTag(tags::Link)) continue;
     if (rb->bodyType() != RigidbodyType2D::Dynamic || !rb->simulated() || !rb->body()) continue;
     fn(rb);
   }

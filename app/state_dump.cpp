@@ -12,6 +12,7 @@
 
 // The UI toolkit answers where its rectangles are once it is built in.
 #include "engine/ui/ui.hpp"
+#include "pieces/tags.hpp"
 
 namespace pf::app {
 namespace {
@@ -174,7 +175,7 @@ json DumpState(const Scene& scene, const TraceWriter* trace, const std::vector<s
   st["panels"] = panels;
 
   json balls = json::array();
-  Tag ballTag("Balls");
+  const Tag& ballTag = tags::Balls;
   walkScene(scene, [&](const GameObject* o) {
     if (o->tag() != ballTag) return;
     Vec3 p = o->transform.position();

@@ -9,6 +9,7 @@
 #include "app/tools.hpp"
 #include "engine/input/sdl_input.hpp"
 #include "engine/platform/platform.hpp"
+#include "engine/prefs/data_dir_lock.hpp"
 #include "engine/render/render_system.hpp"
 #include "engine/render/render_viewport.hpp"
 #include "engine/render/screen.hpp"
@@ -51,8 +52,9 @@ Layout currentLayout(SDL_Window* window, SDL_Renderer* renderer) {
 // a page hands it to the browser, which calls it at each display refresh.
 class WindowLoop {
  public:
-  WindowLoop(const RunOptions& options, SDL_Window* window, SDL_Renderer* renderer)
-      : session_(options), window_(window), renderer_(renderer) {
+  WindowLoop(const RunOptions& options, SDL_Window* window, SDL_Renderer* renderer,
+             std::unique_ptr<DataDirLock> lock = nullptr)
+      : session_(options, std::move(lock)), window_(window), renderer_(renderer) {
     Engine& engine = session_.engine();
     auto* rs = engine.system<RenderSystem>();
     if (!rs) rs = engine.AddSystem(std::make_unique<RenderSystem>());
@@ -201,8 +203,8 @@ int runLoop(const RunOptions& options, SDL_Window* window, SDL_Renderer* rendere
   return 0;
 }
 #else
-int runLoop(const RunOptions& options, SDL_Window* window, SDL_Renderer* renderer) {
-  WindowLoop loop(options, window, renderer);
+int runLoop(const RunOptions& options, SDL_Window* window, SDL_Renderer* renderer, std::unique_ptr<DataDirLock> lock) {
+  WindowLoop loop(options, window, renderer, std::move(lock));
   try {
     loop.session().Start();
   } catch (const std::exception& e) {
@@ -212,6 +214,7 @@ int runLoop(const RunOptions& options, SDL_Window* window, SDL_Renderer* rendere
   loop.StartClock();
   while (loop.Step()) {
   }
+  loop.session().Quit();
   return 0;
 }
 #endif
@@ -229,6 +232,18 @@ int RunWindow(const RunOptions& options) {
     }
   }
   if (!audio) std::fprintf(stderr, "pinflow: no audio device (%s); playing without sound\n", SDL_GetError());
+
+#ifndef __EMSCRIPTEN__
+  // A second window on the same progress would lose the first one's coins: it says so and ends.
+  std::unique_ptr<DataDirLock> lock;
+  if (std::string busy; !LockDataDir(options, lock, busy)) {
+    std::fprintf(stderr, "pinflow: %s\n", busy.c_str());
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "Pinflow",
+                             "Pinflow is already running. Close it first, or use it instead.", nullptr);
+    SDL_Quit();
+    return 1;
+  }
+#endif
 
   int w = options.width > 0 ? options.width : 540, h = options.height > 0 ? options.height : 960;
   SDL_Window* window = SDL_CreateWindow("Pinflow", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
@@ -250,7 +265,11 @@ int RunWindow(const RunOptions& options) {
 
   int rc = 1;
   try {
-    rc = runLoop(options, window, renderer);  // the session and its textures end here
+#ifdef __EMSCRIPTEN__
+    rc = runLoop(options, window, renderer);
+#else
+    rc = runLoop(options, window, renderer, std::move(lock));  // the session and its textures end here
+#endif
   } catch (const std::exception& e) {
     std::fprintf(stderr, "pinflow: %s\n", e.what());
     rc = 1;

@@ -3,7 +3,7 @@
 # so every program links this whole list.
 function(pf_object_libs var)
   set(libs pf_engine)
-  foreach(lib pf_game pf_pieces pf_ui pf_services ${ARGN})
+  foreach(lib pf_sound pf_pieces pf_game pf_services pf_ui ${ARGN})
     if(TARGET ${lib})
       list(APPEND libs ${lib})
     endif()
@@ -11,7 +11,34 @@ function(pf_object_libs var)
   set(${var} ${libs} PARENT_SCOPE)
 endfunction()
 
-# pf_module(NAME DIR [DEPS ...]): every .cpp under DIR (recursively) into an OBJECT library.
+# The layers, lowest first: each folder may include its own headers and those of the layers
+# it names as dependencies (and theirs). pf_layer_check makes an include that breaks this
+# fail the build; docs/architecture.md says why the layers stand as they do.
+#   engine <- sound <- pieces <- game <- services <- ui <- app (tests, bench, fuzz on top)
+function(pf_layer_check name dir)
+  get_filename_component(folder ${dir} NAME)
+  set(allowed ${folder})
+  foreach(dep ${ARGN})
+    get_property(dep_allowed GLOBAL PROPERTY PF_LAYER_${dep})
+    list(APPEND allowed ${dep_allowed})
+  endforeach()
+  list(REMOVE_DUPLICATES allowed)
+  set_property(GLOBAL PROPERTY PF_LAYER_${name} ${allowed})
+  file(GLOB_RECURSE files CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.hpp)
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${name}.layers.stamp)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -DLAYER=${folder} "-DALLOWED=${allowed}" "-DFILES=${files}"
+            -DSTAMP=${stamp} -P ${PROJECT_SOURCE_DIR}/cmake/check_layers.cmake
+    DEPENDS ${files} ${PROJECT_SOURCE_DIR}/cmake/check_layers.cmake
+    COMMENT "Checking the includes of ${folder}/ against its layers" VERBATIM)
+  add_custom_target(${name}_layers DEPENDS ${stamp})
+  if(TARGET ${name})
+    add_dependencies(${name} ${name}_layers)
+  endif()
+endfunction()
+
+# pf_module(NAME DIR [DEPS ...]): every .cpp under DIR (recursively) into an OBJECT library
+# that may include the layers DEPS (pf_ targets) and what they may.
 function(pf_module name dir)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
   if(NOT srcs)
@@ -23,6 +50,7 @@ function(pf_module name dir)
   add_library(${name} OBJECT ${srcs})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARGN})
+  pf_layer_check(${name} ${dir} ${ARGN})
 endfunction()
 
 # pf_test(NAME DIR [DEPS ...]): one gtest binary from every .cpp under DIR.

@@ -13,9 +13,9 @@
 #include "engine/tween/tween.hpp"
 #include "engine/ui/ui.hpp"
 #include "game/camera_script.hpp"
+#include "game/gui_top_bar.hpp"
 #include "game/progress_keys.hpp"
 #include "pieces/level_manager.hpp"
-#include "ui/gui_top_bar.hpp"
 
 namespace pf {
 
@@ -96,27 +96,30 @@ PF_REGISTER_COMPONENT(GameManager, [](auto& t) {
 namespace {
 // The navigation operations log what goes wrong and let it reach their caller.
 template <class F>
-void LoggedAndRaised(const char* op, F&& body) {
-  try {
-    body();
-  } catch (const std::exception& e) {
-    Log::Error(std::string("GameManager.") + op + ": " + e.what());
-    throw;
-  }
+void Navigation(const char* op, F&& body) {
+  LoggedAndRaised(std::string("GameManager.") + op, body);
 }
 constexpr float kBoardSpacing = 38.4f;
 }  // namespace
 
 void GameManager::Awake() { ClaimSingleInstance(Instance, this); }
 
+// The pieces report to the game manager of the moment.
+static const bool kBoardEventsLinked = (BoardEvents::Current = [] { return static_cast<BoardEvents*>(GameManager::Instance); }, true);
+
+int GameManager::BallSetSize() const { return gameBalls; }
+int GameManager::SelectedPinHead() const { return selectedPinNumber; }
+void GameManager::OnBallsEnteredBoard() { DisableMenuPipes(); }
+void GameManager::OnBallsInCup() { LevelComplete(); }
+void GameManager::OnBallDied() { LevelFailed(); }
+void GameManager::OnHazardInCup() { LevelFailed(); }
+void GameManager::OnMenuBallsCounted() { MoveCameraToNextLevel(); }
+
 void GameManager::OnDestroy() {
-  try {
+  LoggedAndRaised("GameManager.OnDestroy", [&] {
     StopAllCoroutines();
     CancelInvoke();
-  } catch (const std::exception& e) {
-    Log::Error(std::string("GameManager.OnDestroy: ") + e.what());
-    throw;
-  }
+  });
   if (Instance == this) Instance = nullptr;
 }
 
@@ -164,7 +167,7 @@ void GameManager::TraceBoard(const char* action, GameObject* board, int level) c
 }
 
 void GameManager::CreateFirstLevel() {
-  LoggedAndRaised("CreateFirstLevel", [&] {
+  Navigation("CreateFirstLevel", [&] {
     GameObject& tmpl = LevelTemplate(currentLevelNumber);
     auto* lm = tmpl.GetComponent<LevelManager>();
     if (!lm) throw MissingLinkError("levels[" + std::to_string(currentLevelNumber) + "] has no LevelManager");
@@ -191,7 +194,7 @@ void GameManager::CreateFirstLevel() {
 }
 
 void GameManager::CreateLevel() {
-  LoggedAndRaised("CreateLevel", [&] {
+  Navigation("CreateLevel", [&] {
     // One past the last level (it was just completed) goes on with level 1, as home and skip do.
     WrapPastLastLevel();
     _previousLevel = _currentLevel;
@@ -208,11 +211,11 @@ void GameManager::CreateLevel() {
 }
 
 void GameManager::MoveCameraToNextLevel() {
-  LoggedAndRaised("MoveCameraToNextLevel", [&] { camManager->MoveCamera(-kBoardSpacing); });
+  Navigation("MoveCameraToNextLevel", [&] { camManager->MoveCamera(-kBoardSpacing); });
 }
 
 void GameManager::NextLevelButton() {
-  LoggedAndRaised("NextLevelButton", [&] {
+  Navigation("NextLevelButton", [&] {
     EndOutcome();
     CreateLevel();
     MoveCameraToNextLevel();
@@ -226,7 +229,7 @@ void GameManager::NextLevelButton() {
 }
 
 void GameManager::RestartLevel() {
-  LoggedAndRaised("RestartLevel", [&] {
+  Navigation("RestartLevel", [&] {
     Time::timeScale = 1;
     EndOutcome();
     WrapPastLastLevel();
@@ -248,7 +251,7 @@ void GameManager::RestartLevel() {
 }
 
 void GameManager::GoToHome() {
-  LoggedAndRaised("GoToHome", [&] {
+  Navigation("GoToHome", [&] {
     Time::timeScale = 1;
     EndOutcome();
     camManager->transform().setPosition({0, 0, -10});
@@ -268,7 +271,8 @@ void GameManager::GoToHome() {
 void GameManager::SkipLevel() {
   levelFailedPanel->SetActive(false);
   gameplayPanel->SetActive(true);
-  PlayerPrefs::SetInt(keys::LevelCompleted, PlayerPrefs::GetInt(keys::LevelCompleted) + 1);
+  _skipEarned = false;
+  PlayerPrefs::AddInts({{keys::LevelCompleted, 1}});
   currentLevelNumber = currentLevelNumber + 1;
   // Skipping the last level goes on with level 1, as Next does after it.
   WrapPastLastLevel();
@@ -293,6 +297,7 @@ void GameManager::EndOutcome() {
   StopCoroutine("CompleteSequence");
   StopCoroutine("FailedSequence");
   CancelInvoke("SkipLevel");
+  _completionEarned = _skipEarned = false;
   // The attempt is over, so the next board's first loss starts its own failure sequence.
   _levelFailedOnce = false;
   // A completion stopped after its bar step leaves the bar a step ahead of the count.
@@ -351,7 +356,7 @@ void GameManager::UpdateCoins() {
 }
 
 void GameManager::PrivacyPolicyButton() {
-  LoggedAndRaised("PrivacyPolicyButton", [&] { Platform::OpenURL(privacyPolicyLink); });
+  Navigation("PrivacyPolicyButton", [&] { Platform::OpenURL(privacyPolicyLink); });
 }
 
 }  // namespace pf

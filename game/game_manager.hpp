@@ -4,6 +4,7 @@
 
 #include "engine/core/instance.hpp"
 #include "engine/engine.hpp"
+#include "pieces/board_events.hpp"
 
 namespace pf {
 
@@ -19,10 +20,11 @@ class LevelManager;
 
 // The one long-lived controller of the game: progress, start-up, the level sequence and the
 // camera, level outcome and coins, the per-frame input, and the reusable ball set.
-class GameManager : public Component {
+class GameManager : public Component, public BoardEvents {
  public:
   static inline GameManager* Instance = nullptr;
-  static inline bool restartGame = false;  // set once by the menu ball counter; never cleared
+  // Set once by the menu ball counter; never cleared.
+  static inline bool& restartGame = BoardEvents::menuBallsCounted;
 
   // ---- content ----
   int numberOfLevels = 0;
@@ -54,11 +56,21 @@ class GameManager : public Component {
   bool _levelFailedOnce = false;
   bool levelCompleteCheck = false;
 
+  // ---- what the pieces report ----
+  int BallSetSize() const override;
+  int SelectedPinHead() const override;
+  void OnBallsEnteredBoard() override;
+  void OnBallsInCup() override;
+  void OnBallDied() override;
+  void OnHazardInCup() override;
+  void OnMenuBallsCounted() override;
+
   // ---- hooks ----
   void Awake() override;
   void Start() override;
   void Update() override;
   void OnApplicationPause(bool paused) override;
+  void OnApplicationQuit() override;
   void OnDestroy() override;
 
   // ---- start-up and level sequence ----
@@ -105,6 +117,10 @@ class GameManager : public Component {
  private:
   Sequence CompleteSequence();
   Sequence FailedSequence();
+  // Pays and counts the completion under way, once.
+  void StoreCompletion();
+  bool _completionEarned = false;  // a completion shown and not yet stored
+  bool _skipEarned = false;        // a skip paid for by an ad and not yet made
   // Leaving a board (restart, home, next, skip) ends what its outcome still had to do.
   void EndOutcome();
   // After the last level the number goes back to 1 and the count of this pass to 0.

@@ -9,40 +9,37 @@
 #include "game/game_manager.hpp"
 #include "pieces/pin_script.hpp"
 #include "pieces/pin_touch_look.hpp"
-#include "ui/audio_manager.hpp"
+#include "pieces/tags.hpp"
+#include "sound/audio_manager.hpp"
 
 namespace pf {
 
 namespace {
-const Tag kPin("Pin");
-const Tag kRotationPipe("RotationPipe");
 
 // The collider under the pointer, as a zero-length ray from the pointer's world point.
-Collider2D* ColliderUnderPointer() {
+Vec2 PointerWorldPoint() {
   Camera* cam = Camera::main();
   if (!cam) throw std::runtime_error("no main camera");
   Vec2 screen = Input::mousePosition();
   Vec3 world = cam->ScreenToWorldPoint({screen.x, screen.y, 0});
-  return Physics2D::OverlapPoint({world.x, world.y});
+  return {world.x, world.y};
 }
+
+Collider2D* ColliderUnderPointer() { return Physics2D::OverlapPoint(PointerWorldPoint()); }
 
 // A pin's own bar or head under the pointer, even below a ball lying on it; else the pin
 // whose head is nearest within its tap radius (a finger is wider than the head), else
 // whatever lies there.
 Collider2D* PinUnderPointer(PinScript*& nearPin) {
   nearPin = nullptr;
-  Camera* cam = Camera::main();
-  if (!cam) throw std::runtime_error("no main camera");
-  Vec2 screen = Input::mousePosition();
-  Vec3 world = cam->ScreenToWorldPoint({screen.x, screen.y, 0});
-  auto all = Physics2D::OverlapPointAll({world.x, world.y});
+  Vec2 world = PointerWorldPoint();
+  auto all = Physics2D::OverlapPointAll(world);
   for (Collider2D* c : all)
-    if (c->gameObject()->CompareTag(kPin)) return c;
+    if (c->gameObject()->CompareTag(tags::Pin)) return c;
   Collider2D* top = all.empty() ? nullptr : all.front();
   // A turning pipe's handle or a rope link keeps its own tap.
-  static const Tag kLink("Link");
-  if (top && (top->gameObject()->CompareTag(kRotationPipe) || top->gameObject()->CompareTag(kLink))) return top;
-  if (PinTouchLook* look = PinTouchLook::Nearest({world.x, world.y})) nearPin = look->pin.get();
+  if (top && (top->gameObject()->CompareTag(tags::RotationPipe) || top->gameObject()->CompareTag(tags::Link))) return top;
+  if (PinTouchLook* look = PinTouchLook::Nearest(world)) nearPin = look->pin.get();
   return top;
 }
 }  // namespace
@@ -54,7 +51,7 @@ void GameManager::Update() {
       Input::GetMouseButtonDown(0)) {
     PinScript* nearPin = nullptr;
     Collider2D* hit = PinUnderPointer(nearPin);
-    if (nearPin || (hit && hit->gameObject()->CompareTag(kPin))) {
+    if (nearPin || (hit && hit->gameObject()->CompareTag(tags::Pin))) {
       PinScript* pin = nearPin ? nearPin : hit->gameObject()->GetComponentInParent<PinScript>();
       if (!pin) throw std::runtime_error("pin collider '" + hit->gameObject()->path() + "' has no PinScript");
       pin->startMovement = true;
@@ -65,7 +62,7 @@ void GameManager::Update() {
   // 2. Rotating pipe, turned once per frame while held.
   if (Input::GetMouseButton(0)) {
     Collider2D* hit = ColliderUnderPointer();
-    if (hit && hit->gameObject()->CompareTag(kRotationPipe)) {
+    if (hit && hit->gameObject()->CompareTag(tags::RotationPipe)) {
       if (GameObject* pipe = hit->gameObject()->parent()) pipe->transform.Rotate(-2);
     }
   }
@@ -79,7 +76,7 @@ void GameManager::ResumeGameButton() { Time::timeScale = 1; }
 
 void GameManager::OnApplicationPause(bool paused) {
   if (Instance != this) return;
-  try {
+  LoggedAndRaised("GameManager.OnApplicationPause", [&] {
     // The sequences and scheduled calls are held where they stand and go on after the
     // resume, so that a level never stays without its result panel.
     if (paused) {
@@ -89,10 +86,7 @@ void GameManager::OnApplicationPause(bool paused) {
       ResumeScheduled();
       RequireInstance(AudioManager::Instance, "AudioManager").TogglePauseSources(false);
     }
-  } catch (const std::exception& e) {
-    Log::Error(std::string("GameManager.OnApplicationPause: ") + e.what());
-    throw;
-  }
+  });
 }
 
 void GameManager::CheckSystemTime() {

@@ -8,13 +8,12 @@
 #include "engine/prefs/player_prefs.hpp"
 #include "engine/tween/tween.hpp"
 #include "engine/ui/ui.hpp"
-#include "engine/ui/ui.hpp"
+#include "game/ad_requests.hpp"
 #include "game/game_manager.hpp"
+#include "game/gui_top_bar.hpp"
 #include "game/progress_keys.hpp"
 #include "pieces/level_manager.hpp"
-#include "services/tovrin_ads_manager.hpp"
-#include "ui/audio_manager.hpp"
-#include "ui/gui_top_bar.hpp"
+#include "sound/audio_manager.hpp"
 
 namespace pf {
 
@@ -33,25 +32,22 @@ void GameManager::LevelComplete() {
 }
 
 Sequence GameManager::CompleteSequence() {
+  _completionEarned = true;  // from here on, quitting still stores it
   RequireInstance(AudioManager::Instance, "AudioManager").levelCompletePreSound->Play();
   co_await Wait(0.5f);
 
   RequireInstance(AudioManager::Instance, "AudioManager").levelCompleteConfetti->Play();
   topProgressBar->IncreaseProgress();
-  try {
+  LoggedAndRaised("GameManager completion effect", [&] {
     auto* lm = _currentLevel->GetComponent<LevelManager>();
     if (!lm) throw MissingLinkError("GameManager._currentLevel has no LevelManager");
     lm->ShowCompletionEffect();
-  } catch (const std::exception& e) {
-    Log::Error(std::string("GameManager completion effect: ") + e.what());
-    throw;
-  }
+  });
   co_await Wait(1.5f);
 
   levelCompleteCheck = true;
   levelCompleteCoins->text = "+ " + std::to_string(levelCoinsGained);
-  PlayerPrefs::SetInt(keys::Coins, Saturated(1LL * PlayerPrefs::GetInt(keys::Coins) + levelCoinsGained));
-  PlayerPrefs::SetInt(keys::LevelCompleted, PlayerPrefs::GetInt(keys::LevelCompleted) + 1);
+  StoreCompletion();
   topProgressBar->ChangeImages();
   currentLevelNumber = currentLevelNumber + 1;
   gameplayPanel->SetActive(false);
@@ -61,12 +57,28 @@ Sequence GameManager::CompleteSequence() {
   ShowAds();
 }
 
+void GameManager::StoreCompletion() {
+  if (!_completionEarned) return;
+  _completionEarned = false;
+  // The pay and the count in one transaction: a crash between them would pay again on replay.
+  PlayerPrefs::AddInts({{keys::Coins, levelCoinsGained}, {keys::LevelCompleted, 1}});
+}
+
+void GameManager::OnApplicationQuit() {
+  // Quitting between an outcome being shown and stored keeps what it had earned.
+  StoreCompletion();
+  if (_skipEarned) {
+    _skipEarned = false;
+    PlayerPrefs::AddInts({{keys::LevelCompleted, 1}});
+  }
+}
+
 void GameManager::LevelFailed() {
   if (levelCompletedPanel->activeInHierarchy()) {
     // The completion was already counted: take it back (its coins stay paid).
     levelCompletedPanel->SetActive(false);
     LevelFailed();
-    PlayerPrefs::SetInt(keys::LevelCompleted, PlayerPrefs::GetInt(keys::LevelCompleted) - 1);
+    PlayerPrefs::AddInts({{keys::LevelCompleted, -1}});
     topProgressBar->ChangeImages();
     currentLevelNumber = currentLevelNumber - 1;
     return;
@@ -86,23 +98,26 @@ Sequence GameManager::FailedSequence() {
   ShowAds();
 }
 
-void GameManager::ShowAds() { RequireInstance(TovrinAdsManager::Instance, "TovrinAdsManager").ShowInterstitial(); }
+void GameManager::ShowAds() { AdRequests::Require().ShowInterstitial(); }
 
 void GameManager::ShowBannerAD() {
-  RequireInstance(TovrinAdsManager::Instance, "TovrinAdsManager").ShowSmallAdmobBanner();
+  AdRequests::Require().ShowSmallAdmobBanner();
 }
 
 void GameManager::DoubleCoinsADFinished() {
-  PlayerPrefs::SetInt(keys::Coins, Saturated(PlayerPrefs::GetInt(keys::Coins) + 3LL * levelCoinsGained));
+  PlayerPrefs::AddInts({{keys::Coins, Saturated(3LL * levelCoinsGained)}});
   levelCoinsGained = Saturated(levelCoinsGained * 4LL);
   levelCompleteCoins->text = "+ " + std::to_string(levelCoinsGained);
   DoubleCoinsButton->interactable = false;
 }
 
-void GameManager::SkipLevelAdFinished() { Invoke("SkipLevel", 1); }
+void GameManager::SkipLevelAdFinished() {
+  _skipEarned = true;
+  Invoke("SkipLevel", 1);
+}
 
 void GameManager::GetFreeCoinsAdFinished() {
-  PlayerPrefs::SetInt(keys::Coins, Saturated(PlayerPrefs::GetInt(keys::Coins) + 500LL));
+  PlayerPrefs::AddInts({{keys::Coins, 500}});
   UpdateCoins();
   freeCoinsSprite->DOPlayBackwards();
 }

@@ -7,6 +7,7 @@
 #include "pieces/ball_counters.hpp"
 #include "pieces/bomb_script.hpp"
 #include "pieces/pin_script.hpp"
+#include "pieces/tags.hpp"
 
 namespace pf {
 
@@ -19,10 +20,6 @@ PF_REGISTER_COMPONENT(StuckHint, [](auto& t) {
 });
 
 namespace {
-const Tag kLink("Link");
-const Tag kBalls("Balls");
-const Tag kRotationPipe("RotationPipe");
-const Tag kPin("Pin");
 
 // A ball resting on a body that hangs from joints keeps about g x dt of speed from each step.
 constexpr float kRestSpeed = 0.3f;      // world units per second
@@ -35,7 +32,7 @@ bool Meet(const Bounds2D& a, const Bounds2D& b) {
 }
 
 bool Loose(const Rigidbody2D* rb) {
-  return rb && rb->enabled() && rb->gameObject()->activeInHierarchy() && !rb->gameObject()->CompareTag(kLink) &&
+  return rb && rb->enabled() && rb->gameObject()->activeInHierarchy() && !rb->gameObject()->CompareTag(tags::Link) &&
          rb->bodyType() == RigidbodyType2D::Dynamic && rb->simulated() && rb->body();
 }
 
@@ -56,19 +53,19 @@ bool StuckHint::PlayerCanMove(GameObject& board, float reach) {
   for (PinScript* pin : board.GetComponentsInChildren<PinScript>()) {
     if (pin->startMovement) continue;
     for (Collider2D* c : pin->gameObject()->GetComponentsInChildren<Collider2D>())
-      if (c->gameObject()->CompareTag(kPin) && !c->isTrigger() && AnyLooseBodyIn(scene, Grown(c->bounds(), reach)))
+      if (c->gameObject()->CompareTag(tags::Pin) && !c->isTrigger() && AnyLooseBodyIn(scene, Grown(c->bounds(), reach)))
         return true;
   }
   // A turning pipe with something inside or on it.
   for (Collider2D* handle : board.GetComponentsInChildren<Collider2D>()) {
-    if (!handle->gameObject()->CompareTag(kRotationPipe)) continue;
+    if (!handle->gameObject()->CompareTag(tags::RotationPipe)) continue;
     GameObject* pipe = handle->gameObject()->parent() ? handle->gameObject()->parent() : handle->gameObject();
     for (Collider2D* c : pipe->GetComponentsInChildren<Collider2D>())
       if (AnyLooseBodyIn(scene, Grown(c->bounds(), reach))) return true;
   }
   // A rope still hanging: cutting it drops its load.
   for (HingeJoint2D* joint : board.GetComponentsInChildren<HingeJoint2D>())
-    if (joint->gameObject()->CompareTag(kLink) && joint->enabled()) return true;
+    if (joint->gameObject()->CompareTag(tags::Link) && joint->enabled()) return true;
   return false;
 }
 
@@ -98,8 +95,8 @@ void StuckHint::Watch(GameObject* board) {
       if (auto* rb = o->GetComponent<Rigidbody2D>()) bodies_.push_back({Link<Rigidbody2D>(rb), {}});
   firstBall_ = gm._balls.empty() ? nullptr : gm._balls.front().get();
   for (Rigidbody2D* rb : board->GetComponentsInChildren<Rigidbody2D>(true))
-    if (rb->bodyType() == RigidbodyType2D::Dynamic && !rb->gameObject()->CompareTag(kLink) &&
-        !rb->gameObject()->CompareTag(kBalls))
+    if (rb->bodyType() == RigidbodyType2D::Dynamic && !rb->gameObject()->CompareTag(tags::Link) &&
+        !rb->gameObject()->CompareTag(tags::Balls))
       bodies_.push_back({Link<Rigidbody2D>(rb), {}});
   for (PinScript* p : board->GetComponentsInChildren<PinScript>(true)) pins_.emplace_back(p);
   start_.set(board->GetComponentInChildren<LevelStartCounter>());

@@ -1,8 +1,9 @@
 #include "pieces/ball_counters.hpp"
 
 #include "engine/physics/physics.hpp"
-#include "game/game_manager.hpp"
+#include "pieces/board_events.hpp"
 #include "pieces/level_manager.hpp"
+#include "pieces/tags.hpp"
 
 namespace pf {
 
@@ -21,51 +22,48 @@ PF_REGISTER_COMPONENT(MenuCounterChecker, [](auto& t) {
 PF_REGISTER_COMPONENT(ResetBallsCollider, [](auto& t) { t.field("restartPoint", &ResetBallsCollider::restartPoint); });
 
 namespace {
-const Tag kBalls("Balls");
-const Tag kPoison("Poision");
-const Tag kLava("Lava");
-GameManager& Game() { return RequireInstance(GameManager::Instance, "GameManager"); }
+BoardEvents& Game() { return BoardEvents::Require(); }
 }  // namespace
 
 void LevelStartCounter::OnTriggerEnter2D(Collider2D* other) {
-  if (!other->gameObject()->CompareTag(kBalls)) return;
+  if (!other->gameObject()->CompareTag(tags::Balls)) return;
   counter = counter + 1;
-  if (counter == Game().gameBalls) {
+  if (counter == Game().BallSetSize()) {
     thisLevelManager->ChangeStartColor();
-    Game().DisableMenuPipes();
+    Game().OnBallsEnteredBoard();
   }
 }
 
 void LevelCounterChecker::OnTriggerEnter2D(Collider2D* other) {
   GameObject* o = other->gameObject();
-  if (o->CompareTag(kBalls)) {
+  if (o->CompareTag(tags::Balls)) {
     counter = counter + 1;
-    if (counter == Game().gameBalls) {
+    if (counter == Game().BallSetSize()) {
       thisLevelManager->ChangeEndColorPositive();
-      Game().LevelComplete();
+      Game().OnBallsInCup();
     }
   }
-  if (o->CompareTag(kPoison)) {
+  if (o->CompareTag(tags::Poison)) {
     thisLevelManager->ChangeEndColorNegative();
-    Game().LevelFailed();
+    Game().OnHazardInCup();
   }
-  if (o->CompareTag(kLava)) {
+  if (o->CompareTag(tags::Lava)) {
     thisLevelManager->ChangeEndColorNegative();
-    Game().LevelFailed();
+    Game().OnHazardInCup();
   }
 }
 
 void MenuCounterChecker::OnTriggerEnter2D(Collider2D* other) {
-  if (!other->gameObject()->CompareTag(kBalls) || GameManager::restartGame) return;
+  if (!other->gameObject()->CompareTag(tags::Balls) || BoardEvents::menuBallsCounted) return;
   counter = counter + 1;
   if (counter == balls) {
-    Game().MoveCameraToNextLevel();
-    GameManager::restartGame = true;
+    Game().OnMenuBallsCounted();
+    BoardEvents::menuBallsCounted = true;
   }
 }
 
 void ResetBallsCollider::OnTriggerEnter2D(Collider2D* other) {
-  if (!other->gameObject()->CompareTag(kBalls)) return;
+  if (!other->gameObject()->CompareTag(tags::Balls)) return;
   other->gameObject()->transform.setPosition(restartPoint->transform.position());
 }
 

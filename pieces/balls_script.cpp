@@ -3,8 +3,9 @@
 #include "engine/audio/audio_source.hpp"
 #include "engine/core/instance.hpp"
 #include "engine/physics/physics.hpp"
-#include "game/game_manager.hpp"
-#include "ui/audio_manager.hpp"
+#include "pieces/board_events.hpp"
+#include "pieces/tags.hpp"
+#include "sound/audio_manager.hpp"
 
 namespace pf {
 
@@ -18,58 +19,66 @@ PF_REGISTER_COMPONENT(AcidDrumScript, [](auto&) {});
 PF_REGISTER_COMPONENT(BladeScript, [](auto&) {});
 
 namespace {
-const Tag kPoison("Poision");
-const Tag kSpikes("BurstingSpikes");
-const Tag kBlade("Blade");
-const Tag kLava("Lava");
-const Tag kBricks("Bricks");
-const Tag kDrum("Drum");
+// What touching a tagged object does to a ball: the effect it leaves, the cue it plays and
+// whether the level fails. Checked in this order; the first tag that matches decides.
+enum class Cue { None, Acid, Pop, PopIfSilent };
+struct Hazard {
+  const Tag& tag;
+  Link<GameObject> BallsScript::*effect;
+  Cue cue;
+};
+const Hazard kOnContact[] = {
+    {tags::Poison, &BallsScript::smokeExplosion, Cue::Acid},
+    {tags::BurstingSpikes, &BallsScript::burstingExplosion, Cue::Pop},
+    // Balls bursting on a blade together are heard once; spikes restart the cue each time.
+    {tags::Blade, &BallsScript::burstingExplosion, Cue::PopIfSilent},
+    {tags::Lava, &BallsScript::lavaExplosion, Cue::None},
+};
+const Hazard kOnTrigger[] = {
+    {tags::Drum, &BallsScript::smokeExplosion, Cue::Acid},
+};
+
+template <size_t N>
+const Hazard* Find(const Hazard (&table)[N], const GameObject& other) {
+  for (const Hazard& h : table)
+    if (other.CompareTag(h.tag)) return &h;
+  return nullptr;
+}
 }  // namespace
 
-void BallsScript::Die(const Link<GameObject>& effect, Cue cue) {
+// Every hazard fails the level: the ball leaves its effect, is gone, and the game hears of it.
+void BallsScript::Die(const Link<GameObject>& effect, int cue) {
   GameObject* fx = scene()->Instantiate(*effect, transform().position());
   scene()->Destroy(fx, 0.5f);
   gameObject()->SetActive(false);
-  RequireInstance(GameManager::Instance, "GameManager").LevelFailed();
-  if (cue == Cue::None) return;
+  BoardEvents::Require().OnBallDied();
+  Cue c = static_cast<Cue>(cue);
+  if (c == Cue::None) return;
   AudioManager& audio = RequireInstance(AudioManager::Instance, "AudioManager");
-  AudioSource& source = cue == Cue::Acid ? *audio.deathByAcid : *audio.ballsPop;
-  // Balls bursting on a blade together are heard once; spikes restart the cue each time.
-  if (cue == Cue::PopIfSilent && source.isPlaying()) return;
+  AudioSource& source = c == Cue::Acid ? *audio.deathByAcid : *audio.ballsPop;
+  if (c == Cue::PopIfSilent && source.isPlaying()) return;
   source.Play();
 }
 
 void BallsScript::OnCollisionEnter2D(const Collision2D& collision) {
-  try {
+  LoggedAndRaised("BallsScript.OnCollisionEnter2D", [&] {
     GameObject* other = collision.gameObject;
-    if (other->CompareTag(kPoison)) {
-      Die(smokeExplosion, Cue::Acid);
-    } else if (other->CompareTag(kSpikes)) {
-      Die(burstingExplosion, Cue::Pop);
-    } else if (other->CompareTag(kBlade)) {
-      Die(burstingExplosion, Cue::PopIfSilent);
-    } else if (other->CompareTag(kLava)) {
-      Die(lavaExplosion, Cue::None);
-    } else if (other->CompareTag(kBricks)) {
+    if (const Hazard* h = Find(kOnContact, *other)) {
+      Die(this->*(h->effect), static_cast<int>(h->cue));
+    } else if (other->CompareTag(tags::Bricks)) {
       if (!thisBallCollisionSound->isPlaying()) thisBallCollisionSound->Play();
     }
-  } catch (const std::exception& e) {
-    Log::Error(std::string("BallsScript.OnCollisionEnter2D: ") + e.what());
-    throw;
-  }
+  });
 }
 
 void BallsScript::OnTriggerEnter2D(Collider2D* other) {
-  try {
-    if (other->gameObject()->CompareTag(kDrum)) Die(smokeExplosion, Cue::Acid);
-  } catch (const std::exception& e) {
-    Log::Error(std::string("BallsScript.OnTriggerEnter2D: ") + e.what());
-    throw;
-  }
+  LoggedAndRaised("BallsScript.OnTriggerEnter2D", [&] {
+    if (const Hazard* h = Find(kOnTrigger, *other->gameObject())) Die(this->*(h->effect), static_cast<int>(h->cue));
+  });
 }
 
 void AcidDrumScript::OnTriggerEnter2D(Collider2D* other) {
-  if (other->gameObject()->CompareTag(kPoison)) other->gameObject()->SetActive(false);
+  if (other->gameObject()->CompareTag(tags::Poison)) other->gameObject()->SetActive(false);
 }
 
 void BladeScript::Update() { transform().Rotate(5); }

@@ -6,7 +6,8 @@ namespace pf {
 class AudioSource;
 
 // On every ball: by the tag of what it touches the ball dies (leaving an effect, failing the
-// level, playing a cue) or only clicks. Keeps no state, so one ball serves every board.
+// level, playing a cue; a table in the source) or only clicks. Keeps no state, so one ball
+// serves every board.
 class BallsScript : public Component {
  public:
   Link<GameObject> smokeExplosion;    // poison, acid drum
@@ -18,8 +19,7 @@ class BallsScript : public Component {
   void OnTriggerEnter2D(Collider2D* other) override;
 
  private:
-  enum class Cue { None, Acid, Pop, PopIfSilent };
-  void Die(const Link<GameObject>& effect, Cue cue);
+  void Die(const Link<GameObject>& effect, int cue);
 };
 
 // A trigger area that swallows poison; a ball falling in dies by its own rule.

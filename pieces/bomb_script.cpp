@@ -2,7 +2,8 @@
 
 #include "engine/core/instance.hpp"
 #include "engine/physics/physics.hpp"
-#include "game/game_manager.hpp"
+#include "pieces/board_events.hpp"
+#include "pieces/tags.hpp"
 
 namespace pf {
 
@@ -16,32 +17,17 @@ PF_REGISTER_COMPONENT(BombBalls, [](auto& t) {
   t.field("balls", &BombBalls::balls);
   t.field("counter", &BombBalls::counter);
 });
-PF_REGISTER_COMPONENT(IceBarScript, [](auto& t) {
-  t.field("tiles", &IceBarScript::tiles);
-  t.field("bombExplosionParticles", &IceBarScript::bombExplosionParticles);
-  t.field("thisCollider", &IceBarScript::thisCollider);
-  t.op("ExplodeInRange", &IceBarScript::ExplodeInRange);
-});
-
-namespace {
-const Tag kBalls("Balls");
-const Tag kIceBar("IceBar");
-const Tag kBomb("Bomb");
-}  // namespace
 
 // ---- bomb ----
 
 void BombScript::OnCollisionEnter2D(const Collision2D& collision) {
-  try {
+  LoggedAndRaised("BombScript.OnCollisionEnter2D", [&] {
     GameObject* other = collision.gameObject;
-    if (!other->CompareTag(kIceBar) && !other->CompareTag(kBalls)) return;
+    if (!other->CompareTag(tags::IceBar) && !other->CompareTag(tags::Balls)) return;
     bombExplosion->SetActive(true);
     scene()->Destroy(gameObject(), 5);
     StartCoroutine("Explode", Explode());
-  } catch (const std::exception& e) {
-    Log::Error(std::string("BombScript.OnCollisionEnter2D: ") + e.what());
-    throw;
-  }
+  });
 }
 
 Sequence BombScript::Explode() {
@@ -52,7 +38,7 @@ Sequence BombScript::Explode() {
   std::vector<Link<GameObject>> slots = area.balls;
   if (!slots.empty() && slots[0]) {
     for (const Link<GameObject>& slot : slots) {
-      RequireInstance(GameManager::Instance, "GameManager").LevelFailed();
+      BoardEvents::Require().OnBallDied();
       if (!slot) continue;
       GameObject* ball = slot.get();
       ball->SetActive(false);
@@ -71,13 +57,13 @@ void BombScript::OnApplicationPause(bool paused) {
 
 void BombBalls::OnTriggerEnter2D(Collider2D* other) {
   GameObject* o = other->gameObject();
-  if (o->CompareTag(kBalls)) {
+  if (o->CompareTag(tags::Balls)) {
     // More balls than slots: the area grows, so that the blast still finds every one.
     if (counter >= static_cast<int>(balls.size())) balls.resize(static_cast<size_t>(counter) + 1);
     balls[static_cast<size_t>(counter)] = o;
     counter = counter + 1;
   }
-  if (o->CompareTag(kIceBar)) {
+  if (o->CompareTag(tags::IceBar)) {
     IceBarScript* bar = o->GetComponent<IceBarScript>();
     if (!bar) throw std::runtime_error("ice bar '" + o->path() + "' has no IceBarScript");
     iceBar = bar;
@@ -86,7 +72,7 @@ void BombBalls::OnTriggerEnter2D(Collider2D* other) {
 
 void BombBalls::OnTriggerExit2D(Collider2D* other) {
   GameObject* o = other->gameObject();
-  if (!o->CompareTag(kBalls)) return;
+  if (!o->CompareTag(tags::Balls)) return;
   int n = std::min(counter, static_cast<int>(balls.size()));
   for (int i = 0; i < n; ++i) {
     if (balls[static_cast<size_t>(i)].get() != o) continue;
@@ -95,27 +81,6 @@ void BombBalls::OnTriggerExit2D(Collider2D* other) {
     counter = counter - 1;
     return;
   }
-}
-
-// ---- ice bar ----
-
-void IceBarScript::OnCollisionEnter2D(const Collision2D& collision) {
-  if (collision.gameObject->CompareTag(kBomb)) StartCoroutine("ExplodeByBomb", ExplodeByBomb());
-}
-
-Sequence IceBarScript::ExplodeByBomb() {
-  co_await Wait(1.8f);
-  ExplodeInRange();
-}
-
-void IceBarScript::ExplodeInRange() {
-  bombExplosionParticles->SetActive(true);
-  thisCollider->setEnabled(false);
-  for (const Link<GameObject>& tile : tiles) tile->SetActive(false);
-}
-
-void IceBarScript::OnApplicationPause(bool paused) {
-  if (paused) StopAllCoroutines();
 }
 
 }  // namespace pf

@@ -2,12 +2,12 @@
 #include <vector>
 
 #include "engine/engine.hpp"
+#include "pieces/ice_bar_script.hpp"
 
 namespace pf {
 
 class BombBalls;
 class BoxCollider2D;
-class IceBarScript;
 
 // A loose bomb: a ball or an ice bar hitting it lights it; 2 s later it bursts every ball
 // in its blast area (failing the level) and shatters the ice bar recorded there.
@@ -34,19 +34,6 @@ class BombBalls : public Component {
 
   void OnTriggerEnter2D(Collider2D* other) override;
   void OnTriggerExit2D(Collider2D* other) override;
-};
-
-// A breakable wall of ice tiles.
-class IceBarScript : public Component {
- public:
-  std::vector<Link<GameObject>> tiles;
-  Link<GameObject> bombExplosionParticles;
-  Link<BoxCollider2D> thisCollider;
-
-  void OnCollisionEnter2D(const Collision2D& collision) override;
-  void OnApplicationPause(bool paused) override;
-  Sequence ExplodeByBomb();
-  void ExplodeInRange();
 };
 
 }  // namespace pf

@@ -1,7 +1,7 @@
 #include "pieces/pin_script.hpp"
 
 #include "engine/render/sprite_renderer.hpp"
-#include "game/game_manager.hpp"
+#include "pieces/board_events.hpp"
 
 namespace pf {
 
@@ -25,7 +25,7 @@ void PinScript::Awake() {
 }
 
 void PinScript::ChangePinHeads() {
-  int n = RequireInstance(GameManager::Instance, "GameManager").selectedPinNumber;
+  int n = BoardEvents::Require().SelectedPinHead();
   if (n < 0 || static_cast<size_t>(n) >= pinHeads.size())
     throw IndexError("PinScript.pinHeads has no element " + std::to_string(n));
   thisPinHead->sprite = pinHeads[static_cast<size_t>(n)];

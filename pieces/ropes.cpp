@@ -3,6 +3,7 @@
 #include "engine/input/input.hpp"
 #include "engine/physics/physics.hpp"
 #include "engine/render/camera.hpp"
+#include "pieces/tags.hpp"
 
 namespace pf {
 
@@ -19,7 +20,6 @@ PF_REGISTER_COMPONENT(Weights, [](auto& t) { t.field("distanceFromChainEnd", &We
 PF_REGISTER_COMPONENT(RopeCutters, [](auto&) {});
 
 namespace {
-const Tag kLink("Link");
 }
 
 void Ropes::Start() { GenerateRopes(); }
@@ -59,7 +59,7 @@ void RopeCutters::Update() {
   Vec2 screen = Input::mousePosition();
   Vec3 world = cam->ScreenToWorldPoint({screen.x, screen.y, 0});
   Collider2D* hit = Physics2D::OverlapPoint({world.x, world.y});
-  if (!hit || !hit->gameObject()->CompareTag(kLink)) return;
+  if (!hit || !hit->gameObject()->CompareTag(tags::Link)) return;
   if (auto* joint = hit->gameObject()->GetComponent<HingeJoint2D>()) joint->setEnabled(false);
 }
 

@@ -19,11 +19,6 @@ PF_REGISTER_COMPONENT(KestrunLevelManager, [](auto& t) {
   t.op("ReturnToMain", &KestrunLevelManager::ReturnToMain);
   t.op("RestartLevel", &KestrunLevelManager::RestartLevel);
 });
-PF_REGISTER_COMPONENT(Kestrun, [](auto& t) {
-  t.field("OnLevelCompleteEvent", &Kestrun::OnLevelCompleteEvent);
-  t.field("OnLevelFailedEvent", &Kestrun::OnLevelFailedEvent);
-  t.field("OnHeartCompleteEvent", &Kestrun::OnHeartCompleteEvent);
-});
 
 void KestrunLevelManager::Start() { StartNewLevel(); }
 

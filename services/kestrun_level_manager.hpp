@@ -3,6 +3,7 @@
 
 #include "engine/core/binding.hpp"
 #include "engine/engine.hpp"
+#include "pieces/kestrun.hpp"
 
 namespace pf {
 
@@ -14,7 +15,7 @@ class KestrunLevelManager : public Component {
   int _lastLevelCompleted = 0;
   int _randomNumber = 0;
   int _currentLevel = 0;
-  static inline int ballsCounter = 0;    // balls used up by hearts since the last start
+  static inline int& ballsCounter = Kestrun::ballsCounter;  // balls used up by hearts since the last start
   static inline int ballsDestroyed = 0;  // nothing adds to it; only cleared
   Link<GameObject> currentLevelPrefab;
 
@@ -29,16 +30,6 @@ class KestrunLevelManager : public Component {
 
  private:
   void Build(int index);
-};
-
-// The flags that the alternate manager, hearts and portals raise.
-class Kestrun : public Component {
- public:
-  static inline bool LevelComplete = false;
-  static inline bool LevelFailed = false;
-  static inline bool HeartFilled = false;
-  // Hooks for content to subscribe to; nothing raises them.
-  std::vector<Binding> OnLevelCompleteEvent, OnLevelFailedEvent, OnHeartCompleteEvent;
 };
 
 }  // namespace pf

@@ -13,13 +13,8 @@ ToastMessage::Facility ToastMessage::PlatformFacility = &Toast::Show;
 
 namespace {
 template <class F>
-void LoggedAndRaised(const char* where, F&& body) {
-  try {
-    body();
-  } catch (const std::exception& e) {
-    Log::Error(std::string("ToastMessage.") + where + ": " + e.what());
-    throw;
-  }
+void Logged(const char* where, F&& body) {
+  LoggedAndRaised(std::string("ToastMessage.") + where, body);
 }
 }  // namespace
 
@@ -30,11 +25,11 @@ void ToastMessage::OnDestroy() {
 }
 
 void ToastMessage::Start() {
-  LoggedAndRaised("Start", [&] { currentActivity = PlatformFacility; });
+  Logged("Start", [&] { currentActivity = PlatformFacility; });
 }
 
 void ToastMessage::showToastOnUiThread(const std::string& text) {
-  LoggedAndRaised("showToastOnUiThread", [&] {
+  Logged("showToastOnUiThread", [&] {
     toastString = text;
     if (!currentActivity) throw std::runtime_error("this platform has no toast facility");
     // The request carries its own text, so two quick requests show two messages.
@@ -43,7 +38,7 @@ void ToastMessage::showToastOnUiThread(const std::string& text) {
 }
 
 void ToastMessage::ShowToast(const std::string& text) {
-  LoggedAndRaised("ShowToast", [&] { currentActivity(text); });
+  Logged("ShowToast", [&] { currentActivity(text); });
 }
 
 }  // namespace pf

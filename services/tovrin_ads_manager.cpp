@@ -25,6 +25,9 @@ PF_REGISTER_COMPONENT(TovrinAdsManager, [](auto& t) {
   t.op("ShowMediationTestSuite", &TovrinAdsManager::ShowMediationTestSuite);
 });
 
+// The game manager's own ad requests reach the advertising manager of the moment.
+static const bool kAdRequestsLinked = (AdRequests::Current = [] { return static_cast<AdRequests*>(TovrinAdsManager::Instance); }, true);
+
 void TovrinAdsManager::Awake() {
   if (!ClaimSingleInstance(Instance, this)) return;
   const AdsSettings& s = AdsSdk::settings();

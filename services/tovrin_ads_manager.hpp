@@ -5,13 +5,14 @@
 
 #include "engine/engine.hpp"
 #include "engine/platform/ads_sdk.hpp"
+#include "game/ad_requests.hpp"
 
 namespace pf {
 
 // The single gateway to the advertising SDK: initialises it at start, keeps one banner, one
 // interstitial and one rewarded video requested, shows them when asked, and hands an earned
 // reward to the game manager's handler for the kind the asking panel recorded.
-class TovrinAdsManager : public Component {
+class TovrinAdsManager : public Component, public AdRequests {
  public:
   static inline TovrinAdsManager* Instance = nullptr;
   // Ad unit identifiers: from configuration (AdsSdk::settings()) at creation, never built in.
@@ -35,9 +36,9 @@ class TovrinAdsManager : public Component {
   // themselves as unavailable otherwise.
   bool RewardedVideoReady() const;
 
-  void ShowSmallAdmobBanner();
+  void ShowSmallAdmobBanner() override;
   void HideSmallAdmobBanner();
-  void ShowInterstitial();
+  void ShowInterstitial() override;
   void ShowRewardedAd();
   bool IsInternetConnection();
   void InitializeAds();

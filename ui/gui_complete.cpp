@@ -5,11 +5,11 @@
 #include "engine/prefs/player_prefs.hpp"
 #include "engine/tween/tween.hpp"
 #include "game/game_manager.hpp"
+#include "game/gui_top_bar.hpp"
 #include "game/progress_keys.hpp"
 #include "services/tovrin_ads_manager.hpp"
-#include "ui/audio_manager.hpp"
+#include "sound/audio_manager.hpp"
 #include "ui/gui_shop.hpp"
-#include "ui/gui_top_bar.hpp"
 
 namespace pf {
 
@@ -86,7 +86,7 @@ void GUI_Complete::Restart() {
   gm.RestartLevel();
   if (gm.levelCompleteCheck) {
     gm.levelCompleteCheck = false;
-    PlayerPrefs::SetInt(keys::LevelCompleted, PlayerPrefs::GetInt(keys::LevelCompleted) - 1);
+    PlayerPrefs::AddInts({{keys::LevelCompleted, -1}});
     // The bar read the raised count at the result step; it shows the count it now is.
     gm.topProgressBar->ChangeImages();
   }

@@ -5,7 +5,7 @@
 #include "engine/tween/tween.hpp"
 #include "game/game_manager.hpp"
 #include "services/tovrin_ads_manager.hpp"
-#include "ui/audio_manager.hpp"
+#include "sound/audio_manager.hpp"
 
 namespace pf {
 

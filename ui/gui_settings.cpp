@@ -4,7 +4,7 @@
 #include "engine/audio/mixer.hpp"
 #include "engine/core/instance.hpp"
 #include "game/game_manager.hpp"
-#include "ui/audio_manager.hpp"
+#include "sound/audio_manager.hpp"
 
 namespace pf {
 

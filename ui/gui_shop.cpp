@@ -222,8 +222,21 @@ void GUI_Shop::Buy(const Page& page) {
     return;
   }
   // The coins and the item change in one transaction, so that closing the game during the
-  // sweep loses neither; the sweep and the reveal only show the purchase.
-  PlayerPrefs::SetInts({{keys::Coins, coins - page.price}, {page.counterKey, counter + 1}});
+  // sweep loses neither; the sweep and the reveal only show the purchase. The balance is read
+  // again inside it: another process may have spent or earned meanwhile.
+  const int price = page.price, lastIndex = page.lastIndex;
+  const std::string counterKey = page.counterKey;
+  auto bought = PlayerPrefs::Update({keys::Coins, counterKey}, [=](const PrefsValues& now) {
+    auto at = [&](const std::string& k) { return now.count(k) ? now.at(k) : 0; };
+    int have = at(keys::Coins), n = std::clamp(at(counterKey), 0, lastIndex + 1);
+    if (have < price || n > lastIndex) return PrefsItems{};
+    return PrefsItems{{keys::Coins, have - price}, {counterKey, n + 1}};
+  });
+  if (bought.empty()) {
+    RequireInstance(ToastMessage::Instance, "ToastMessage").showToastOnUiThread(kNotEnoughCoins);
+    return;
+  }
+  counter = bought[1].second - 1;
   RequireInstance(GameManager::Instance, "GameManager").UpdateCoins();
   page.sweepRunning = true;
   SetInteractable(*page.buyButton, false);

@@ -97,6 +97,7 @@ struct Library {
   // templates may link to them already.
   std::map<std::string, std::shared_ptr<GameObject>> partial;
   std::vector<std::string> loading;  // template files being built, outermost first
+  std::set<std::string, std::less<>> knownTags;  // empty: any tag
 
   std::string normalise(const std::string& contentPath, const std::string& fromFile,
                         const std::string& jsonPath) const;
@@ -335,6 +336,8 @@ std::shared_ptr<GameObject> FileLoader::buildObject(const json& j, const std::st
   }
   if (auto v = j.find("tag"); v != j.end()) {
     if (!v->is_string()) failAt(child(path, "tag"), "expected a string, got " + typeOf(*v));
+    if (!lib_.knownTags.empty() && !lib_.knownTags.count(v->get<std::string>()))
+      failAt(child(path, "tag"), "unknown tag " + v->dump() + ": no code reacts to it");
     obj->setTag(Tag(v->get<std::string>()));
   }
   if (auto v = j.find("active"); v != j.end()) {
@@ -549,6 +552,11 @@ ContentLibrary* ContentLibrary::Current() {
 }
 
 const fs::path& ContentLibrary::root() const { return impl_->root; }
+
+void ContentLibrary::SetKnownTags(std::vector<std::string> tags) {
+  impl_->knownTags.clear();
+  impl_->knownTags.insert(tags.begin(), tags.end());
+}
 
 void ContentLibrary::RegisterAssetKind(std::string folder, AssetLoader load) {
   assetKinds().push_back({std::move(folder), std::move(load)});

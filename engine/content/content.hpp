@@ -35,6 +35,9 @@ class ContentLibrary {
   // Checks every asset, template and scene file; returns every fault found and never throws.
   // Scene trees are built and their links resolved but not activated, so no game code runs.
   std::vector<ContentError> Lint(size_t* filesChecked = nullptr);
+  // From then on an object tag outside `tags` is a content fault (empty: any tag). The
+  // engine knows no tags; the linter gives it the game's.
+  void SetKnownTags(std::vector<std::string> tags);
   // The absolute path of a content path, or ContentError when it leaves the folder.
   std::filesystem::path Resolve(const std::string& contentPath, const std::string& fromFile = {}) const;
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <exception>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -20,5 +21,17 @@ int AddSink(Sink sink);
 void RemoveSink(int id);
 void SetQuiet(bool quiet);  // no stderr output
 }  // namespace Log
+
+// Runs `body`; an error escaping it is logged as "WHERE: what" and raised again, for the
+// operations that log their own faults before their caller's boundary sees them.
+template <class F>
+void LoggedAndRaised(std::string_view where, F&& body) {
+  try {
+    body();
+  } catch (const std::exception& e) {
+    Log::Error(std::string(where) + ": " + e.what());
+    throw;
+  }
+}
 
 }  // namespace pf

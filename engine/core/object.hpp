@@ -66,6 +66,8 @@ class Component : public std::enable_shared_from_this<Component> {
   virtual void OnTriggerEnter2D(Collider2D*) {}
   virtual void OnTriggerExit2D(Collider2D*) {}
   virtual void OnApplicationPause(bool /*paused*/) {}
+  // The player closes the game (the window, or a script's quit), before anything is torn down.
+  virtual void OnApplicationQuit() {}
   virtual void OnGUI() {}
   virtual void OnDestroy() {}
 

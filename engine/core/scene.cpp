@@ -283,6 +283,14 @@ void Scene::SendApplicationPause(bool paused) {
   }
 }
 
+void Scene::SendApplicationQuit() {
+  size_t n = live_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = live_[i];
+    if (c->liveEnabled_ && !c->destroyed_) Guard(c, "OnApplicationQuit", [&] { c->OnApplicationQuit(); });
+  }
+}
+
 // ---- delayed calls ----
 
 bool Scene::isSuspended(const Component* owner) const {

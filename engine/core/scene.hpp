@@ -74,6 +74,7 @@ class Scene {
   void RunGUI();
   void FlushDestroyed();
   void SendApplicationPause(bool paused);
+  void SendApplicationQuit();
   MainThreadQueue& mainThread() { return mainThread_; }
 
   // Runs `fn` as a hook of `c`: an exception is logged with the object and component and the

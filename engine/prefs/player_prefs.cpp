@@ -1,5 +1,9 @@
 #include "engine/prefs/player_prefs.hpp"
 
+#include <algorithm>
+#include <climits>
+
+#include "engine/platform/toast.hpp"
 #include "engine/platform/trace.hpp"
 
 namespace pf {
@@ -8,8 +12,29 @@ std::shared_ptr<PrefsStore>& current() {
   static std::shared_ptr<PrefsStore> store = std::make_shared<MemoryStore>();
   return store;
 }
-void trace(const std::string& key, int value) {
-  Trace::Record("store", {{"key", key}, {"value", value}});
+// Each write call is one transaction; its records share the number, so a reader of the trace
+// knows which writes stand or fall together.
+int& transactions() {
+  static int n = 0;
+  return n;
+}
+bool& toldCannotSave() {
+  static bool told = false;
+  return told;
+}
+void trace(const PrefsItems& items) {
+  int tx = ++transactions();
+  for (const auto& [key, value] : items) Trace::Record("store", {{"key", key}, {"value", value}, {"tx", tx}});
+}
+// The player hears once that progress is not being kept, and again only after it was kept
+// for a while in between.
+void tellWhetherSaving() {
+  if (current()->Saving()) {
+    toldCannotSave() = false;
+  } else if (!toldCannotSave()) {
+    toldCannotSave() = true;
+    Toast::Show(PlayerPrefs::kCannotSave);
+  }
 }
 }  // namespace
 
@@ -20,17 +45,46 @@ int PlayerPrefs::GetInt(const std::string& key, int defaultValue) {
 }
 
 // A failed write has already been logged by the store, which keeps the value for the run.
-void PlayerPrefs::SetInt(const std::string& key, int value) {
-  current()->Set(key, value);
-  trace(key, value);
-}
+void PlayerPrefs::SetInt(const std::string& key, int value) { SetInts({{key, value}}); }
 void PlayerPrefs::SetInts(const PrefsItems& items) {
   current()->SetMany(items);
-  for (const auto& [k, v] : items) trace(k, v);
+  trace(items);
+  tellWhetherSaving();
+}
+
+PrefsItems PlayerPrefs::Update(const std::vector<std::string>& keys, const PrefsChange& change) {
+  PrefsItems written;
+  current()->Update(keys, change, written);
+  if (!written.empty()) trace(written);
+  tellWhetherSaving();
+  return written;
+}
+
+PrefsItems PlayerPrefs::AddInts(const PrefsItems& deltas) {
+  std::vector<std::string> keys;
+  for (const auto& d : deltas) keys.push_back(d.first);
+  // By value: the store may run the change again later.
+  return Update(keys, [deltas](const PrefsValues& now) {
+    PrefsItems out;
+    for (const auto& [key, delta] : deltas) {
+      auto it = now.find(key);
+      long long sum = 1LL * (it == now.end() ? 0 : it->second) + delta;
+      out.emplace_back(key, static_cast<int>(std::clamp<long long>(sum, INT_MIN, INT_MAX)));
+    }
+    return out;
+  });
+}
+
+void PlayerPrefs::Retry() {
+  current()->Retry();
+  tellWhetherSaving();
 }
 
 void PlayerPrefs::Use(std::shared_ptr<PrefsStore> store) {
   current() = store ? std::move(store) : std::make_shared<MemoryStore>();
+  toldCannotSave() = false;
+  transactions() = 0;
+  tellWhetherSaving();
 }
 PrefsStore& PlayerPrefs::Store() { return *current(); }
 

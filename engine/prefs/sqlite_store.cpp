@@ -4,11 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 #include "engine/core/log.hpp"
@@ -25,6 +27,7 @@ struct SqliteStore::Attempt {
   enum Kind { Ok, Corrupt, Failed } kind = Failed;
   std::string what;  // for Corrupt and Failed: what was found, for the log line
   std::unique_ptr<SqliteStore> store;
+  PrefsItems recovered;  // for a damaged store: the rows that could still be read intact
 };
 
 namespace {
@@ -87,6 +90,65 @@ bool isCorruption(int rc) {
   return rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB;
 }
 
+// Failures that say something about the moment (a lock, the disk, memory), not about the file.
+bool isTransient(int rc) {
+  switch (rc & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_IOERR:
+    case SQLITE_FULL:
+    case SQLITE_NOMEM:
+    case SQLITE_READONLY:
+    case SQLITE_INTERRUPT:
+    case SQLITE_PROTOCOL:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool isBusy(int rc) { return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED; }
+
+constexpr const char* kSideSuffixes[] = {"-wal", "-shm", "-journal"};
+
+// A side file that is not a plain file (a directory named prefs.db-wal) was never written by
+// SQLite and stops it from using the store; it is moved out of the way, never deleted.
+void moveStraySideFiles(const std::string& path) {
+  for (const char* suffix : kSideSuffixes) {
+    std::string side = path + suffix;
+    std::error_code ec;
+    auto st = fs::status(side, ec);
+    if (!fs::exists(fs::symlink_status(side, ec)) || fs::is_regular_file(st)) continue;
+    std::string base = side + ".stray-" + utcStamp(), to = base;
+    for (int n = 2; fs::exists(fs::symlink_status(to, ec)); ++n) to = base + "-" + std::to_string(n);
+    fs::rename(side, to, ec);
+    if (ec)
+      Log::Error("store: " + side + " is not a file SQLite can use and cannot be moved aside: " + ec.message());
+    else
+      Log::Warning("store: " + side + " is not a file SQLite can use; moved it to " + to);
+  }
+}
+
+// A store file is whole pages: SQLite would take a file shorter than one page for a new
+// database and write over it, and it reads a cut-off last page as zeros.
+std::string shapeFault(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  unsigned char header[100] = {};
+  in.read(reinterpret_cast<char*>(header), sizeof header);
+  std::error_code ec;
+  auto size = fs::file_size(path, ec);
+  if (ec) return {};
+  if (size < 512) return "a file too short to be a database (" + std::to_string(size) + " bytes)";
+  if (std::memcmp(header, "SQLite format 3", 16) != 0) return {};  // SQLite names what it is
+  unsigned pageSize = header[16] << 8 | header[17];
+  if (pageSize == 1) pageSize = 65536;
+  if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0) return "a damaged database (page size " + std::to_string(pageSize) + ")";
+  if (size % pageSize != 0)
+    return "a damaged database (" + std::to_string(size) + " bytes is not a whole number of " +
+           std::to_string(pageSize) + "-byte pages)";
+  return {};
+}
+
 bool fitsInt(sqlite3_stmt* st, int col) {
   if (sqlite3_column_type(st, col) != SQLITE_INTEGER) return false;
   sqlite3_int64 v = sqlite3_column_int64(st, col);
@@ -121,7 +183,12 @@ void removeIfLeftEmpty(const std::string& path) {
 
 std::string memoryNote() { return "; progress is kept in memory for this run only"; }
 
+// How long the open and the last save at exit wait for another process's write lock.
+constexpr int kOpenWaitMs = 2000;
+
 }  // namespace
+
+bool SqliteStore::MakeDataDir(const std::string& dir, std::string& error) { return makeDataDir(dir, error); }
 
 SqliteStore::Attempt SqliteStore::TryOpen(const std::string& path) {
   Attempt a;
@@ -140,16 +207,27 @@ SqliteStore::Attempt SqliteStore::TryOpen(const std::string& path) {
     a.what = "an empty file";
     return a;
   }
+  // A file cut short by a few bytes is still read, for the rows it holds; a shorter one is not.
+  std::string cutShort;
+  if (existed) {
+    if (std::string fault = shapeFault(path); !fault.empty()) {
+      if (fs::file_size(path, ec) < 512) {
+        a.kind = Attempt::Corrupt;
+        a.what = fault;
+        return a;
+      }
+      cutShort = fault;
+    }
+  }
 
   auto store = std::unique_ptr<SqliteStore>(new SqliteStore(path));
   int rc = sqlite3_open_v2(path.c_str(), &store->db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   sqlite3* db = store->db_;
   // A file that exists but cannot be opened is as good as corrupt; any other failure (busy,
   // full disk, I/O) says nothing about the file, which then stays where it is.
-  auto corrupt = [&](int code) {
-    int primary = code & 0xff;
-    return isCorruption(code) || (existed && (primary == SQLITE_CANTOPEN || primary == SQLITE_PERM));
-  };
+  // An existing file that fails for any reason but the moment's (a lock, the disk) is damage:
+  // a valid header over a damaged schema reports a plain error ("unsupported file format").
+  auto corrupt = [&](int code) { return isCorruption(code) || (existed && !isTransient(code)); };
   auto fail = [&](int code, std::string what) {
     a.kind = corrupt(code) ? Attempt::Corrupt : Attempt::Failed;
     a.what = std::move(what);
@@ -168,8 +246,9 @@ SqliteStore::Attempt SqliteStore::TryOpen(const std::string& path) {
   // -wal and -shm files the database's mode.
   if (!existed) ::chmod(path.c_str(), S_IRUSR | S_IWUSR);
   sqlite3_extended_result_codes(db, 1);
-  // Another process (the prefs command) may briefly hold the write lock.
-  sqlite3_busy_timeout(db, 2000);
+  // Another process (the prefs command) may briefly hold the write lock while the store opens;
+  // later writes do not wait for it (see Transact).
+  sqlite3_busy_timeout(db, kOpenWaitMs);
 
   auto prepare = [&](const char* sql, sqlite3_stmt** out) {
     return sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, out, nullptr);
@@ -191,14 +270,6 @@ SqliteStore::Attempt SqliteStore::TryOpen(const std::string& path) {
   if (sqlite3_db_readonly(db, "main") == 1) return fail(SQLITE_READONLY, "the file is read-only");
 
   // Everything is checked before anything is written, so a file that is not ours stays as it was.
-  std::string check;
-  rc = once("PRAGMA quick_check", [&](sqlite3_stmt* s) {
-    if (check.empty()) check = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-    return true;
-  });
-  if (rc != SQLITE_OK) return fail(rc, sqlError(rc));
-  if (check != "ok") return fail(SQLITE_CORRUPT, "a damaged database (quick_check: " + check + ")");
-
   // The table must be exactly ours; any other database is not a store we may write into.
   std::vector<std::string> columns;
   bool ours = true;
@@ -226,6 +297,43 @@ SqliteStore::Attempt SqliteStore::TryOpen(const std::string& path) {
     return fail(SQLITE_CORRUPT, "a prefs table of the wrong shape (" + cols + ")");
   }
 
+  // What can still be read of a damaged store: its rows, straight from the table.
+  auto recover = [&] {
+    if (columns.empty()) return;
+    std::map<std::string, int> rows;
+    once("SELECT key, value FROM prefs NOT INDEXED", [&](sqlite3_stmt* s) {
+      if (sqlite3_column_type(s, 0) == SQLITE_TEXT && fitsInt(s, 1)) {
+        std::string k(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)), sqlite3_column_bytes(s, 0));
+        int v = sqlite3_column_int(s, 1);
+        // A key twice means the index missed the first row and a write added another:
+        // keep the larger value, the one with more progress.
+        auto [it, fresh] = rows.emplace(k, v);
+        if (!fresh) it->second = std::max(it->second, v);
+      }
+      return true;
+    });
+    a.recovered.assign(rows.begin(), rows.end());
+  };
+  if (!cutShort.empty()) {
+    recover();
+    return fail(SQLITE_CORRUPT, cutShort);
+  }
+  // The full check, not the quick one: the store is tiny, and only this one finds a damaged key
+  // index, through which lookups would miss rows and writes would add second ones.
+  std::string check;
+  rc = once("PRAGMA integrity_check", [&](sqlite3_stmt* s) {
+    if (check.empty()) check = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+    return true;
+  });
+  if (rc != SQLITE_OK) {
+    if (corrupt(rc)) recover();
+    return fail(rc, sqlError(rc));
+  }
+  if (check != "ok") {
+    recover();
+    return fail(SQLITE_CORRUPT, "a damaged database (integrity_check: " + check + ")");
+  }
+
   // Read every row now, so that a damaged page shows here and not in the middle of a level.
   std::string badKey;
   bool bad = false;
@@ -239,7 +347,10 @@ SqliteStore::Attempt SqliteStore::TryOpen(const std::string& path) {
     store->known_[std::string(k, sqlite3_column_bytes(s, 0))] = sqlite3_column_int(s, 1);
     return true;
   });
-  if (rc != SQLITE_OK) return fail(rc, sqlError(rc));
+  if (rc != SQLITE_OK) {
+    if (corrupt(rc)) recover();
+    return fail(rc, sqlError(rc));
+  }
   if (bad) return fail(SQLITE_CORRUPT, "a row that is not a text key with a 32-bit value (key " + badKey + ")");
 
   // WAL with synchronous=FULL: every commit is synced to the log before it returns, so a write
@@ -274,6 +385,7 @@ SqliteStore::Attempt SqliteStore::TryOpen(const std::string& path) {
   for (const auto& [sql, out] : statements)
     if ((rc = prepare(sql, out)) != SQLITE_OK) return fail(rc, sqlError(rc));
 
+  sqlite3_busy_timeout(db, 0);
   a.kind = Attempt::Ok;
   a.store = std::move(store);
   return a;
@@ -282,16 +394,17 @@ SqliteStore::Attempt SqliteStore::TryOpen(const std::string& path) {
 std::shared_ptr<PrefsStore> SqliteStore::Open(const std::string& dataDir) {
   auto memory = [](const std::string& line) {
     Log::Error(line + memoryNote());
-    return std::make_shared<MemoryStore>();
+    return std::make_shared<MemoryStore>(/*standIn=*/true);
   };
   if (dataDir.empty()) return memory("store: no data directory given");
   std::string error;
-  if (!makeDataDir(dataDir, error)) return memory("store: data directory unusable: " + error);
+  if (!MakeDataDir(dataDir, error)) return memory("store: data directory unusable: " + error);
   if (::access(dataDir.c_str(), W_OK | X_OK) != 0)
     return memory("store: data directory " + dataDir + " is read-only (" + std::strerror(errno) + ")");
 
   std::string path = (fs::path(dataDir) / kFileName).string();
   std::error_code ec;
+  moveStraySideFiles(path);
   bool existed = fs::exists(fs::symlink_status(path, ec));
   Attempt a = TryOpen(path);
   if (a.kind == Attempt::Ok) return std::shared_ptr<PrefsStore>(std::move(a.store));
@@ -311,12 +424,25 @@ std::shared_ptr<PrefsStore> SqliteStore::Open(const std::string& dataDir) {
     return memory("store: found " + a.what + " in " + path + ", moved it to " + movedTo +
                   ", but cannot create a new store: " + fresh.what);
   }
-  Log::Warning("store: found " + a.what + " in " + path + "; moved it to " + movedTo +
-               " and starting with an empty store");
+  std::string start = "an empty store";
+  if (!a.recovered.empty()) {
+    if (fresh.store->SetMany(a.recovered))
+      start = "the " + std::to_string(a.recovered.size()) + " values that could still be read from it";
+    else
+      start = "the values that could still be read from it, in memory for this run";
+  }
+  Log::Warning("store: found " + a.what + " in " + path + "; moved it to " + movedTo + " and starting with " + start);
   return std::shared_ptr<PrefsStore>(std::move(fresh.store));
 }
 
 SqliteStore::~SqliteStore() {
+  // The last chance for values that waited for another process's lock: at exit a wait is fine.
+  if (!pending_.empty() && !failed_ && db_) {
+    sqlite3_busy_timeout(db_, kOpenWaitMs);
+    PrefsItems written;
+    Settle(Transact(nullptr, written), nullptr, {});
+    if (!pending_.empty()) Log::Error("store: another process kept " + path_ + " locked; the last values were not saved");
+  }
   for (sqlite3_stmt* st : {get_, has_, set_, list_, begin_, commit_, rollback_}) sqlite3_finalize(st);
   sqlite3_close(db_);
 }
@@ -370,43 +496,106 @@ bool SqliteStore::Has(const std::string& key) {
   return known_.count(key) != 0;
 }
 
-bool SqliteStore::Set(const std::string& key, int value) {
-  bindKey(set_, key);
-  sqlite3_bind_int(set_, 2, value);
-  int rc = run(set_);
-  Remember(key, value, rc == SQLITE_OK);
-#ifdef __EMSCRIPTEN__
-  if (rc == SQLITE_OK) web::StoreCommitted();  // the page copies the file to IndexedDB
-#endif
-  if (rc != SQLITE_OK)
-    Log::Error("store: cannot save " + key + "=" + std::to_string(value) + " to " + path_ + ": " +
-               sqlite3_errmsg(db_) + "; keeping it in memory for this run");
-  return rc == SQLITE_OK;
-}
-
-bool SqliteStore::SetMany(const PrefsItems& items) {
-  int rc = run(begin_);
+int SqliteStore::WriteItems(const PrefsItems& items) {
+  int rc = SQLITE_OK;
   for (auto it = items.begin(); rc == SQLITE_OK && it != items.end(); ++it) {
     bindKey(set_, it->first);
     sqlite3_bind_int(set_, 2, it->second);
     rc = run(set_);
   }
+  return rc;
+}
+
+int SqliteStore::Apply(const PendingOp& op, PrefsItems& written) {
+  if (!op.change) {
+    written = op.items;
+    return WriteItems(op.items);
+  }
+  PrefsValues current;
+  for (const auto& key : op.keys) {
+    bindKey(get_, key);
+    int r = sqlite3_step(get_);
+    if (r == SQLITE_ROW && fitsInt(get_, 0)) current[key] = sqlite3_column_int(get_, 0);
+    sqlite3_reset(get_);
+    sqlite3_clear_bindings(get_);
+    if (r != SQLITE_ROW && r != SQLITE_DONE) return r;
+  }
+  written = op.change(current);
+  return WriteItems(written);
+}
+
+int SqliteStore::Transact(const PendingOp* op, PrefsItems& written) {
+  // BEGIN IMMEDIATE takes the write lock first, so what a change reads cannot change before
+  // it writes. It does not wait: while another process holds the lock the operations wait
+  // here, in order, and the frame goes on.
+  int rc = run(begin_);
+  PrefsItems ignored;
+  for (auto it = pending_.begin(); rc == SQLITE_OK && it != pending_.end(); ++it) rc = Apply(*it, ignored);
+  if (rc == SQLITE_OK && op) rc = Apply(*op, written);
   if (rc == SQLITE_OK) rc = run(commit_);
+  // Some errors end the transaction by themselves; otherwise undo the part that was written.
+  if (rc != SQLITE_OK && !sqlite3_get_autocommit(db_)) run(rollback_);
+  return rc;
+}
+
+bool SqliteStore::Settle(int rc, const PendingOp* op, const PrefsItems& items) {
   bool saved = rc == SQLITE_OK;
 #ifdef __EMSCRIPTEN__
-  if (saved) web::StoreCommitted();
+  if (saved) web::StoreCommitted();  // the page copies the file to IndexedDB
 #endif
-  if (!saved) {
-    std::string message = sqlite3_errmsg(db_);
-    // Some errors end the transaction by themselves; otherwise undo the part that was written.
-    if (!sqlite3_get_autocommit(db_)) run(rollback_);
-    std::string keys;
-    for (const auto& [k, v] : items) keys += (keys.empty() ? "" : ", ") + k + "=" + std::to_string(v);
-    Log::Error("store: cannot save " + keys + " to " + path_ + ": " + message +
-               "; keeping them in memory for this run");
+  if (saved) {
+    pending_.clear();
+    unsaved_.clear();
+    if (waiting_) Log::Info("store: saved the values that waited for " + path_);
+    waiting_ = failed_ = false;
+  } else if (op) {
+    pending_.push_back(*op);
   }
   for (const auto& [k, v] : items) Remember(k, v, saved);
-  return saved;
+  if (saved) return true;
+  std::string keys;
+  for (const auto& [k, v] : items) keys += (keys.empty() ? "" : ", ") + k + "=" + std::to_string(v);
+  if (isBusy(rc)) {
+    if (!waiting_)
+      Log::Warning("store: another process is writing to " + path_ + "; " + (keys.empty() ? "the values" : keys) +
+                   " will be saved when it is done");
+    waiting_ = true;
+  } else {
+    Log::Error("store: cannot save " + (keys.empty() ? "the waiting values" : keys) + " to " + path_ + ": " +
+               sqlite3_errstr(rc) + "; keeping them in memory for this run");
+    failed_ = true;
+  }
+  return false;
+}
+
+bool SqliteStore::Set(const std::string& key, int value) { return SetMany({{key, value}}); }
+
+bool SqliteStore::SetMany(const PrefsItems& items) {
+  PendingOp op{items, {}, {}};
+  PrefsItems written;
+  return Settle(Transact(&op, written), &op, items);
+}
+
+bool SqliteStore::Update(const std::vector<std::string>& keys, const PrefsChange& change, PrefsItems& written) {
+  PendingOp op{{}, keys, change};
+  written.clear();
+  int rc = Transact(&op, written);
+  if (rc != SQLITE_OK) {
+    // Not written now (another process holds the lock, or the disk failed): the game goes on
+    // from the values it knows, and the change itself runs again, on the stored values, when
+    // the store can be written.
+    PrefsValues current;
+    for (const auto& key : keys)
+      if (auto v = Get(key)) current[key] = *v;
+    written = change(current);
+  }
+  return Settle(rc, &op, written);
+}
+
+void SqliteStore::Retry() {
+  if (!waiting_ || pending_.empty()) return;
+  PrefsItems written;
+  Settle(Transact(nullptr, written), nullptr, {});
 }
 
 PrefsItems SqliteStore::List() {

@@ -47,7 +47,11 @@ TEST(ScriptParse, BadLinesNameTheLineAndTheFault) {
   };
   for (const auto& c : cases) {
     // The bad line is the third one, after a blank line: the number counts every line.
-    std::istringstream in(std::string(R"({"do": "dump"})") + "\n\n" + c.text + "\n" + R"({"do": "quit"})" + "\n");
+    std::string text = R"({"do": "dump"})";
+    text += "\n\n";
+    text += c.text;
+    text += "\n{\"do\": \"quit\"}\n";
+    std::istringstream in(text);
     try {
       ParseScript(in);
       ADD_FAILURE() << "accepted: " << c.text;

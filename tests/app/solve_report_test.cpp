@@ -2,11 +2,14 @@
 // fresh start would, the paced solutions, and the level rules read off a report.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 #include "app/solve_orders.hpp"
 #include "app/solve_report.hpp"
 #include "engine/core/log.hpp"
+#include "engine/engine.hpp"
+#include "engine/physics/physics.hpp"
 
 namespace pf::test {
 namespace {
@@ -61,6 +64,87 @@ TEST(SolveOrders, ATryFromACopyOfTheBuiltGameIsAFreshStart) {
     }
   }
   Log::SetQuiet(false);
+}
+
+// A board of two pins (a bar and a head each) over a lava pit, a chamber wall beside them.
+class BoardGeometryTest : public ::testing::Test {
+ protected:
+  Engine engine;
+  Scene& scene = engine.scene();
+  GameObject* board = scene.CreateObject("Board");
+
+  GameObject* put(const std::string& name, Vec2 p, GameObject* parent) {
+    GameObject* o = scene.CreateObject(name, parent ? parent : board);
+    o->transform.localPosition = {p.x, p.y, 0};
+    return o;
+  }
+  void box(const std::string& name, Vec2 p, Vec2 size, GameObject* parent = nullptr, const char* tag = nullptr,
+           bool trigger = false) {
+    GameObject* o = put(name, p, parent);
+    if (tag) o->setTag(Tag(tag));
+    auto* c = o->AddComponent<BoxCollider2D>();
+    c->setSize(size);
+    c->setIsTrigger(trigger);
+  }
+  // A pin at `at` whose head sits `head` from it.
+  void pin(const std::string& name, Vec2 at, Vec2 head) {
+    GameObject* p = put(name, at, nullptr);
+    box("Bar", {0, 0}, {4, 0.4f}, p, "Pin");
+    GameObject* h = put("Head", head, p);
+    h->setTag(Tag("Pin"));
+    h->AddComponent<CircleCollider2D>()->setRadius(0.5f);
+  }
+  void frame() {
+    GameObject* pipe = put("StartPipe", {0, 0}, nullptr);
+    box("Wall", {0, 14}, {1, 3}, pipe);  // its mouth at 12.5
+    box("CupCounter", {0, -8.7f}, {2, 1}, nullptr, nullptr, true);  // the cup's top at -8.2
+    box("Chamber", {-9, 2}, {0.5f, 20});  // a wall: no machinery
+    box("Pit", {0, -4}, {4, 1}, nullptr, "Lava");
+  }
+  static std::vector<app::SolveAction> pins() {
+    return {{"tap", "board:PinA", 1, 1, "PinA"}, {"tap", "board:PinB", 1, 1, "PinB"}};
+  }
+};
+
+TEST_F(BoardGeometryTest, TapCentresAreThePinHeadsAndGapsAreBetweenTheirColliders) {
+  frame();
+  pin("PinA", {-3, 6}, {-2.5f, 0});  // bar -5..-1, head at -5.5
+  pin("PinB", {3, 6}, {2.5f, 0});    // bar 1..5, head at 5.5
+  app::BoardGeometry g = app::MeasureGeometry(*board, pins());
+  ASSERT_EQ(g.centres.size(), 2u);
+  EXPECT_DOUBLE_EQ(g.centres[0].first, -275);
+  EXPECT_DOUBLE_EQ(g.centres[1].second, 300);
+  EXPECT_NEAR(g.minCentrePx, 550, 0.01);
+  EXPECT_FALSE(g.overlap);
+  EXPECT_NEAR(g.minGapPx, 100, 4);  // bar end to bar end, 2 units
+  EXPECT_EQ(g.closest, "PinA / PinB");
+  // Pins and the pit span -4.5..6.5 of the 20.7 between the pipe's mouth and the cup.
+  EXPECT_NEAR(g.machineryShare, 11 / 20.7, 0.01);
+  ASSERT_EQ(g.hazards.size(), 1u);
+}
+
+TEST_F(BoardGeometryTest, HeadsOverACornerOverlap) {
+  frame();
+  pin("PinA", {-3, 6}, {2.5f, 0});            // head at -0.5, 6
+  pin("PinB", {0.2f, 8.5f}, {0, -2.5f});     // a standing pin, head at 0.2, 6
+  app::BoardGeometry g = app::MeasureGeometry(*board, pins());
+  EXPECT_TRUE(g.overlap);
+  EXPECT_EQ(g.minGapPx, 0);
+  EXPECT_NEAR(g.minCentrePx, 35, 0.01);
+  EXPECT_EQ(g.closest, "PinA / PinB");
+}
+
+TEST_F(BoardGeometryTest, RulesOfThumbOrderTheControlsByPlaceAndKeepTheHazardsNeighbourForLast) {
+  frame();
+  pin("PinA", {-3, 2}, {-2.5f, 0});  // low, left, over the pit
+  pin("PinB", {3, 9}, {2.5f, 0});    // high, right
+  auto rules = app::RulesOfThumb(app::MeasureGeometry(*board, pins()));
+  std::map<std::string, std::vector<int>> by(rules.begin(), rules.end());
+  EXPECT_EQ(by["lowest first"], (std::vector<int>{0, 1}));
+  EXPECT_EQ(by["highest first"], (std::vector<int>{1, 0}));
+  EXPECT_EQ(by["left first"], (std::vector<int>{0, 1}));
+  EXPECT_EQ(by["right first"], (std::vector<int>{1, 0}));
+  EXPECT_EQ(by["hazard's neighbour last"], (std::vector<int>{1, 0}));
 }
 
 TEST(SolveReport, APacedSolutionWaitsAFixedTimeBetweenActionsInPlaceOfRest) {

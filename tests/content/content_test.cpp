@@ -268,3 +268,31 @@ TEST_F(ContentTest, LintCommandPrintsFaultsOrCount) {
 }
 
 }  // namespace
+
+namespace {
+
+// The linter holds object tags to the game's list: a misspelt one would be a hazard that
+// never kills, so it is a fault; the content's own spelling of poison is not.
+TEST_F(ContentTest, LintCommandRejectsTagsNoCodeReactsTo) {
+  struct Case {
+    const char* tag;
+    int exit;
+  };
+  for (Case c : {Case{"Poision", 0}, Case{"End Portal", 0}, Case{"Poison", 1}, Case{"balls", 1}}) {
+    SCOPED_TRACE(c.tag);
+    fs::path dir = fs::path(testing::TempDir()) / "pf_content_tags";
+    fs::remove_all(dir);
+    fs::create_directories(dir / "levels");
+    std::ofstream(dir / "levels/board.json")
+        << R"({"name": "Board", "children": [{"name": "Goo", "tag": ")" << c.tag << R"("}]})";
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(app::RunLintCommand(dir.string()), c.exit);
+    testing::internal::GetCapturedStdout();
+    std::string err = testing::internal::GetCapturedStderr();
+    if (c.exit) EXPECT_NE(err.find("levels/board.json: /children/0/tag: unknown tag"), std::string::npos) << err;
+    fs::remove_all(dir);
+  }
+}
+
+}  // namespace

@@ -15,6 +15,7 @@
 
 #include "app/prefs_cmd.hpp"
 #include "engine/core/log.hpp"
+#include "engine/platform/toast.hpp"
 #include "engine/platform/trace.hpp"
 #include "engine/prefs/player_prefs.hpp"
 #include "engine/prefs/sqlite_store.hpp"
@@ -119,9 +120,10 @@ TEST_F(PrefsTest, EverySetIntWritesOneTraceRecord) {
   PlayerPrefs::SetInt("Coins", 50);
   PlayerPrefs::SetInts({{"Coins", -1000}, {"UnlockBallsCounter", 2}});
   ASSERT_EQ(records.size(), 3u);
-  EXPECT_EQ(records[0], (nlohmann::json{{"type", "store"}, {"key", "Coins"}, {"value", 50}}));
-  EXPECT_EQ(records[1], (nlohmann::json{{"type", "store"}, {"key", "Coins"}, {"value", -1000}}));
-  EXPECT_EQ(records[2], (nlohmann::json{{"type", "store"}, {"key", "UnlockBallsCounter"}, {"value", 2}}));
+  // Records of one transaction share its number.
+  EXPECT_EQ(records[0], (nlohmann::json{{"type", "store"}, {"key", "Coins"}, {"value", 50}, {"tx", 1}}));
+  EXPECT_EQ(records[1], (nlohmann::json{{"type", "store"}, {"key", "Coins"}, {"value", -1000}, {"tx", 2}}));
+  EXPECT_EQ(records[2], (nlohmann::json{{"type", "store"}, {"key", "UnlockBallsCounter"}, {"value", 2}, {"tx", 2}}));
 }
 
 TEST_F(PrefsTest, ValuesSurviveReopenInAPrivateDirectory) {
@@ -230,7 +232,7 @@ struct CorruptCase {
 
 class CorruptFile : public PrefsTest, public ::testing::WithParamInterface<CorruptCase> {};
 
-TEST_P(CorruptFile, IsMovedAsideKeptAndReplacedByAnEmptyStore) {
+TEST_P(CorruptFile, IsMovedAsideKeptAndReplacedByAFreshStore) {
   fs::create_directories(dir);
   GetParam().make(dir, db());
   std::string original = readFile(db());
@@ -238,8 +240,8 @@ TEST_P(CorruptFile, IsMovedAsideKeptAndReplacedByAnEmptyStore) {
 
   auto s = open();
   ASSERT_TRUE(onDisk(s));
-  EXPECT_TRUE(s->List().empty());
-
+  // What a damaged page left readable is kept, and only rows as they were written.
+  for (const auto& [k, v] : s->List()) EXPECT_EQ(k, "key-" + std::string(60, 'x') + std::to_string(v));
   auto moved = movedAside(dir);
   ASSERT_FALSE(moved.empty());
   EXPECT_TRUE(std::regex_match(moved[0].filename().string(), std::regex(R"(prefs\.db\.corrupt-\d{8}T\d{6}Z)")))
@@ -254,8 +256,9 @@ TEST_P(CorruptFile, IsMovedAsideKeptAndReplacedByAnEmptyStore) {
 
   // The fresh store is a real one.
   s->Set("Coins", 5);
+  auto kept = s->List();
   s.reset();
-  EXPECT_EQ(open()->Get("Coins"), 5);
+  EXPECT_EQ(open()->List(), kept);
   EXPECT_EQ(logged.size(), 1u);
 }
 
@@ -268,6 +271,16 @@ INSTANTIATE_TEST_SUITE_P(
                       writeFile(dir / "prefs.db-wal", "left-over log");
                     }},
         CorruptCase{"EmptyFile", [](const fs::path&, const fs::path& db) { writeFile(db, ""); }},
+        // SQLite would take a file shorter than a page for a new database and write over it.
+        CorruptCase{"OneByte", [](const fs::path&, const fs::path& db) { writeFile(db, "S"); }},
+        // A valid header over a schema SQLite cannot read ("unsupported file format").
+        CorruptCase{"UnsupportedSchemaFormat",
+                    [](const fs::path& dir, const fs::path& db) {
+                      makeLargeStore(dir.string());
+                      std::string bytes = readFile(db);
+                      bytes[47] = 9;  // schema format number 9
+                      writeFile(db, bytes);
+                    }},
         CorruptCase{"TruncatedDatabase",
                     [](const fs::path& dir, const fs::path& db) {
                       makeLargeStore(dir.string());
@@ -294,6 +307,144 @@ INSTANTIATE_TEST_SUITE_P(
                     }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Damage the quick check misses, or that SQLite reads past: the file is moved aside and the
+// rows that are still intact come back in the fresh store.
+void flipInIndex(const fs::path& db, const std::string& key) {
+  sqlite3* raw = nullptr;
+  sqlite3_open(db.c_str(), &raw);
+  sqlite3_stmt* q = nullptr;
+  sqlite3_prepare_v2(raw, "SELECT rootpage FROM sqlite_schema WHERE type = 'index'", -1, &q, nullptr);
+  ASSERT_EQ(sqlite3_step(q), SQLITE_ROW);
+  size_t page = static_cast<size_t>(sqlite3_column_int(q, 0));
+  sqlite3_finalize(q);
+  sqlite3_close(raw);
+  std::string bytes = readFile(db);
+  size_t at = bytes.find(key, (page - 1) * 4096);
+  ASSERT_LT(at, page * 4096);
+  bytes[at + key.size() - 1] ^= 1;
+  writeFile(db, bytes);
+}
+
+struct RecoverCase {
+  const char* name;
+  std::function<void(const fs::path& db)> damage;
+  const char* found;  // in the warning
+};
+
+class DamagedStore : public PrefsTest, public ::testing::WithParamInterface<RecoverCase> {};
+
+TEST_P(DamagedStore, IsMovedAsideAndItsIntactRowsKept) {
+  open()->SetMany({{"Coins", 1234}, {"LevelCompleted", 7}, {"SelectedBall", 3}});  // closed: all in prefs.db
+  ASSERT_FALSE(fs::exists(dir / "prefs.db-wal"));
+  GetParam().damage(db());
+  std::string damaged = readFile(db());
+
+  auto s = open();
+  ASSERT_TRUE(onDisk(s));
+  EXPECT_EQ(s->List(), (PrefsItems{{"Coins", 1234}, {"LevelCompleted", 7}, {"SelectedBall", 3}}));
+  EXPECT_EQ(s->Get("Coins"), 1234);
+  auto moved = movedAside(dir);
+  ASSERT_FALSE(moved.empty());
+  EXPECT_TRUE(readFile(moved[0]) == damaged);
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_NE(logged[0].find(GetParam().found), std::string::npos) << logged[0];
+  EXPECT_NE(logged[0].find("the 3 values that could still be read"), std::string::npos) << logged[0];
+
+  // A reward now adds to the player's coins, and the key stays one row.
+  PrefsItems written;
+  s->Update({"Coins"}, [](const PrefsValues& v) { return PrefsItems{{"Coins", v.at("Coins") + 500}}; }, written);
+  s.reset();
+  EXPECT_EQ(open()->List(), (PrefsItems{{"Coins", 1734}, {"LevelCompleted", 7}, {"SelectedBall", 3}}));
+  EXPECT_EQ(logged.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DamagedStore,
+    ::testing::Values(
+        RecoverCase{"KeyIndexFlipped", [](const fs::path& db) { flipInIndex(db, "Coins"); }, "integrity_check"},
+        // The index missed "Coins" and a reward added a second row of 500 over the player's 1234.
+        RecoverCase{"SecondRowOfAKey",
+                    [](const fs::path& db) {
+                      flipInIndex(db, "Coins");
+                      rawSql(db, "INSERT INTO prefs(key, value) VALUES('Coins', 500)");
+                    },
+                    "integrity_check"},
+        RecoverCase{"LastBytesMissing", [](const fs::path& db) { fs::resize_file(db, fs::file_size(db) - 3); },
+                    "not a whole number"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A side file that is not a file is moved out of the way; the store itself is healthy and stays.
+class StraySideFile : public PrefsTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(StraySideFile, IsMovedAsideAndTheStoreKept) {
+  open()->Set("Coins", 1234);
+  fs::create_directories(dir / (std::string("prefs.db") + GetParam()));
+  auto s = open();
+  ASSERT_TRUE(onDisk(s));
+  EXPECT_EQ(s->Get("Coins"), 1234);
+  EXPECT_TRUE(s->Set("Coins", 1300));
+  EXPECT_TRUE(s->Saving());
+  EXPECT_TRUE(movedAside(dir).empty());
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_NE(logged[0].find(".stray-"), std::string::npos) << logged[0];
+  s.reset();
+  EXPECT_EQ(open()->Get("Coins"), 1300);
+}
+INSTANTIATE_TEST_SUITE_P(Cases, StraySideFile, ::testing::Values("-journal", "-wal", "-shm"),
+                         [](const auto& info) { return std::string(info.param + 1); });
+
+// While another process holds the write lock, writes do not wait for it: the game goes on with
+// the new values, which are stored once the lock is free, a change on the values stored by then.
+TEST_F(PrefsTest, WritesWaitingForAnotherProcessDoNotStallAndAreStoredLater) {
+  auto s = open();
+  s->Set("Coins", 100);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(db().c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; UPDATE prefs SET value = 200 WHERE key = 'Coins'", nullptr, nullptr,
+                         nullptr),
+            SQLITE_OK);
+  PlayerPrefs::Use(s);
+  PlayerPrefs::AddInts({{"Coins", 50}});
+  PlayerPrefs::SetInt("SelectedBall", 4);
+  EXPECT_EQ(PlayerPrefs::GetInt("Coins"), 150);  // from the last value seen
+  EXPECT_TRUE(s->Saving());
+  PlayerPrefs::Retry();  // still locked
+  ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(other);
+  PlayerPrefs::Retry();
+  PlayerPrefs::Use(nullptr);
+  s.reset();
+  // The other process's 200 and the game's 50 both count.
+  EXPECT_EQ(open()->List(), (PrefsItems{{"Coins", 250}, {"SelectedBall", 4}}));
+  ASSERT_EQ(logged.size(), 1u) << logged.back();
+  EXPECT_NE(logged[0].find("another process"), std::string::npos) << logged[0];
+}
+
+// Two processes earning on one store lose nothing: each change reads and writes in one
+// transaction.
+TEST_F(PrefsTest, ChangesFromTwoProcessesAllCount) {
+  open()->Set("Coins", 0);
+  std::vector<pid_t> kids;
+  for (int k = 0; k < 2; ++k) {
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      Log::SetQuiet(true);
+      PlayerPrefs::Use(SqliteStore::Open(dir.string()));
+      for (int i = 0; i < 100; ++i) PlayerPrefs::AddInts({{"Coins", 500}});
+      PlayerPrefs::Use(nullptr);  // saves what waited for the other
+      ::_exit(0);
+    }
+    kids.push_back(pid);
+  }
+  for (pid_t pid : kids) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  EXPECT_EQ(open()->Get("Coins"), 100000);
+}
+
 TEST_F(PrefsTest, AnUnusableDirectoryFallsBackToMemory) {
   writeFile(root / "file", "x");
   dir = root / "file" / "pinflow";  // cannot be created: a parent is a file
@@ -303,6 +454,13 @@ TEST_F(PrefsTest, AnUnusableDirectoryFallsBackToMemory) {
   EXPECT_EQ(s->Get("Coins"), 9);
   ASSERT_EQ(logged.size(), 1u);
   EXPECT_NE(logged[0].find("memory"), std::string::npos) << logged[0];
+  // The player is told, once.
+  Toast::Reset();
+  PlayerPrefs::Use(s);
+  PlayerPrefs::SetInt("Coins", 10);
+  EXPECT_EQ(Toast::Current(), PlayerPrefs::kCannotSave);
+  EXPECT_EQ(Toast::Pending(), 0u);
+  Toast::Reset();
 }
 
 TEST_F(PrefsTest, AReadOnlyDirectoryFallsBackToMemoryAndKeepsTheFile) {

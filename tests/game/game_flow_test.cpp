@@ -11,11 +11,11 @@
 #include "engine/ui/ui.hpp"
 #include "game/camera_script.hpp"
 #include "game/game_manager.hpp"
+#include "game/gui_top_bar.hpp"
 #include "pieces/ball_counters.hpp"
 #include "pieces/level_manager.hpp"
 #include "pieces/pin_script.hpp"
 #include "tests/support/game_fixture.hpp"
-#include "ui/gui_top_bar.hpp"
 
 namespace pf::test {
 namespace {

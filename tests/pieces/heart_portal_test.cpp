@@ -1,6 +1,7 @@
 // Hearts and portals in the real physics.
 #include "engine/render/sprite_renderer.hpp"
 #include "pieces/heart_script.hpp"
+#include "pieces/portal_script.hpp"
 #include "services/kestrun_level_manager.hpp"
 #include "tests/pieces/pieces_fixture.hpp"
 

@@ -7,8 +7,9 @@
 // Runs are deterministic, so each round first runs the same script to its end on a copy of
 // the directory (at the same path): that reference trace says exactly what the killed run
 // had written at any moment. A write reaches the trace when its frame ends, after its commit;
-// so the store may be ahead of the killed run's trace by the writes of the one batch that was
-// cut short, and by nothing else.
+// so the store may be ahead of the killed run's trace by the transactions of the frames that
+// were cut short, and by nothing else. It always holds whole transactions: the records of one
+// share its "tx" number.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include <iostream>
 #include <map>
 #include <random>
+#include <set>
 #include <sstream>
 
 #include "engine/core/log.hpp"
@@ -34,6 +36,26 @@ using State = std::map<std::string, int>;
 int envInt(const char* name, int fallback) {
   const char* v = std::getenv(name);
   return v && *v ? std::atoi(v) : fallback;
+}
+
+// Whether `after` is `before` plus the first k whole transactions of the reference run's store
+// records, for some k from the last one the killed run's trace shows (`traced` records) up to
+// `upTo` records. Sets `ahead` to the records it is beyond the trace.
+bool isWholeTransactions(const State& before, const std::vector<json>& refStore, size_t traced, size_t upTo,
+                         const State& after, size_t& ahead) {
+  auto boundary = [&](size_t p) { return p == 0 || p >= refStore.size() || refStore[p]["tx"] != refStore[p - 1]["tx"]; };
+  size_t lo = traced;
+  while (!boundary(lo)) --lo;  // a trace line may have reached the file before the rest of its transaction
+  State expect = before;
+  for (size_t i = 0; i < lo; ++i) expect[refStore[i]["key"]] = refStore[i]["value"];
+  for (size_t p = lo;; ++p) {
+    if (boundary(p) && after == expect) {
+      ahead = p > traced ? p - traced : 0;
+      return true;
+    }
+    if (p >= refStore.size() || (p >= upTo && boundary(p))) return false;
+    expect[refStore[p]["key"]] = refStore[p]["value"];
+  }
 }
 
 std::string show(const State& s) {
@@ -196,17 +218,10 @@ TEST_F(CrashTest, EveryTracedWriteSurvivesSigkill) {
     State after = storeAfterKill(problem);
     ASSERT_TRUE(problem.empty()) << problem;
 
-    State expect = before;
-    for (size_t i = 0; i < traced; ++i) expect[refStore[i]["key"]] = refStore[i]["value"];
-    bool matched = after == expect;
     size_t ahead = 0;
-    for (size_t i = traced; !matched && i < maybe; ++i) {
-      expect[refStore[i]["key"]] = refStore[i]["value"];
-      matched = after == expect;
-      ahead = i + 1 - traced;
-    }
-    ASSERT_TRUE(matched) << "store after the kill: " << show(after) << "\ntraced state: " << show(before)
-                         << "+ " << traced << " traced writes";
+    ASSERT_TRUE(isWholeTransactions(before, refStore, traced, maybe, after, ahead))
+        << "store after the kill: " << show(after) << "\ntraced state: " << show(before) << "+ " << traced
+        << " traced writes";
     if (run.killed && traced > 0 && traced < refStore.size()) ++midWrites;
     if (ahead) ++aheadOfTrace;
     before = after;
@@ -217,6 +232,73 @@ TEST_F(CrashTest, EveryTracedWriteSurvivesSigkill) {
   EXPECT_GE(midWrites, kills / 10);
   std::cout << killed << " kills in " << rounds << " rounds; " << midWrites << " between writes, " << aheadOfTrace
             << " with the store ahead of the trace; final store: " << show(before) << "\n";
+}
+
+}  // namespace
+
+namespace {
+
+// Kills the program at every single write and sync to the store's files in turn, during a
+// run that completes a level, doubles its coins, buys, skips and takes free coins: at each,
+// the store holds the run's transactions before the kill whole, and nothing of the one cut.
+TEST_F(CrashTest, EveryWriteOfACompletionAndAPurchaseIsAllOrNothing) {
+#ifndef PINFLOW_KILL_SHIM
+  GTEST_SKIP() << "no write shim in a sanitizer build";
+#else
+  fs::create_directories(data);
+  SqliteStore::Open(data.string())->SetMany({{"Coins", 5000}, {"LevelCompleted", 2}});
+  fs::path pristine = root / "pristine", script = root / "script.jsonl";
+  fs::copy(data, pristine, fs::copy_options::recursive);
+  auto call = [](double at, const char* target, const char* op) {
+    return json{{"at", at}, {"do", "call"}, {"target", target}, {"op", op}}.dump() + "\n";
+  };
+  std::ofstream(script) << call(0.2, "GameManager", "LevelComplete") << call(2.6, "GameManager", "DoubleCoinsADFinished")
+                        << call(2.8, "GUI_Shop", "UnlockRandomBall") << call(3.0, "GameManager", "SkipLevel")
+                        << call(3.2, "GameManager", "GetFreeCoinsAdFinished") << json{{"at", 3.4}, {"do", "quit"}}.dump()
+                        << "\n";
+  const std::string shim = std::string("LD_PRELOAD=") + PINFLOW_KILL_SHIM;
+  auto restore = [&] {
+    fs::remove_all(data);
+    fs::copy(pristine, data, fs::copy_options::recursive);
+  };
+
+  fs::path refTrace = root / "ref.jsonl", counted = root / "writes.txt";
+  Exit ref = RunProgram(args(script, refTrace, 1), root / "ref.log", -1, {shim, "PINFLOW_WRITE_COUNT=" + counted.string()});
+  ASSERT_EQ(ref.code, 0) << ReadText(root / "ref.log");
+  auto refStore = StoreRecords(ReadTrace(refTrace));
+  int writes = std::stoi(ReadText(counted));
+  // The completion pays and counts in one transaction; the purchase takes and unlocks in one.
+  std::map<int, std::set<std::string>> keysOfTx;
+  for (const auto& r : refStore) keysOfTx[r["tx"]].insert(r["key"]);
+  bool completion = false, purchase = false;
+  for (const auto& [tx, keys] : keysOfTx) {
+    completion = completion || keys == std::set<std::string>{"Coins", "LevelCompleted"};
+    purchase = purchase || keys == std::set<std::string>{"Coins", "UnlockBallsCounter"};
+  }
+  ASSERT_TRUE(completion && purchase) << refStore.size() << " store records";
+  ASSERT_GT(writes, 10);
+
+  State before = {{"Coins", 5000}, {"LevelCompleted", 2}};
+  std::set<size_t> seen;  // how many transactions were whole at the kill, over all kills
+  for (int at = 1; at <= writes; ++at) {
+    SCOPED_TRACE("killed at write " + std::to_string(at) + " of " + std::to_string(writes));
+    restore();
+    fs::path trace = root / "run.jsonl";
+    fs::remove(trace);
+    Exit run = RunProgram(args(script, trace, 1), root / "run.log", -1, {shim, "PINFLOW_KILL_AT_WRITE=" + std::to_string(at)});
+    ASSERT_EQ(run.code, 128 + SIGKILL) << "exit " << run.code << "\n" << ReadText(root / "run.log");
+    size_t traced = StoreRecords(ReadTrace(trace)).size(), ahead = 0;
+    std::string problem;
+    State after = storeAfterKill(problem);
+    ASSERT_TRUE(problem.empty()) << problem;
+    ASSERT_TRUE(isWholeTransactions(before, refStore, traced, refStore.size(), after, ahead))
+        << "store after the kill: " << show(after);
+    seen.insert(traced + ahead);
+  }
+  // The kills fell before, between and after the transactions, not all in one place.
+  EXPECT_GE(seen.size(), keysOfTx.size()) << writes << " writes";
+  std::cout << writes << " writes killed at; the store stood at " << seen.size() << " different transactions\n";
+#endif
 }
 
 }  // namespace

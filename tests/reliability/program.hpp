@@ -27,14 +27,18 @@ struct Exit {
 };
 
 // Runs the program with `args`; with killAfter >= 0 it is sent SIGKILL that many seconds
-// after it started (if still running). Output goes to `log`.
+// after it started (if still running). Output goes to `log`. `env` adds NAME=VALUE entries.
 inline Exit RunProgram(const std::vector<std::string>& args, const std::filesystem::path& log,
-                       double killAfter = -1) {
+                       double killAfter = -1, std::vector<std::string> env = {}) {
   std::vector<std::string> argv = {PINFLOW_BINARY};
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<char*> cargv;
   for (auto& a : argv) cargv.push_back(a.data());
   cargv.push_back(nullptr);
+  std::vector<char*> cenv;
+  for (char** e = environ; *e; ++e) cenv.push_back(*e);
+  for (auto& e : env) cenv.push_back(e.data());
+  cenv.push_back(nullptr);
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
@@ -43,7 +47,7 @@ inline Exit RunProgram(const std::vector<std::string>& args, const std::filesyst
   auto start = std::chrono::steady_clock::now();
   pid_t pid = 0;
   Exit e;
-  int rc = posix_spawn(&pid, cargv[0], &fa, nullptr, cargv.data(), environ);
+  int rc = posix_spawn(&pid, cargv[0], &fa, nullptr, cargv.data(), cenv.data());
   posix_spawn_file_actions_destroy(&fa);
   if (rc != 0) return e;
   int status = 0;

@@ -56,7 +56,7 @@ TEST(AdsInAWindow, BannerInterstitialAndRewardedVideo) {
   {
     app::RunOptions o;
     o.dataDir = (dir / "data").string();
-    o.contentDir = std::string(PINFLOW_SOURCE_DIR) + "/content";
+    o.contentDir = (std::filesystem::path(PINFLOW_SOURCE_DIR) / "content").string();
     app::Session session(o);
     PlayerPrefs::Use(std::make_shared<MemoryStore>());
     auto owned = std::make_unique<SdlRenderBackend>(renderer);

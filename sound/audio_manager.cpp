@@ -1,4 +1,4 @@
-#include "ui/audio_manager.hpp"
+#include "sound/audio_manager.hpp"
 
 #include "engine/audio/audio_source.hpp"
 #include "engine/core/instance.hpp"

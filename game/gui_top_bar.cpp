@@ -1,4 +1,4 @@
-#include "ui/gui_top_bar.hpp"
+#include "game/gui_top_bar.hpp"
 
 #include <algorithm>
 

@@ -1,0 +1,20 @@
+cmake_minimum_required(VERSION 3.22)
+# Build-time check of one layer's includes: every `#include "FOLDER/..."` of a source or
+# header in FILES must name a folder in ALLOWED. Run by pf_module; writes STAMP when clean.
+#   cmake -DLAYER=name -DALLOWED="a;b" -DFILES="x.cpp;y.hpp" -DSTAMP=file -P check_layers.cmake
+set(project_folders engine sound pieces game services ui app tests bench fuzz tools)
+set(faults "")
+foreach(file IN LISTS FILES)
+  file(STRINGS "${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"/]+/")
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"/]+)/.*" "\\1" folder "${line}")
+    if(folder IN_LIST project_folders AND NOT folder IN_LIST ALLOWED)
+      string(APPEND faults "\n  ${file}: ${line}")
+    endif()
+  endforeach()
+endforeach()
+if(faults)
+  string(REPLACE ";" ", " allowed "${ALLOWED}")
+  message(FATAL_ERROR "${LAYER} may include only ${allowed} (docs/architecture.md):${faults}")
+endif()
+file(WRITE "${STAMP}" "")

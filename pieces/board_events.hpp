@@ -1,0 +1,29 @@
+#pragma once
+
+namespace pf {
+
+// What the pieces of a board tell the game, and the two things they ask of it. The game
+// layer implements it (the game manager does, for every board), so that no piece names the
+// game; the pieces raise these and the game decides what follows.
+class BoardEvents {
+ public:
+  // Where the implementer is found, set once by the game layer; Require() names the game
+  // manager in its error when there is none.
+  static inline BoardEvents* (*Current)() = nullptr;
+  static BoardEvents& Require();
+  // Set once, when the menu's sensor has counted the ball set; never cleared.
+  static inline bool menuBallsCounted = false;
+
+  virtual int BallSetSize() const = 0;      // the balls the counters wait for
+  virtual int SelectedPinHead() const = 0;  // the head every pin wears
+  virtual void OnBallsEnteredBoard() = 0;   // the start counter saw the whole set
+  virtual void OnBallsInCup() = 0;          // the end cup counted the whole set
+  virtual void OnBallDied() = 0;            // a hazard or a blast took a ball
+  virtual void OnHazardInCup() = 0;         // poison or lava reached the end cup
+  virtual void OnMenuBallsCounted() = 0;    // the menu's sensor counted the whole set
+
+ protected:
+  ~BoardEvents() = default;
+};
+
+}  // namespace pf

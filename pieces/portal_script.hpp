@@ -1,0 +1,20 @@
+#pragma once
+#include "engine/engine.hpp"
+
+namespace pf {
+
+// An entry that moves every ball reaching it to its exit, dropping out at one unit per second;
+// poison collapses and closes it.
+class PortalScript : public Component {
+ public:
+  Link<GameObject> targetPortal;
+  bool portalCollapse = false;
+
+  void OnTriggerEnter2D(Collider2D* other) override;
+  void Update() override;
+
+ private:
+  bool warnedNoExit_ = false;
+};
+
+}  // namespace pf
