@@ -59,6 +59,9 @@ def audio():
             src.update({"clip": MUSIC[0], "loop": False, "playOnAwake": True})
             comps.append({"type": "MusicPlaylist", "source": "AudioManager/mainMusic", "pieces": MUSIC})
         sources.append(obj(cue, None, comps))
+    # The result panel's stars and coins.
+    sources.append(obj("starStamp", None, [{"type": "AudioSource", "clip": "starStamp", "volume": 0.7}]))
+    sources.append(obj("coinTick", None, [{"type": "AudioSource", "clip": "coin", "volume": 0.35}]))
     # Every button of the interface clicks.
     sources.append(obj("buttonClick", None, [{"type": "AudioSource", "clip": "buttonClick", "volume": 0.6},
                                              {"type": "UiClickSound", "source": "AudioManager/buttonClick"}]))
