@@ -66,6 +66,23 @@ void splitTriangles(const std::vector<SDL_Vertex>& v, const int* idx, int n, int
       }
   }
 }
+bool allOpaque(const uint8_t* rgba, int w, int h) {
+  const size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
+  for (size_t i = 0; i < n; ++i)
+    if (rgba[i * 4 + 3] != 255) return false;
+  return true;
+}
+
+// The corners of an upright quad as the backend's DrawQuad gives them (top-left, top-right,
+// bottom-right, bottom-left, two triangles 0-1-2 and 0-2-3), or false.
+bool uprightQuad(const RenderVertex* v, int count, const int* idx, int n) {
+  static const int kQuad[6] = {0, 1, 2, 0, 2, 3};
+  if (count != 4 || !idx || n != 6 || !std::equal(idx, idx + 6, kQuad)) return false;
+  const RenderVertex &a = v[0], &b = v[1], &c = v[2], &d = v[3];
+  return a.y == b.y && c.y == d.y && a.x == d.x && b.x == c.x;
+}
+
+bool sameColor(const Color& p, const Color& q) { return p.r == q.r && p.g == q.g && p.b == q.b && p.a == q.a; }
 }  // namespace
 
 SdlRenderBackend::SdlRenderBackend(SDL_Renderer* renderer) : renderer_(renderer) {
@@ -89,7 +106,10 @@ std::unique_ptr<SdlRenderBackend> SdlRenderBackend::CreateOffscreen(int w, int h
 }
 
 SdlRenderBackend::~SdlRenderBackend() {
-  for (auto& [id, t] : textures_) SDL_DestroyTexture(t.texture);
+  for (auto& [id, t] : textures_) {
+    dropScaled(t);
+    SDL_DestroyTexture(t.texture);
+  }
   if (surface_) {
     SDL_DestroyRenderer(renderer_);
     SDL_FreeSurface(surface_);
@@ -117,7 +137,7 @@ TextureId SdlRenderBackend::CreateTexture(int w, int h, const uint8_t* rgba) {
   SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
   if (rgba) SDL_UpdateTexture(t, nullptr, rgba, w * 4);
   TextureId id = nextId_++;
-  textures_[id] = {t, w, h};
+  textures_[id] = {t, w, h, rgba && allOpaque(rgba, w, h)};
   return id;
 }
 
@@ -125,11 +145,14 @@ void SdlRenderBackend::UpdateTexture(TextureId tex, const uint8_t* rgba) {
   auto it = textures_.find(tex);
   if (it == textures_.end() || !rgba) return;
   SDL_UpdateTexture(it->second.texture, nullptr, rgba, it->second.w * 4);
+  dropScaled(it->second);
+  it->second.opaque = allOpaque(rgba, it->second.w, it->second.h);
 }
 
 void SdlRenderBackend::DestroyTexture(TextureId tex) {
   auto it = textures_.find(tex);
   if (it == textures_.end()) return;
+  dropScaled(it->second);
   SDL_DestroyTexture(it->second.texture);
   textures_.erase(it);
 }
@@ -137,7 +160,7 @@ void SdlRenderBackend::DestroyTexture(TextureId tex) {
 void SdlRenderBackend::DrawTriangles(const RenderVertex* v, int count, const int* indices, int indexCount,
                                      TextureId tex) {
   if (count <= 0) return;
-  const Tex* t = nullptr;
+  Tex* t = nullptr;
   if (tex) {
     auto it = textures_.find(tex);
     if (it == textures_.end()) return;  // a stale id draws nothing rather than a white shape
@@ -149,6 +172,7 @@ void SdlRenderBackend::DrawTriangles(const RenderVertex* v, int count, const int
     sv[i] = {{v[i].x, v[i].y},
              {toByte(v[i].color.r), toByte(v[i].color.g), toByte(v[i].color.b), toByte(v[i].color.a)},
              {v[i].u, v[i].v}};
+  if (!t && fillRect(v, count, indices, indexCount)) return;
   if (t && software_ && softwareBlit(v, count, indices, indexCount, *t)) return;
   if (t && software_) {
     thread_local std::vector<int> seq;
@@ -174,7 +198,13 @@ void SdlRenderBackend::DrawTriangles(const RenderVertex* v, int count, const int
 // SDL's software renderer samples a textured triangle at the nearest texel and splits big ones
 // with hairline seams; an upright quad showing whole texels is a scaled blit instead, filtered
 // like a window's renderer draws it.
-bool SdlRenderBackend::softwareBlit(const RenderVertex* v, int count, const int* idx, int n, const Tex& t) {
+void SdlRenderBackend::dropScaled(Tex& t) {
+  if (t.scaled) SDL_DestroyTexture(t.scaled);
+  t.scaled = nullptr;
+  t.scaledW = t.scaledH = 0;
+}
+
+bool SdlRenderBackend::softwareBlit(const RenderVertex* v, int count, const int* idx, int n, Tex& t) {
   // Two triangles, as a quad (4 corners and 6 indices) or as 6 corners of their own.
   static const int kQuad[6] = {0, 1, 2, 0, 2, 3};
   if (idx ? (count != 4 || n != 6 || !std::equal(idx, idx + 6, kQuad)) : count != 6) return false;
@@ -218,9 +248,63 @@ bool SdlRenderBackend::softwareBlit(const RenderVertex* v, int count, const int*
   const Color& c = v[0].color;
   SDL_SetTextureColorMod(t.texture, toByte(c.r), toByte(c.g), toByte(c.b));
   SDL_SetTextureAlphaMod(t.texture, toByte(c.a));
+  // An opaque picture drawn at full alpha covers what is below: a copy, not a blend.
+  bool copy = t.opaque && toByte(c.a) == 255;
+  // Scaling is the costly part of a big blit: a backdrop drawn at the same place and size in
+  // every frame is scaled once into a picture of its own size, then copied row by row.
+  constexpr float kBigBlit = 512.0f * 512.0f;
+  auto integral = [](float& f) {
+    if (std::fabs(f - std::round(f)) > 1e-3f) return false;
+    f = std::round(f);
+    return true;
+  };
+  if (copy && flip == 0 && toByte(c.r) == 255 && toByte(c.g) == 255 && toByte(c.b) == 255 &&
+      dst.w * dst.h >= kBigBlit && integral(dst.x) && integral(dst.y) && integral(dst.w) && integral(dst.h) &&
+      (static_cast<int>(dst.w) != src.w || static_cast<int>(dst.h) != src.h)) {
+    int w = static_cast<int>(dst.w), h = static_cast<int>(dst.h);
+    if (!t.scaled || t.scaledW != w || t.scaledH != h || t.srcX != src.x || t.srcY != src.y || t.srcW != src.w ||
+        t.srcH != src.h) {
+      dropScaled(t);
+      t.scaled = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+      if (t.scaled && SDL_SetRenderTarget(renderer_, t.scaled) == 0) {
+        SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_NONE);
+        SDL_Rect whole{0, 0, w, h};
+        SDL_RenderCopy(renderer_, t.texture, &src, &whole);
+        SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderTarget(renderer_, nullptr);
+        SDL_SetTextureBlendMode(t.scaled, SDL_BLENDMODE_NONE);
+        t.scaledW = w, t.scaledH = h, t.srcX = src.x, t.srcY = src.y, t.srcW = src.w, t.srcH = src.h;
+      } else {
+        dropScaled(t);
+      }
+    }
+    if (t.scaled) {
+      SDL_RenderCopyF(renderer_, t.scaled, nullptr, &dst);
+      return true;
+    }
+  }
+  if (copy) SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_NONE);
   SDL_RenderCopyExF(renderer_, t.texture, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+  if (copy) SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
   SDL_SetTextureColorMod(t.texture, 255, 255, 255);
   SDL_SetTextureAlphaMod(t.texture, 255);
+  return true;
+}
+
+// An upright quad of one colour is a filled rectangle: the renderer fills it row by row
+// (an opaque one with no blending at all) where two triangles would meet along a diagonal.
+bool SdlRenderBackend::fillRect(const RenderVertex* v, int count, const int* idx, int n) {
+  if (!uprightQuad(v, count, idx, n)) return false;
+  const RenderVertex &a = v[0], &b = v[1], &d = v[3];
+  for (int i = 1; i < 4; ++i)
+    if (!sameColor(v[i].color, a.color)) return false;
+  SDL_FRect r{std::min(a.x, b.x), std::min(a.y, d.y), std::fabs(b.x - a.x), std::fabs(d.y - a.y)};
+  if (r.w <= 0 || r.h <= 0) return true;
+  Uint8 alpha = toByte(a.color.a);
+  SDL_SetRenderDrawColor(renderer_, toByte(a.color.r), toByte(a.color.g), toByte(a.color.b), alpha);
+  if (alpha == 255) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  SDL_RenderFillRectF(renderer_, &r);
+  if (alpha == 255) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   return true;
 }
 

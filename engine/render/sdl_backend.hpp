@@ -46,8 +46,15 @@ class SdlRenderBackend : public RenderBackend {
   struct Tex {
     SDL_Texture* texture;
     int w, h;
+    bool opaque;  // every texel fully opaque: drawn untinted, it needs no blending
+    // A big opaque picture drawn at another size every frame (a backdrop), scaled once.
+    SDL_Texture* scaled = nullptr;
+    int scaledW = 0, scaledH = 0;
+    int srcX = 0, srcY = 0, srcW = 0, srcH = 0;
   };
-  bool softwareBlit(const RenderVertex* v, int count, const int* idx, int n, const Tex& t);
+  static void dropScaled(Tex& t);
+  bool softwareBlit(const RenderVertex* v, int count, const int* idx, int n, Tex& t);
+  bool fillRect(const RenderVertex* v, int count, const int* idx, int n);
   SDL_Renderer* renderer_ = nullptr;
   SDL_Surface* surface_ = nullptr;  // offscreen target, owned with the renderer
   bool software_ = false;           // SDL's software renderer, which needs big textured triangles split

@@ -521,9 +521,11 @@ TEST(SoftwareRenderer, BigTexturedQuadsShowEachTexelWhereItBelongs) {
     Via via;
     Vec2 topLeft, right, down;  // output pixels: the top-left corner, the top edge, the left edge
     float alpha;
+    int draws = 1;  // a backdrop is drawn in every frame: the later draws reuse its scaling
   };
   const Case cases[] = {
       {"quad from its top-left corner", Via::Quad, {100, 150}, {1400, 0}, {0, 1300}, 1},
+      {"quad drawn again", Via::Quad, {100, 150}, {1400, 0}, {0, 1300}, 1, 3},
       {"UI image", Via::UiImage, {100, 150}, {1400, 0}, {0, 1300}, 1},
       {"translucent UI image", Via::UiImage, {100, 150}, {1400, 0}, {0, 1300}, 0.5f},
       {"mirrored quad", Via::MirroredQuad, {100, 150}, {1400, 0}, {0, 1300}, 1},
@@ -548,8 +550,10 @@ TEST(SoftwareRenderer, BigTexturedQuadsShowEachTexelWhereItBelongs) {
     } else {
       TextureId tex = b->CreateTexture(kTex, kTex, ramp.rgba.data());
       Vec2 q[4] = {c.topLeft, c.topLeft + c.right, c.topLeft + c.right + c.down, c.topLeft + c.down};
-      if (c.via == Via::MirroredQuad) b->DrawQuad(q, tex, tint, 1, 0, 0, 1);
-      else b->DrawQuad(q, tex, tint);
+      for (int i = 0; i < c.draws; ++i) {
+        if (c.via == Via::MirroredQuad) b->DrawQuad(q, tex, tint, 1, 0, 0, 1);
+        else b->DrawQuad(q, tex, tint);
+      }
     }
     std::string err;
     std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> s(b->ReadPixels(err), SDL_FreeSurface);
@@ -575,6 +579,38 @@ TEST(SoftwareRenderer, BigTexturedQuadsShowEachTexelWhereItBelongs) {
   }
   Screen::width = savedW;
   Screen::height = savedH;
+}
+
+// Upright quads of one colour are filled as rectangles: an opaque one replaces what is below, a
+// translucent one blends once, and nothing outside the quad changes.
+TEST(SoftwareRenderer, FlatQuadsFillTheirRectangleExactly) {
+  struct Case {
+    const char* name;
+    Color color;
+    Rgba inside;
+  };
+  const Case cases[] = {
+      {"opaque", {1, 0, 0, 1}, {255, 0, 0, 255}},
+      {"translucent", {1, 0, 0, 0.5f}, {128, 0, 64, 255}},
+  };
+  for (const Case& c : cases) {
+    auto b = SdlRenderBackend::CreateOffscreen(64, 64);
+    b->ClearTarget({0, 0, 0.5f, 1});
+    Vec2 q[4] = {{10, 20}, {50, 20}, {50, 40}, {10, 40}};
+    b->DrawQuad(q, 0, c.color);
+    std::string err;
+    std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> s(b->ReadPixels(err), SDL_FreeSurface);
+    ASSERT_NE(s, nullptr) << err;
+    int wrong = 0;
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) {
+        bool in = x >= 10 && x < 50 && y >= 20 && y < 40;
+        Rgba want = in ? c.inside : Rgba{0, 0, 128, 255};
+        const uint8_t* p = static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * 4;
+        wrong += !near(Rgba{p[0], p[1], p[2], p[3]}, want, 2);
+      }
+    EXPECT_EQ(wrong, 0) << c.name;
+  }
 }
 
 TEST(ShapeRendererContent, RejectsShapesThatCannotBeDrawn) {
