@@ -20,10 +20,13 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "app/state_dump.hpp"
+#include "engine/platform/ads_overlay.hpp"
+#include "engine/platform/ads_sdk.hpp"
 #include "engine/platform/web.hpp"
 #endif
 
@@ -149,11 +152,22 @@ WindowLoop* gLoop = nullptr;
 
 // Where the object at `path` is on the page: "x y" in CSS pixels of the canvas, at the point a
 // finger would touch (its collider's centre, or a UI element's centre); "" when it has none.
+// "ads:close" is the close button of the full-window ad on screen.
 // The browser test plays by touch through this.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* pinflow_locate(const char* path) {
   static std::string out;
   out.clear();
   if (!gLoop || !path) return out.c_str();
+  auto toPage = [](float x, float yFromTop) {
+    return std::to_string(x * Screen::windowScale + static_cast<float>(Screen::viewportX)) + " " +
+           std::to_string(yFromTop * Screen::windowScale + static_cast<float>(Screen::viewportY));
+  };
+  if (std::string_view(path) == "ads:close") {  // the close button of a full-window ad on screen
+    if (AdsSdk::onScreen() == AdsSdk::OnScreen::None) return out.c_str();
+    ads::OverlayRect b = ads::OverlayCloseButton(Screen::width, Screen::height);
+    out = toPage(b.x + b.w / 2, b.y + b.h / 2);
+    return out.c_str();
+  }
   const Scene& scene = gLoop->session().engine().scene();
   const GameObject* o = ResolvePath(scene, path);
   if (!o) return out.c_str();
@@ -161,9 +175,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* pinflow_locate(const char* path) {
   if (std::optional<Vec2> c = ColliderCentre(*o)) at = WorldToScreen(scene, *c);
   else at = ScreenRectCentre(*o);
   if (!at) return out.c_str();
-  float wx = at->x * Screen::windowScale + static_cast<float>(Screen::viewportX);
-  float wy = (static_cast<float>(Screen::height) - at->y) * Screen::windowScale + static_cast<float>(Screen::viewportY);
-  out = std::to_string(wx) + " " + std::to_string(wy);
+  out = toPage(at->x, static_cast<float>(Screen::height) - at->y);
   return out.c_str();
 }
 

@@ -187,6 +187,13 @@ try {
 
       await touch(page, 'board:Pin1');
       await until(page, 'the complete panel', () => panel(page, completePanel), 40000);
+      // The game may show an interstitial over it; a player closes it with its button.
+      const ad = await until(page, 'an interstitial', () => locate(page, 'ads:close'), 8000).catch(() => null);
+      if (ad) {
+        await page.screenshot({ path: join(out, 'interstitial.png') });
+        await page.touchscreen.tap(ad.x, ad.y);
+        await until(page, 'the interstitial to close', async () => !(await locate(page, 'ads:close')), 5000);
+      }
       // Its buttons come in a moment after the panel shows.
       await until(page, 'the Next button on screen', async () => !!(await locate(page, nextButton)) &&
                   (await dump(page, [nextButton])).objects[nextButton].active, 10000);
