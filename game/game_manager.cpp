@@ -156,10 +156,7 @@ void GameManager::Start() {
 }
 
 GameObject& GameManager::LevelTemplate(int number) const {
-  if (number < 0 || static_cast<size_t>(number) >= levels.size())
-    throw IndexError("GameManager.levels has no element " + std::to_string(number) + " (it has " +
-                     std::to_string(levels.size()) + ")");
-  return *levels[static_cast<size_t>(number)].require();
+  return *ElementAt(levels, number, "GameManager", "levels").require();
 }
 
 void GameManager::TraceBoard(const char* action, GameObject* board, int level) const {

@@ -290,7 +290,9 @@ TEST_F(ContentTest, LintCommandRejectsTagsNoCodeReactsTo) {
     EXPECT_EQ(app::RunLintCommand(dir.string()), c.exit);
     testing::internal::GetCapturedStdout();
     std::string err = testing::internal::GetCapturedStderr();
-    if (c.exit) EXPECT_NE(err.find("levels/board.json: /children/0/tag: unknown tag"), std::string::npos) << err;
+    if (c.exit) {
+      EXPECT_NE(err.find("levels/board.json: /children/0/tag: unknown tag"), std::string::npos) << err;
+    }
     fs::remove_all(dir);
   }
 }
