@@ -4,7 +4,6 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/audio/audio_source.hpp"
-#include "engine/platform/analytics.hpp"
 #include "engine/platform/platform.hpp"
 #include "engine/platform/trace.hpp"
 #include "engine/prefs/player_prefs.hpp"
@@ -15,6 +14,7 @@
 #include "game/camera_script.hpp"
 #include "game/gui_top_bar.hpp"
 #include "game/progress_keys.hpp"
+#include "game/level_report.hpp"
 #include "pieces/level_manager.hpp"
 
 namespace pf {
@@ -203,7 +203,7 @@ void GameManager::CreateLevel() {
     levelSpawnLocation = levelSpawnLocation - kBoardSpacing;
     if (GameObject* prev = _previousLevel.get()) scene()->Destroy(prev, 5);
     UpdateCoins();
-    Analytics::CustomEvent("level_start_1.1.1", {{"level_index", currentLevelNumber}});
+    ReportLevel(LevelOutcome::Started, currentLevelNumber);
   });
 }
 
