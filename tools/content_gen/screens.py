@@ -239,6 +239,8 @@ def gameplay_panel():
         round_button("PauseButton", rect((0, 1), (100, -110), (140, 140)),
                      [call(GM, "PauseGameButton"), show(PAUSE)], "icon_pause"),
         progress_bar(),
+        ui("Level", rect((0.5, 1), (-10, -178), (300, 60)), [text("LEVEL 1", 44, WHITE, outline=4),
+                                                           {"type": "LevelLabel"}]),
         coin_box("CoinBox", (-145, -110), width=230),
     ], active=False, dim=False)
 
