@@ -40,6 +40,10 @@ int Main(int argc, char** argv) {
   cli.add_option("--max-seconds", o.maxSeconds, "End a headless run after this many seconds of run time")
       ->check(CLI::NonNegativeNumber)
       ->needs(headless);
+  cli.add_option("--start-level", o.startLevel,
+                 "Start a headless run at this level, as a player who has completed the ones before")
+      ->check(CLI::PositiveNumber)
+      ->needs(headless);
   cli.add_option("--hour", o.hour, "Local hour the game reads (0-23; default: the real clock)")
       ->check(CLI::Range(0, 23));
   cli.add_flag("--offline", o.offline, "Report no internet connection");

@@ -15,6 +15,7 @@ struct RunOptions {
   double frameDt = 1.0 / 60.0;  // headless frame time
   double maxSeconds = 0;        // 0: no limit
   int hour = -1;                // < 0: the real clock
+  int startLevel = 0;           // > 0: start at this board, as a player who completed those before
   bool offline = false;
   std::string script, trace;
   bool fps = false;

@@ -17,6 +17,7 @@
 #include "engine/render/render_system.hpp"
 #include "engine/render/screen.hpp"
 #include "engine/ui/ui_system.hpp"
+#include "game/progress_keys.hpp"
 #include "services/service_setup.hpp"
 
 namespace pf::app {
@@ -73,6 +74,9 @@ Session::Session(const RunOptions& options, std::unique_ptr<DataDirLock> lock)
 
   // The player's progress in the data directory (which the store creates when missing).
   PlayerPrefs::Use(SqliteStore::Open(options_.dataDir));
+  // A run that starts at a given board is a player who has completed the boards before it
+  // (past the last one, the game starts over at level 1 as it does with such a count).
+  if (options_.startLevel > 0) PlayerPrefs::SetInt(keys::LevelCompleted, options_.startLevel - 1);
   Analytics::SetDataDir(options_.dataDir);
   Analytics::BeginSession(options_.headless, options_.seed);
 

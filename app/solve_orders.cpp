@@ -135,6 +135,8 @@ struct Explorer {
         }
       });
       if (status != 0) record(played, "crashed", 0);
+      if (prefix.empty() && options.progress)
+        options.progress(static_cast<int>(&a - nexts.data()) + 1, static_cast<int>(nexts.size()));
     }
   }
 };

@@ -3,6 +3,7 @@
 // of the process (fork) taken where the board rests before its next action, so the game is
 // built once, a try starts exactly where a fresh start would be, and orders that share their
 // first actions play them once.
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,6 +37,8 @@ struct Exploration {
 struct ExploreOptions {
   double grace = 2.5;  // how long to watch once every action of an order is used
   std::optional<std::vector<int>> traceOf;
+  // Called after each first action's orders are all played: (done, of).
+  std::function<void(int, int)> progress;
 };
 
 // The script lines of one action and the wait for the board to rest after it.

@@ -19,7 +19,9 @@
 #include "engine/core/log.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/physics/physics.hpp"
+#include "engine/render/sprite_renderer.hpp"
 #include "pieces/pin_script.hpp"
+#include "pieces/pin_touch_look.hpp"
 
 namespace pf::app {
 
@@ -115,23 +117,39 @@ BoardGeometry MeasureGeometry(const GameObject& boardObject, const std::vector<S
     auto cols = collidersTagged(root, tapTag(a));
     // The centre a finger aims at: a pin's head, else the spot the solver taps.
     std::optional<Vec2> centre;
-    if (a.kind == "tap")
+    const PinTouchLook* look = a.kind == "tap" ? root->GetComponent<PinTouchLook>() : nullptr;
+    if (look && look->head) centre = look->head->transform().position().xy();
+    if (!centre && a.kind == "tap")
       for (auto& ch : root->children())
         if (ch->name() == "Head" && ch->CompareTag(Tag("Pin"))) centre = ch->transform.position().xy();
     if (!centre) centre = ColliderCentre(*aim);
     g.centres.push_back(px(centre.value_or(aim->transform.position().xy())));
+    auto addCell = [&](int ix, int iy) {
+      if (!cells[i].insert({ix, iy}).second) return;
+      auto [it, fresh] = owner.emplace(std::pair{ix, iy}, static_cast<int>(i));
+      if (!fresh && it->second != static_cast<int>(i) && !g.overlap) {
+        g.overlap = true;
+        g.closest = actions[static_cast<size_t>(it->second)].label + " / " + a.label;
+      }
+    };
+    // A pin also takes the taps within its finger radius of the head.
+    if (look && look->head && look->tapRadius > 0) {
+      const Vec2 h = look->head->transform().position().xy();
+      const float r = look->tapRadius;
+      for (int ix = static_cast<int>(std::floor((h.x - r) / kCell)); ix <= static_cast<int>(std::ceil((h.x + r) / kCell)); ++ix)
+        for (int iy = static_cast<int>(std::floor((h.y - r) / kCell)); iy <= static_cast<int>(std::ceil((h.y + r) / kCell));
+             ++iy) {
+          const double dx = ix * kCell - h.x, dy = iy * kCell - h.y;
+          if (dx * dx + dy * dy <= static_cast<double>(r) * r) addCell(ix, iy);
+        }
+    }
     for (const Collider2D* c : cols) {
       Bounds2D b = c->bounds();
       for (int ix = static_cast<int>(std::floor(b.min.x / kCell)); ix <= static_cast<int>(std::ceil(b.max.x / kCell)); ++ix)
         for (int iy = static_cast<int>(std::floor(b.min.y / kCell)); iy <= static_cast<int>(std::ceil(b.max.y / kCell));
              ++iy) {
           Vec2 p{static_cast<float>(ix * kCell), static_cast<float>(iy * kCell)};
-          if (!c->OverlapPoint(p) || !cells[i].insert({ix, iy}).second) continue;
-          auto [it, fresh] = owner.emplace(std::pair{ix, iy}, static_cast<int>(i));
-          if (!fresh && it->second != static_cast<int>(i) && !g.overlap) {
-            g.overlap = true;
-            g.closest = actions[static_cast<size_t>(it->second)].label + " / " + a.label;
-          }
+          if (c->OverlapPoint(p)) addCell(ix, iy);
         }
     }
     for (auto& c : cells[i]) {
@@ -322,7 +340,19 @@ json MeasureBoardSeed(const ReportSettings& s, int level, int seed) {
     std::vector<std::vector<int>> extra;
     for (auto& [name, o] : rules) extra.push_back(o);
     OrderSet set = OrdersOf(static_cast<int>(actions.size()), level, s.maxComplete, s.sample, extra);
-    Exploration ex = ExploreOrders(run, actions, set.orders, {});
+    ExploreOptions eo;
+    auto started = std::chrono::steady_clock::now();
+    auto lastSaid = started;
+    eo.progress = [&](int done, int of) {
+      // A line now and then on the boards that take long.
+      auto now = std::chrono::steady_clock::now();
+      if (done == of || now - lastSaid < std::chrono::seconds(10)) return;
+      lastSaid = now;
+      std::printf("%s seed %d: orders of %d of %d first actions played (%.0f s)\n", levelName(level).c_str(), seed, done,
+                  of, std::chrono::duration<double>(now - started).count());
+      std::fflush(stdout);
+    };
+    Exploration ex = ExploreOrders(run, actions, set.orders, eo);
     json ends = json::array();
     for (auto& e : ex.ends) ends.push_back({e.outcome, e.used});
     r["orders"] = set.orders;

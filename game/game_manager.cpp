@@ -5,7 +5,6 @@
 
 #include "engine/audio/audio_source.hpp"
 #include "engine/core/content_limits.hpp"
-#include "engine/platform/analytics.hpp"
 #include "engine/platform/platform.hpp"
 #include "engine/platform/trace.hpp"
 #include "engine/prefs/player_prefs.hpp"
@@ -16,6 +15,7 @@
 #include "game/camera_script.hpp"
 #include "game/gui_top_bar.hpp"
 #include "game/progress_keys.hpp"
+#include "game/level_report.hpp"
 #include "pieces/level_manager.hpp"
 
 namespace pf {
@@ -166,10 +166,7 @@ void GameManager::Start() {
 }
 
 GameObject& GameManager::LevelTemplate(int number) const {
-  if (number < 0 || static_cast<size_t>(number) >= levels.size())
-    throw IndexError("GameManager.levels has no element " + std::to_string(number) + " (it has " +
-                     std::to_string(levels.size()) + ")");
-  return *levels[static_cast<size_t>(number)].require();
+  return *ElementAt(levels, number, "GameManager", "levels").require();
 }
 
 void GameManager::TraceBoard(const char* action, GameObject* board, int level) const {
@@ -216,7 +213,7 @@ void GameManager::CreateLevel() {
     levelSpawnLocation = levelSpawnLocation - kBoardSpacing;
     if (GameObject* prev = _previousLevel.get()) scene()->Destroy(prev, 5);
     UpdateCoins();
-    Analytics::CustomEvent("level_start_1.1.1", {{"level_index", currentLevelNumber}});
+    ReportLevel(LevelOutcome::Started, currentLevelNumber);
   });
 }
 

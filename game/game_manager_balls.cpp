@@ -9,9 +9,7 @@ namespace pf {
 
 namespace {
 GameObject& Element(const std::vector<Link<GameObject>>& list, int i, const char* name) {
-  if (i < 0 || static_cast<size_t>(i) >= list.size())
-    throw IndexError(std::string("GameManager.") + name + " has no element " + std::to_string(i));
-  return *list[static_cast<size_t>(i)].require();
+  return *ElementAt(list, i, "GameManager", name).require();
 }
 }  // namespace
 

@@ -4,7 +4,6 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/audio/audio_source.hpp"
-#include "engine/platform/analytics.hpp"
 #include "engine/prefs/player_prefs.hpp"
 #include "engine/tween/tween.hpp"
 #include "engine/ui/ui.hpp"
@@ -12,6 +11,7 @@
 #include "game/game_manager.hpp"
 #include "game/gui_top_bar.hpp"
 #include "game/progress_keys.hpp"
+#include "game/level_report.hpp"
 #include "pieces/level_manager.hpp"
 #include "sound/audio_manager.hpp"
 
@@ -28,7 +28,7 @@ int Saturated(long long v) {
 void GameManager::LevelComplete() {
   if (levelFailedPanel->activeInHierarchy()) return;
   StartCoroutine("CompleteSequence", CompleteSequence());
-  Analytics::CustomEvent("level_complete_1.1.1", {{"level_index", currentLevelNumber}});
+  ReportLevel(LevelOutcome::Completed, currentLevelNumber);
 }
 
 Sequence GameManager::CompleteSequence() {
@@ -87,7 +87,7 @@ void GameManager::LevelFailed() {
     StartCoroutine("FailedSequence", FailedSequence());
     _levelFailedOnce = true;
   }
-  Analytics::CustomEvent("level_failed_1.1.1", {{"level_index", currentLevelNumber}});
+  ReportLevel(LevelOutcome::Failed, currentLevelNumber);
 }
 
 Sequence GameManager::FailedSequence() {

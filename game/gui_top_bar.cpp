@@ -23,9 +23,7 @@ PF_REGISTER_COMPONENT(GUI_TopBar, [](auto& t) {
 
 namespace {
 GameObject& Marker(const std::vector<Link<GameObject>>& list, int i, const char* name) {
-  if (i < 0 || static_cast<size_t>(i) >= list.size())
-    throw IndexError(std::string("GUI_TopBar.") + name + " has no element " + std::to_string(i));
-  return *list[static_cast<size_t>(i)].require();
+  return *ElementAt(list, i, "GUI_TopBar", name).require();
 }
 }  // namespace
 

@@ -26,9 +26,7 @@ void PinScript::Awake() {
 
 void PinScript::ChangePinHeads() {
   int n = BoardEvents::Require().SelectedPinHead();
-  if (n < 0 || static_cast<size_t>(n) >= pinHeads.size())
-    throw IndexError("PinScript.pinHeads has no element " + std::to_string(n));
-  thisPinHead->sprite = pinHeads[static_cast<size_t>(n)];
+  thisPinHead->sprite = ElementAt(pinHeads, n, "PinScript", "pinHeads");
 }
 
 void PinScript::Update() {

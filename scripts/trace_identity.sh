@@ -2,7 +2,9 @@
 # Plays every board in a row (the stored chained solution) headless on a fixed seed with the
 # build of this tree and with the build of a base revision, and compares the two traces byte
 # for byte. A refactor that changes nothing the game does keeps them identical.
-#   scripts/trace_identity.sh BASE_REV [--seed N]
+#   scripts/trace_identity.sh BASE_REV [--seed N] [--without TYPE]...
+# --without leaves the records of TYPE out of both traces (a record type that the change adds
+# on purpose).
 # The base is exported and built once into $TMPDIR/pinflow-trace-base/REV (only the program).
 # Each build plays its own tree's content, so pick a base that has the same content.
 set -euo pipefail
@@ -10,9 +12,11 @@ cd "$(dirname "$0")/.."
 base=${1:?usage: scripts/trace_identity.sh BASE_REV [--seed N]}
 shift
 seed=5
+without=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --seed) seed=$2; shift 2 ;;
+    --without) without+=("$2"); shift 2 ;;
     *) echo "unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -37,10 +41,16 @@ run() {  # run NAME TREE; both runs use one fresh data directory, so its path re
 }
 run base "$src"
 run head "$PWD"
+for t in "${without[@]}"; do
+  for f in base head; do
+    grep -v -F "\"type\":\"$t\"" "$out/$f.trace.jsonl" >"$out/$f.tmp" || true
+    mv "$out/$f.tmp" "$out/$f.trace.jsonl"
+  done
+done
 lines=$(wc -l <"$out/head.trace.jsonl")
 bytes=$(wc -c <"$out/head.trace.jsonl")
 if cmp -s "$out/base.trace.jsonl" "$out/head.trace.jsonl"; then
-  echo "identical: $lines records, $bytes bytes (seed $seed, base $rev, head $(git rev-parse --short=12 HEAD)$(git diff --quiet HEAD || echo '+changes'))"
+  echo "identical: $lines records, $bytes bytes (seed $seed, base $rev, head $(git rev-parse --short=12 HEAD)$(git diff --quiet HEAD || echo '+changes')${without:+, without ${without[*]}})"
 else
   echo "DIFFERENT from base $rev (seed $seed):"
   diff <(cut -c1-300 "$out/base.trace.jsonl") <(cut -c1-300 "$out/head.trace.jsonl") | head -20

@@ -49,9 +49,7 @@ void KestrunLevelManager::StartRandomLevel() {
 }
 
 void KestrunLevelManager::Build(int index) {
-  if (index < 0 || index >= static_cast<int>(levels.size()))
-    throw IndexError("KestrunLevelManager.levels has no element " + std::to_string(index));
-  currentLevelPrefab = scene()->Instantiate(*levels[static_cast<size_t>(index)], Vec3{0, 0, 0}, gameObject());
+  currentLevelPrefab = scene()->Instantiate(*ElementAt(levels, index, "KestrunLevelManager", "levels"), Vec3{0, 0, 0}, gameObject());
 }
 
 void KestrunLevelManager::NextLevel() {

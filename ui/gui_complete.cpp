@@ -29,10 +29,7 @@ PF_REGISTER_COMPONENT(GUI_Complete, [](auto& t) {
 namespace {
 // An element the content must provide: a clear error instead of reading past the array.
 TweenAnimation& At(std::vector<Link<TweenAnimation>>& v, int i, const char* field) {
-  if (i < 0 || static_cast<size_t>(i) >= v.size())
-    throw IndexError(std::string("GUI_Complete.") + field + " has no element " + std::to_string(i) +
-                     " (it has " + std::to_string(v.size()) + ")");
-  return *v[static_cast<size_t>(i)];
+  return *ElementAt(v, i, "GUI_Complete", field);
 }
 }  // namespace
 

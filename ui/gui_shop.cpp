@@ -72,10 +72,7 @@ namespace {
 // past it.
 template <class T>
 T& At(std::vector<Link<T>>& v, int i, const char* field) {
-  if (i < 0 || static_cast<size_t>(i) >= v.size())
-    throw IndexError(std::string("GUI_Shop.") + field + " has no element " + std::to_string(i) + " (it has " +
-                     std::to_string(v.size()) + ")");
-  return *v[static_cast<size_t>(i)];
+  return *ElementAt(v, i, "GUI_Shop", field);
 }
 
 // A stored choice that names no item (only an edited store holds one) shows the default.

@@ -1,6 +1,7 @@
 #pragma once
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace pf {
 
@@ -35,5 +36,17 @@ class IndexError : public std::out_of_range {
  public:
   using std::out_of_range::out_of_range;
 };
+
+// Element i of a content array that the code indexes: an IndexError naming the field
+// ("Type.field has no element 7 (it has 5)") rather than a read past the end.
+[[noreturn]] inline void ThrowNoElement(std::string_view type, std::string_view field, long long i, size_t size) {
+  throw IndexError(std::string(type) + "." + std::string(field) + " has no element " + std::to_string(i) +
+                   " (it has " + std::to_string(size) + ")");
+}
+template <class V>
+decltype(auto) ElementAt(V& v, long long i, std::string_view type, std::string_view field) {
+  if (i < 0 || static_cast<unsigned long long>(i) >= v.size()) ThrowNoElement(type, field, i, v.size());
+  return v[static_cast<size_t>(i)];
+}
 
 }  // namespace pf

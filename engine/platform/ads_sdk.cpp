@@ -17,6 +17,7 @@
 #include "engine/platform/ads_overlay.hpp"
 #include "engine/platform/platform.hpp"
 #include "engine/platform/script_hooks.hpp"
+#include "engine/platform/settings_file.hpp"
 #include "engine/platform/trace.hpp"
 #include "engine/render/backend.hpp"
 #include "engine/render/screen.hpp"
@@ -282,17 +283,9 @@ void RewardedAd::Show() { showFullWindow(s_); }
 
 // ---- settings ----
 bool AdsSettings::Parse(const std::string& jsonText, std::string& error) {
-  nlohmann::json j = nlohmann::json::parse(jsonText, nullptr, false);
-  if (j.is_discarded() || !j.is_object()) {
-    error = "not a JSON object";
-    return false;
-  }
-  if (!j.contains("ads")) return true;
-  const auto& a = j["ads"];
-  if (!a.is_object()) {
-    error = "\"ads\" is not an object";
-    return false;
-  }
+  nlohmann::json a;
+  if (!ReadSettingsSection(jsonText, "ads", a, error)) return false;
+  if (a.is_null()) return true;
   AdsSettings next = *this;
   for (auto it = a.begin(); it != a.end(); ++it) {
     const std::string& k = it.key();

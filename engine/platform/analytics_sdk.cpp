@@ -7,6 +7,7 @@
 
 #include "engine/core/scene.hpp"
 #include "engine/platform/analytics.hpp"
+#include "engine/platform/settings_file.hpp"
 
 namespace pf {
 namespace {
@@ -105,17 +106,9 @@ void Analytics::LogEvent(const std::string& name) { pf::Analytics::Write("sdk", 
 }  // namespace analytics_sdk
 
 bool AnalyticsSdkSettings::Parse(const std::string& jsonText, std::string& error) {
-  nlohmann::json j = nlohmann::json::parse(jsonText, nullptr, false);
-  if (j.is_discarded() || !j.is_object()) {
-    error = "not a JSON object";
-    return false;
-  }
-  if (!j.contains("analytics")) return true;
-  const auto& a = j["analytics"];
-  if (!a.is_object()) {
-    error = "\"analytics\" is not an object";
-    return false;
-  }
+  nlohmann::json a;
+  if (!ReadSettingsSection(jsonText, "analytics", a, error)) return false;
+  if (a.is_null()) return true;
   AnalyticsSdkSettings next = *this;
   for (auto it = a.begin(); it != a.end(); ++it) {
     if (it.key() != "dependencyStatus") {

@@ -10,6 +10,8 @@
 #include "engine/core/log.hpp"
 #include "engine/engine.hpp"
 #include "engine/physics/physics.hpp"
+#include "engine/render/sprite_renderer.hpp"
+#include "pieces/pin_touch_look.hpp"
 
 namespace pf::test {
 namespace {
@@ -86,13 +88,19 @@ class BoardGeometryTest : public ::testing::Test {
     c->setSize(size);
     c->setIsTrigger(trigger);
   }
-  // A pin at `at` whose head sits `head` from it.
-  void pin(const std::string& name, Vec2 at, Vec2 head) {
+  // A pin at `at` whose head sits `head` from it; with a finger radius, taps that near the
+  // head take it too.
+  void pin(const std::string& name, Vec2 at, Vec2 head, float fingerRadius = 0) {
     GameObject* p = put(name, at, nullptr);
     box("Bar", {0, 0}, {4, 0.4f}, p, "Pin");
     GameObject* h = put("Head", head, p);
     h->setTag(Tag("Pin"));
     h->AddComponent<CircleCollider2D>()->setRadius(0.5f);
+    if (fingerRadius > 0) {
+      auto* look = p->AddComponent<PinTouchLook>();
+      look->head = h->AddComponent<SpriteRenderer>();
+      look->tapRadius = fingerRadius;
+    }
   }
   void frame() {
     GameObject* pipe = put("StartPipe", {0, 0}, nullptr);
@@ -132,6 +140,21 @@ TEST_F(BoardGeometryTest, HeadsOverACornerOverlap) {
   EXPECT_EQ(g.minGapPx, 0);
   EXPECT_NEAR(g.minCentrePx, 35, 0.01);
   EXPECT_EQ(g.closest, "PinA / PinB");
+}
+
+TEST_F(BoardGeometryTest, FingerAreasRoundTheHeadsCount) {
+  frame();
+  // Heads 2.2 apart, their colliders 1.2 apart: the finger areas of 1.2 overlap, of 1.0 not.
+  pin("PinA", {-3, 6}, {1.9f, 0}, 1.2f);     // head at -1.1, 6
+  pin("PinB", {3.1f, 6}, {-2, 0}, 1.2f);    // head at 1.1, 6
+  app::BoardGeometry g = app::MeasureGeometry(*board, pins());
+  EXPECT_TRUE(g.overlap);
+  EXPECT_NEAR(g.minCentrePx, 110, 0.01);
+  board->Find("PinA")->GetComponent<PinTouchLook>()->tapRadius = 1.0f;
+  board->Find("PinB")->GetComponent<PinTouchLook>()->tapRadius = 1.0f;
+  g = app::MeasureGeometry(*board, pins());
+  EXPECT_FALSE(g.overlap);
+  EXPECT_NEAR(g.minGapPx, 10, 4);
 }
 
 TEST_F(BoardGeometryTest, RulesOfThumbOrderTheControlsByPlaceAndKeepTheHazardsNeighbourForLast) {

@@ -290,5 +290,27 @@ TEST_F(ServicesGame, OffersWithoutAVideoShowAsUnavailable) {
   EXPECT_FALSE(twice->usable()) << "used once for this level";
 }
 
+
+// The shipped game after a failed video load: the offer waits as unavailable, the load is tried
+// again after the back-off, and the offer then works.
+TEST_F(ServicesGame, AFailedVideoLoadIsTriedAgainAndTheOfferComesBack) {
+  session();  // the shipped settings: the demo units
+  ASSERT_TRUE(AdsSdk::AnswerScript("fail_load"));  // the manager's first request: the video
+  Start();
+  Frames(1);
+  const std::string offer = "Canvas/MenuPanel/FreeCoins";
+  auto* button = Find(offer)->GetComponent<ui::Button>();
+  Seconds(2.5);  // failed at 1 s; tried again at 3 s
+  EXPECT_FALSE(button->available);
+  EXPECT_EQ(adRecords("RetryRewardedAd", ""), 1);
+  Seconds(1.7);
+  ASSERT_TRUE(button->available);
+  Press(offer);
+  ASSERT_EQ(AdsSdk::onScreen(), AdsSdk::OnScreen::Rewarded);
+  ASSERT_TRUE(actions().Ad("earn"));
+  Frames(2);
+  EXPECT_EQ(PlayerPrefs::GetInt("Coins"), 500);
+}
+
 }  // namespace
 }  // namespace pf::test
