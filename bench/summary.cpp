@@ -116,6 +116,8 @@ bool PrintSummary(const Results& rs, const MemoryFigures& mem) {
                   "< 19.3 (half of 38.6)", [](double v) { return v < 19.3; }});
   rows.push_back({"BM_Startup (the program, to the end of its first frame)", millis(rs, "BM_Startup", true), "ms", "< 300",
                   [](double v) { return v < 300; }});
+  rows.push_back({"peak memory, headless levels 1-10", mem.headlessMiB, "MiB", "< 64", [](double v) { return v < 64; }});
+  rows.push_back({"peak memory, window run", mem.windowMiB, "MiB", "< 160", [](double v) { return v < 160; }});
   bool allMet = true;
   std::printf("\n| figure | median | target | |\n|---|---:|---|---|\n");
   for (const Row& r : rows) {

@@ -133,10 +133,14 @@ struct PhysicsSystem::Impl : b2ContactListener, b2DestructionListener {
     return s;
   }
 
+  // A ball moving less than its radius in a step ends it on the near side of even a wall with
+  // no thickness, and the contact pushes it back out; half of that leaves a margin.
+  static constexpr float kSweepShare = 0.5f;
+
   // Continuous collision only where a body is fast enough to pass through something: Box2D's
   // own sweeps every awake dynamic body against every static one and rescans all contacts for
   // each impact, so that a pile of balls costs more than the balls and never sleeps. After a
-  // discrete step, a dynamic body that moved more than half its thickness is swept against
+  // discrete step, a dynamic body that moved more than kSweepShare of its half thickness is swept against
   // the static and kinematic shapes along its path and put back at the first impact; the next
   // step's contact stops it there.
   void sweepFast() {
@@ -154,7 +158,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2DestructionListener {
       if (b->GetType() != b2_dynamicBody || !b->IsAwake() || !b->IsEnabled()) continue;
       b2Vec2 d = b->GetPosition() - b2Vec2(r->bodyX, r->bodyY);
       float half = halfThickness(b);
-      if (half == b2_maxFloat || d.LengthSquared() <= 0.25f * half * half) continue;
+      if (half == b2_maxFloat || d.LengthSquared() <= kSweepShare * kSweepShare * half * half) continue;
       b2Sweep mine = sweepOf(b, r);
       float first = 1;
       for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {

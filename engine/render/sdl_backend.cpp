@@ -82,6 +82,46 @@ bool uprightQuad(const RenderVertex* v, int count, const int* idx, int n) {
   return a.y == b.y && c.y == d.y && a.x == d.x && b.x == c.x;
 }
 
+// One untextured triangle as pieces whose bounding boxes the triangle fills well enough (see
+// DrawTriangles): split at the middle of its longest edge, colours mixed there.
+void splitSliver(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c, int depth, std::vector<SDL_Vertex>& v,
+                 std::vector<int>& idx) {
+  constexpr float kSmallBox = 4096;  // px: not worth splitting
+  constexpr int kMaxDepth = 8;
+  float x0 = std::min({a.position.x, b.position.x, c.position.x}), x1 = std::max({a.position.x, b.position.x, c.position.x});
+  float y0 = std::min({a.position.y, b.position.y, c.position.y}), y1 = std::max({a.position.y, b.position.y, c.position.y});
+  float box = (x1 - x0) * (y1 - y0);
+  float area = std::fabs((b.position.x - a.position.x) * (c.position.y - a.position.y) -
+                         (b.position.y - a.position.y) * (c.position.x - a.position.x)) / 2;
+  if (depth >= kMaxDepth || box <= kSmallBox || box <= 4 * area) {
+    int base = static_cast<int>(v.size());
+    v.push_back(a), v.push_back(b), v.push_back(c);
+    idx.insert(idx.end(), {base, base + 1, base + 2});
+    return;
+  }
+  auto len = [](const SDL_Vertex& p, const SDL_Vertex& q) {
+    float dx = p.position.x - q.position.x, dy = p.position.y - q.position.y;
+    return dx * dx + dy * dy;
+  };
+  auto mid = [](const SDL_Vertex& p, const SDL_Vertex& q) {
+    auto m = [](Uint8 s, Uint8 t) { return static_cast<Uint8>((s + t + 1) / 2); };
+    return SDL_Vertex{{(p.position.x + q.position.x) / 2, (p.position.y + q.position.y) / 2},
+                      {m(p.color.r, q.color.r), m(p.color.g, q.color.g), m(p.color.b, q.color.b), m(p.color.a, q.color.a)},
+                      {(p.tex_coord.x + q.tex_coord.x) / 2, (p.tex_coord.y + q.tex_coord.y) / 2}};
+  };
+  float ab = len(a, b), bc = len(b, c), ca = len(c, a);
+  if (ab >= bc && ab >= ca) {
+    SDL_Vertex m = mid(a, b);
+    splitSliver(a, m, c, depth + 1, v, idx), splitSliver(m, b, c, depth + 1, v, idx);
+  } else if (bc >= ca) {
+    SDL_Vertex m = mid(b, c);
+    splitSliver(a, b, m, depth + 1, v, idx), splitSliver(a, m, c, depth + 1, v, idx);
+  } else {
+    SDL_Vertex m = mid(c, a);
+    splitSliver(a, b, m, depth + 1, v, idx), splitSliver(m, b, c, depth + 1, v, idx);
+  }
+}
+
 bool sameColor(const Color& p, const Color& q) { return p.r == q.r && p.g == q.g && p.b == q.b && p.a == q.a; }
 }  // namespace
 
@@ -191,6 +231,23 @@ void SdlRenderBackend::DrawTriangles(const RenderVertex* v, int count, const int
                          static_cast<int>(pi.size()));
       return;
     }
+  }
+  if (!t && software_) {
+    // SDL's software renderer tests every pixel of a triangle's bounding box: a long thin
+    // sliver (a slanted wall's) costs its whole box. Halved along its longest edge until each
+    // piece fills a fair share of its box, the same pixels cost a fraction of that.
+    thread_local std::vector<SDL_Vertex> fv;
+    thread_local std::vector<int> fi;
+    fv.clear(), fi.clear();
+    int n = indices ? indexCount : count;
+    for (int i = 0; i + 2 < n; i += 3) {
+      const SDL_Vertex& a = sv[indices ? indices[i] : i];
+      const SDL_Vertex& b = sv[indices ? indices[i + 1] : i + 1];
+      const SDL_Vertex& c = sv[indices ? indices[i + 2] : i + 2];
+      splitSliver(a, b, c, 0, fv, fi);
+    }
+    SDL_RenderGeometry(renderer_, nullptr, fv.data(), static_cast<int>(fv.size()), fi.data(), static_cast<int>(fi.size()));
+    return;
   }
   SDL_RenderGeometry(renderer_, t ? t->texture : nullptr, sv.data(), count, indices, indices ? indexCount : 0);
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "engine/engine.hpp"
 #include "engine/input/input.hpp"
 #include "engine/input/sdl_input.hpp"
@@ -162,6 +165,42 @@ TEST_F(InputTest, FirstFingerDrivesThePointer) {
 
   // Once the first finger is up, the next one takes over.
   EXPECT_TRUE(frame({finger(SDL_FINGERDOWN, 3, 0.5f, 0.5f)}).down);
+}
+
+// Through a real window with a renderer, SDL hands touches over relative to the renderer's
+// viewport (the letterboxed game area), not the window; a touch must land where it was made.
+TEST_F(InputTest, TouchesOnAWindowWithARendererLandWhereTheyWereMade) {
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  SDL_Window* win = SDL_CreateWindow("t", 0, 0, 560, 1000, SDL_WINDOW_HIDDEN);
+  ASSERT_NE(win, nullptr) << SDL_GetError();
+  SDL_Renderer* r = SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE);
+  ASSERT_NE(r, nullptr) << SDL_GetError();
+  Screen::windowScale = 1;  // the 540 x 960 screen at 10, 20 in the 560 x 1000 window
+  SDL_Rect viewport{10, 20, 540, 960};
+  SDL_RenderSetViewport(r, &viewport);
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+
+  // Window points (280, 260) and (10 + 54, 20 + 900).
+  const std::pair<Vec2, Vec2> cases[] = {{{280, 260}, {270, 720}}, {{64, 920}, {54, 60}}};
+  for (const auto& [at, want] : cases) {
+    for (Uint32 type : {SDL_FINGERDOWN, SDL_FINGERUP}) {
+      SDL_Event e = finger(type, 1, at.x / 560, at.y / 1000);
+      e.tfinger.windowID = SDL_GetWindowID(win);
+      SDL_PushEvent(&e);  // as the platform does: SDL's renderer adjusts it on the way in
+    }
+    std::vector<SDL_Event> polled;
+    for (SDL_Event ev; SDL_PollEvent(&ev);)
+      if (ev.type == SDL_FINGERDOWN || ev.type == SDL_FINGERUP) polled.push_back(ev);
+    ASSERT_EQ(polled.size(), 2u);
+    const Seen& d = frame({polled[0], polled[1]});
+    EXPECT_TRUE(d.down);
+    EXPECT_NEAR(d.pos.x, want.x, 0.01) << at.x << "," << at.y;
+    EXPECT_NEAR(d.pos.y, want.y, 0.01) << at.x << "," << at.y;
+  }
+  SDL_DestroyRenderer(r);
+  SDL_DestroyWindow(win);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 TEST_F(InputTest, KeysMapToTheGameKeys) {
