@@ -69,11 +69,8 @@ def limit_seeds(out: pathlib.Path) -> None:
         put(out, b"T" + compact({"name": "Wall", "shape": {"kind": "wall", "points": ring(n)}}))
         put(out, b"H" + compact({"kind": "wall", "points": ring(n)}))
         put(out, b"T" + compact(board([{"type": "PolygonCollider2D", "points": ring(n)}])))
-    for n in (256, 257):
-        parts = [{"wave": "sine", "freq": 440, "start": i * 0.01, "duration": 0.01} for i in range(n)]
-        put(out, b"a" + compact({"beep": {"parts": parts}}))
-        layers = [{"shape": "circle", "fill": {"type": "flat", "color": "#ff0000"}}] * n
-        put(out, b"s" + compact({"dot": {"size": [8, 8], "layers": layers}}))
+    # Sounds of 8193 parts and sprites of 1025 layers are longer than the fuzzer reads; the
+    # content limits test has them.
     for balls in (200, 201):
         gm = {"type": "GameManager", "numberOfLevels": 1, "levels": [None, None], "gameBalls": balls}
         put(out, b"T" + compact(board([gm])))

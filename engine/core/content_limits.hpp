@@ -9,7 +9,8 @@ namespace pf {
 inline constexpr size_t kMaxContentNesting = 64;  // arrays and objects inside each other in a file
 inline constexpr size_t kMaxTemplateChain = 32;   // templates using templates, nested
 inline constexpr size_t kMaxShapePoints = 512;    // points of one wall, tube, collider or drawn path
-inline constexpr size_t kMaxRecipeParts = 256;    // parts of a sound, layers of a sprite
+inline constexpr size_t kMaxSoundParts = 8192;    // parts of one sound (music is notes)
+inline constexpr size_t kMaxSpriteLayers = 1024;  // layers of one sprite
 inline constexpr int kMaxGameBalls = 200;         // balls of one board
 inline constexpr int kMaxLiquidParticles = 1000;  // particles of one liquid spawner
 // Physical values of a body or collider (mass, density, drag, gravity scale, spin in degrees

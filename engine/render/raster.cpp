@@ -336,8 +336,8 @@ Recipe ReadRecipe(const json& j, LoadContext& ctx) {
   const json& layers = Required(j, "layers", ctx);
   PathScope s(ctx, "layers");
   if (!layers.is_array() || layers.empty()) ctx.fail("expected a non-empty array of layers");
-  if (layers.size() > kMaxRecipeParts)
-    ctx.fail("a sprite has at most " + std::to_string(kMaxRecipeParts) + " layers, has " + std::to_string(layers.size()));
+  if (layers.size() > kMaxSpriteLayers)
+    ctx.fail("a sprite has at most " + std::to_string(kMaxSpriteLayers) + " layers, has " + std::to_string(layers.size()));
   for (size_t i = 0; i < layers.size(); ++i) {
     PathScope l(ctx, i);
     r.layers.push_back(ReadLayer(layers[i], r.info.width, r.info.height, ctx));

@@ -102,14 +102,14 @@ INSTANTIATE_TEST_SUITE_P(
                for (int i = 0; i < 100000; ++i) parts.push_back({{"wave", "sine"}, {"freq", 440}, {"duration", 0.1}});
                return json{{"beep", {{"parts", parts}}}}.dump();
              },
-             "/beep/parts", "at most 256 parts"},
+             "/beep/parts", "at most 8192 parts"},
         Case{"Sprite100kLayers", "sprites/s.json",
              [] {
                json layers = json::array();
                for (int i = 0; i < 100000; ++i) layers.push_back({{"shape", "circle"}, {"fill", {{"type", "flat"}, {"color", "#ff0000"}}}});
                return json{{"dot", {{"size", {8, 8}}, {"layers", layers}}}}.dump();
              },
-             "/dot/layers", "at most 256 layers"},
+             "/dot/layers", "at most 1024 layers"},
         Case{"GameBalls2000", "templates/g.json",
              [] {
                return body({{{"type", "GameManager"}, {"numberOfLevels", 1}, {"levels", {nullptr, nullptr}},
