@@ -1,5 +1,7 @@
 #include "app/solve_watch.hpp"
 
+#include <box2d/box2d.h>
+
 
 #include "app/state_dump.hpp"
 #include "engine/core/scene.hpp"
@@ -46,13 +48,24 @@ namespace {
 // Balls, liquids, bombs, weights: whatever physics moves. Kinematic and static bodies are
 // the board's own machinery (blades turn for ever).
 // Rope links squeezed by a heap of balls quiver for ever and carry nothing anywhere.
+// Only bodies in the physics world can be loose, so the world's list is walked rather than
+// every component of the scene (the menu and the boards hold thousands).
 template <class F>
 void eachLooseBody(const Scene& scene, F&& fn) {
-  for (Rigidbody2D* rb : scene.FindObjectsOfType<Rigidbody2D>()) {
-    if (!rb->enabled() || !rb->gameObject()->activeInHierarchy()) continue;
-    if (rb->gameObject()->CompareTag(tags::Link)) continue;
-    if (rb->bodyType() != RigidbodyType2D::Dynamic || !rb->simulated() || !rb->body()) continue;
-    fn(rb);
+  auto loose = [](Rigidbody2D* rb) {
+    if (!rb->enabled() || !rb->gameObject()->activeInHierarchy()) return false;
+    if (rb->gameObject()->CompareTag(tags::Link)) return false;
+    return rb->bodyType() == RigidbodyType2D::Dynamic && rb->simulated() && rb->body();
+  };
+  PhysicsSystem* physics = PhysicsSystem::Current();
+  if (!physics || !physics->world()) {
+    for (Rigidbody2D* rb : scene.FindObjectsOfType<Rigidbody2D>())
+      if (loose(rb)) fn(rb);
+    return;
+  }
+  for (b2Body* b = physics->world()->GetBodyList(); b; b = b->GetNext()) {
+    auto* rec = reinterpret_cast<const PhysicsBody*>(b->GetUserData().pointer);
+    if (rec && rec->rigidbody && rec->rigidbody->body() == b && loose(rec->rigidbody)) fn(rec->rigidbody);
   }
 }
 }  // namespace
