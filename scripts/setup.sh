@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   libbox2d-dev libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsqlite3-dev
-  nlohmann-json3-dev libcli11-dev fonts-dejavu-core
+  nlohmann-json3-dev libcli11-dev fonts-dejavu-core fonts-comfortaa
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdg-utils
   clang libclang-rt-14-dev llvm-14

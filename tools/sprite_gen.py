@@ -741,10 +741,33 @@ knight = [
     at(L("roundbox", radius=0.7, gloss={"strength": 0.5}), 1.5, 1.45, 1.8, 1.6, KW, KH),
 ]
 ui["ui_knight"] = sprite(KW, KH, knight)
+# The same knight after a loss: the smile turned down, brows raised in the middle, a tear, and
+# the plume drooping.
+sad = list(knight)
+sad[0] = at(L("capsule", rotation=35, fill=lin("#ff7a8a", "#e8364a", 0), outline=outline("#7a1020", 0.05)), 1.95,
+            0.75, 0.45, 0.9, KW, KH)
+sad[-3] = at(L("polygon", points=arc(0.5, 0.25, 200, 340, cy=1.0), fill=flat("#23264a")), 1.5, 1.86, 0.36, 0.2, KW,
+             KH)
+sad[-4:-4] = [
+    at(L("capsule", rotation=-18, fill=flat("#23264a")), 1.22, 1.36, 0.26, 0.06, KW, KH),
+    at(L("capsule", rotation=18, fill=flat("#23264a")), 1.78, 1.36, 0.26, 0.06, KW, KH),
+    at(L("circle", fill=rad("#ffffff", "#5ab8ff", [0.4, 0.3]), outline=outline("#2f6bb0", 0.02)), 1.14, 1.78, 0.12,
+       0.17, KW, KH),
+]
+ui["ui_knight_sad"] = sprite(KW, KH, sad)
 ui["ui_star"] = sprite(1, 1, [
     L("star", inset=0.03, arms=5, innerRadius=0.48, fill=rad("#fff6b0", "#ffb800", [0.45, 0.4]),
       outline=outline("#9a5a00", 0.05)),
     L("star", inset=0.03 + 0.05, arms=5, innerRadius=0.48, gloss={"strength": 0.7}),
+])
+# The failed panel's star: dull, split by a jagged crack, its halves a little apart.
+crack = pts((0.5, 0.06), (0.44, 0.3), (0.56, 0.42), (0.42, 0.6), (0.55, 0.74), (0.48, 0.98))
+ui["ui_star_cracked"] = sprite(1, 1, [
+    L("star", inset=0.03, arms=5, innerRadius=0.48, fill=rad("#d9dce6", "#8a90a3", [0.45, 0.4]),
+      outline=outline("#4a5064", 0.05)),
+    L("polygon", points=crack + pts((0.52, 0.98), (0.59, 0.74), (0.46, 0.6), (0.6, 0.42), (0.48, 0.3), (0.54, 0.06)),
+      fill=flat("#4a5064")),
+    L("star", inset=0.03 + 0.05, arms=5, innerRadius=0.48, gloss={"strength": 0.35}),
 ])
 ui["ui_shop_slot"] = sprite(2, 2, [
     at(L("roundbox", radius=0.3, fill=flat(alpha(INK, 0.2))), 1, 1.04, 1.92, 1.92, 2, 2),

@@ -63,6 +63,11 @@ void AudioSource::UnPause() {
   voice_->paused = false;
 }
 
+bool AudioSource::isPaused() const {
+  std::lock_guard lock(Mixer::Shared().mutex());
+  return voice_->playing && voice_->paused;
+}
+
 bool AudioSource::isPlaying() const {
   std::lock_guard lock(Mixer::Shared().mutex());
   return voice_->sounding();

@@ -30,6 +30,7 @@ class AudioSource : public Component {
   void Pause();    // holds the position; no effect unless playing
   void UnPause();  // goes on from a pause; no effect otherwise
   bool isPlaying() const;  // sounding now: false when paused, stopped or finished
+  bool isPaused() const;   // held by Pause, waiting for UnPause or Play
   float time() const;      // seconds into the clip
 
   void OnEnable() override;

@@ -134,7 +134,9 @@ class Worker {
   std::deque<std::function<void()>> jobs_;
   uint64_t posted_ = 0, done_ = 0;
   bool stop_ = false;
+#ifdef __EMSCRIPTEN__
   bool inJob_ = false;  // the browser build's stand-in for "on the SDK's thread"
+#endif
   std::thread thread_;
   pid_t owner_ = getpid();
 };

@@ -17,8 +17,11 @@ namespace pf::ui {
 
 namespace {
 
-constexpr const char* kFontRegular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-constexpr const char* kFontBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+// The game's rounded display face (fonts-comfortaa), DejaVu where it is not installed.
+constexpr const char* kFontRegular[] = {"/usr/share/fonts/truetype/comfortaa/Comfortaa-Regular.ttf",
+                                        "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"};
+constexpr const char* kFontBold[] = {"/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf",
+                                     "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"};
 constexpr int kMaxPx = 512;  // larger sizes only waste texture memory
 
 // Open fonts by pixel size, weight and outline; SDL2_ttf starts on first use.
@@ -40,8 +43,12 @@ class Fonts {
     px = std::clamp(px, 1, kMaxPx);
     auto key = std::make_tuple(px, bold, outline);
     if (auto it = open_.find(key); it != open_.end()) return it->second;
-    const char* path = bold ? kFontBold : kFontRegular;
-    TTF_Font* f = TTF_OpenFont(path, px);
+    const char* path = nullptr;
+    TTF_Font* f = nullptr;
+    for (const char* p : bold ? kFontBold : kFontRegular) {
+      path = p;
+      if ((f = TTF_OpenFont(p, px))) break;
+    }
     if (!f) {
       if (!warned_) Log::Error(std::string("cannot open font ") + path + ": " + TTF_GetError());
       warned_ = true;

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,8 @@ class Button : public Component {
   // Runs onClick as a click would: nothing when not interactable or not active. Errors in a
   // bound operation are logged and the remaining bindings still run.
   bool Click();
+  // Runs before every click's bindings (the game's click sound); empty by default.
+  static inline std::function<void()> onAnyClick;
   bool usable() const { return interactable && available; }
   bool pressed() const { return pressed_; }
   // The graphic that shows the button's state.

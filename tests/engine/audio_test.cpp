@@ -369,18 +369,21 @@ TEST_F(AudioTest, ShippedSoundsLoadThroughTheContentLibrary) {
   ContentLibrary content(fs::path(PINFLOW_SOURCE_DIR) / "content");
   for (const ContentError& e : content.Lint())
     EXPECT_NE(e.file().rfind("sounds/", 0), 0u) << e.what();
-  for (const char* cue : {"mainMusic", "pinMove", "levelCompletePanel", "levelFailedPanel", "ballsPop",
+  for (const char* cue : {"pinMove", "levelCompletePanel", "levelFailedPanel", "ballsPop",
                           "levelCompleteConfetti", "deathByAcid", "ballsCollide", "levelCompletePreSound"})
     EXPECT_TRUE(AudioClipLibrary::Find(cue)) << "no clip for the cue " << cue;
   for (const char* other : {"buttonClick", "coin", "purchase", "bombFuse", "bombExplosion", "iceBreak", "portal",
-                            "splash", "ropeSnap"})
+                            "splash", "ropeSnap", "ballContact"})
     EXPECT_TRUE(AudioClipLibrary::Find(other)) << other;
-  // The music loops: its ends meet quietly so the seam does not click.
-  auto music = AudioClipLibrary::Find("mainMusic");
-  ASSERT_TRUE(music);
-  EXPECT_GE(music->length(), 4.0);
-  EXPECT_LT(std::fabs(music->samples.front()), 0.02f);
-  EXPECT_LT(std::fabs(music->samples.back()), 0.02f);
+  // The music cue plays three pieces of at least a minute each, one after the other: each
+  // starts and ends quietly so that the change does not click.
+  for (const char* piece : {"music_meadow", "music_workshop", "music_starlight"}) {
+    auto music = AudioClipLibrary::Find(piece);
+    ASSERT_TRUE(music) << piece;
+    EXPECT_GE(music->length(), 60.0) << piece;
+    EXPECT_LT(std::fabs(music->samples.front()), 0.02f) << piece;
+    EXPECT_LT(std::fabs(music->samples.back()), 0.02f) << piece;
+  }
 
   // A fault in a sound file is reported with its file and JSON path.
   const fs::path dir = fs::temp_directory_path() / ("pf_sounds_" + std::to_string(::getpid()));

@@ -31,7 +31,8 @@ TEST_P(HazardDeath, LeavesItsEffectForHalfASecondPlaysItsCueAndFailsTheLevel) {
 
   auto cues = Records("sound");
   std::vector<std::string> played;
-  for (size_t i = static_cast<size_t>(sounds); i < cues.size(); ++i) played.push_back(cues[i]["cue"]);
+  for (size_t i = static_cast<size_t>(sounds); i < cues.size(); ++i)
+    if (cues[i]["cue"] != "ballContact") played.push_back(cues[i]["cue"]);  // not the balls' own knocks
   if (std::string(d.cue).empty()) EXPECT_TRUE(played.empty()) << d.hazard << " made a sound: " << played.at(0);
   else EXPECT_EQ(played, std::vector<std::string>{d.cue}) << d.hazard;
 
@@ -105,7 +106,9 @@ TEST_F(Hazards, AcidDrumSwallowsPoisonSilentlyAndTheLevelGoesOn) {
   ASSERT_TRUE(RunUntil([&] { return swallowed() == poison->particleCount; }, 6)) << swallowed() << " swallowed";
   EXPECT_EQ(Failures(), 0);
   for (size_t i = static_cast<size_t>(sounds); i < Records("sound").size(); ++i)
-    EXPECT_EQ(Records("sound")[i]["cue"], "pinMove") << "only the pin's cue";
+    if (Records("sound")[i]["cue"] != "ballContact") {  // the balls' own knocks
+      EXPECT_EQ(Records("sound")[i]["cue"], "pinMove") << "only the pin's cue";
+    }
 }
 
 TEST_F(Hazards, BricksClickOnlyOnceThePreviousClickHasEnded) {

@@ -26,7 +26,7 @@ def board(number, start, outlet_x, pieces, pins):
                                        "sortingOrder": 6}]),
         sprite("EndPipeHead", (ox, -14.9), "pipe_head", order=7, size=(2.6, 0.9), color=HEAD_DEFAULT),
         pipe("OutletPipe", [(ox, cup_bottom), (ox, -HALF_H)]),
-        confetti("CompletionEffect"),
+        confetti("CompletionEffect", (ox, cup_top)),
     ] + pieces + pins
     return obj("Level%02d" % number, (0, 0), [{
         "type": "LevelManager",

@@ -134,10 +134,9 @@ def pin(name, x, y, length, direction, distance, speed=14.0):
                ])
 
 
-def confetti(name, y=4.0):
-    pieces = []
-    for i in range(12):
-        a = i * 2 * math.pi / 12
-        pieces.append(sprite("Piece%d" % i, (4.5 * math.cos(a), y + 3.0 * math.sin(a)),
-                             "confetti_%d" % (i % 4), order=30))
-    return obj(name, (0, 0), children=pieces, active=False)
+def confetti(name, origin=(0.0, -7.0), count=64):
+    """The completion effect: pieces that burst up from `origin` (the cup's mouth) with gravity
+    and spin when it is shown (ConfettiBurst)."""
+    pieces = [sprite("Piece%d" % i, (0, 0), "confetti_%d" % (i % 4), order=30, size=(0.5, 0.32))
+              for i in range(count)]
+    return obj(name, origin, [{"type": "ConfettiBurst"}], children=pieces, active=False)

@@ -26,7 +26,10 @@ def ball(sprite_name):
         {"type": "Rigidbody2D", "bodyType": "Dynamic", "gravityScale": 1.0, "linearDrag": 0.05, "angularDrag": 0.05},
         {"type": "CircleCollider2D", "radius": BALL_R, "friction": 0.15, "bounciness": 0.15, "density": 1.0},
         {"type": "SpriteRenderer", "sprite": sprite_name, "sortingOrder": 10, "size": [2 * BALL_R, 2 * BALL_R]},
-    ] + pieces.ball_components(), tag="Balls")
+        # Heard on every hard enough contact, rate-limited over all balls.
+        {"type": "BallContactSound", "source": "ballContact"},
+    ] + pieces.ball_components(), tag="Balls",
+               children=[obj("ballContact", None, [{"type": "AudioSource", "clip": "ballContact", "volume": 0.5}])])
 
 
 def main():

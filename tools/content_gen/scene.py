@@ -7,6 +7,7 @@ import screens
 # The interface helpers live with the screens; other parts of the scene use them too.
 from screens import rect, ui, image, text, label, button, call, show, hide, panel  # noqa: F401
 
+MUSIC = ["music_meadow", "music_workshop", "music_starlight"]
 CUES = ["mainMusic", "pinMove", "levelCompletePanel", "levelFailedPanel", "ballsPop",
         "levelCompleteConfetti", "deathByAcid", "ballsCollide", "levelCompletePreSound"]
 
@@ -52,9 +53,18 @@ def audio():
     sources = []
     for cue in CUES:
         src = {"type": "AudioSource", "clip": cue, "volume": 0.45 if cue == "mainMusic" else 0.8}
+        comps = [src]
         if cue == "mainMusic":
-            src.update({"loop": True, "playOnAwake": True})
-        sources.append(obj(cue, None, [src]))
+            # Three pieces of a minute each, one after the other.
+            src.update({"clip": MUSIC[0], "loop": False, "playOnAwake": True})
+            comps.append({"type": "MusicPlaylist", "source": "AudioManager/mainMusic", "pieces": MUSIC})
+        sources.append(obj(cue, None, comps))
+    # The result panel's stars and coins.
+    sources.append(obj("starStamp", None, [{"type": "AudioSource", "clip": "starStamp", "volume": 0.7}]))
+    sources.append(obj("coinTick", None, [{"type": "AudioSource", "clip": "coin", "volume": 0.35}]))
+    # Every button of the interface clicks.
+    sources.append(obj("buttonClick", None, [{"type": "AudioSource", "clip": "buttonClick", "volume": 0.6},
+                                             {"type": "UiClickSound", "source": "AudioManager/buttonClick"}]))
     comp = {"type": "AudioManager"}
     comp.update({cue: "AudioManager/" + cue for cue in CUES})
     return obj("AudioManager", None, [comp], children=sources, survive=True)

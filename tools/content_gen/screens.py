@@ -339,8 +339,8 @@ def settings_panel():
 
 def knight(pos, size=(300, 400), mirror=False, sad=False):
     t = tween("Scale", (0, 0, 1), (-1 if mirror else 1, 1, 1), 0.45, "OutBack")
-    color = [0.8, 0.84, 0.95, 1] if sad else WHITE
-    return ui("Knight", rect((0.5, 1), pos, size, pivot=(0.5, 0)), [image("ui_knight", color), t], scale=0)
+    return ui("Knight", rect((0.5, 1), pos, size, pivot=(0.5, 0)), [image("ui_knight_sad" if sad else "ui_knight"), t],
+              scale=0)
 
 
 def button_row(children, y=70, height=420):
@@ -348,10 +348,15 @@ def button_row(children, y=70, height=420):
 
 
 def stars(y):
+    """Stamped on one by one once the panel has popped in, each with its sound."""
     kids = []
     for i, (x, s) in enumerate([(-150, 120), (0, 160), (150, 120)]):
         kids.append(icon("Star%d" % i, "ui_star", rect((0.5, 0.5), (x, 30 if i == 1 else 0), (s, s))))
-    return ui("Stars", rect((0.5, 1), (0, y), (480, 180)), [], kids)
+    path = COMPLETE + "/Panel/Stars/"
+    return ui("Stars", rect((0.5, 1), (0, y), (480, 180)), [
+        {"type": "StampIn", "targets": [path + "Star%d" % i for i in range(3)], "sound": "AudioManager/starStamp",
+         "firstDelay": 0.5, "interval": 0.3},
+    ], kids)
 
 
 def complete_main():
@@ -371,11 +376,15 @@ def complete_main():
     ])
     coins = ui("CoinsLine", rect((0.5, 1), (0, -420), (560, 120)), [image("ui_round_button", [1, 1, 1, 0.9])], [
         icon("Coin", "icon_coin", rect((0, 0.5), (70, 0), (90, 90))),
-        label("Amount", "+ 0", rect((0, 0.5), (130, 0), (400, 100), pivot=(0, 0.5)), size=76, color=INK),
+        ui("Amount", rect((0, 0.5), (130, 0), (400, 100), pivot=(0, 0.5)), [
+            text("+ 0", 76, INK),
+            # Counts up from 0 as the stars land, done before the interstitial (1.5 s).
+            {"type": "CountUp", "tick": "AudioManager/coinTick", "delay": 0.7, "seconds": 0.6},
+        ]),
     ])
     return card("Panel", rect((0.5, 0.5), (0, -40), (900, 1080)), [
-        stars(-220), coins, buttons, knight((-330, -40), (260, 350)),
-    ], title="LEVEL COMPLETE!", title_color=[0.96, 0.6, 0.1, 1], title_size=86,
+        stars(-275), coins, buttons, knight((-330, -40), (260, 350)),
+    ], title="LEVEL COMPLETE!", title_color=GOLD, title_size=86,
         components=[pop_in(0.45)], scale=0)
 
 
@@ -430,9 +439,9 @@ def failed_panel():
     return panel("LevelFailedPanel", [
         card("Panel", rect((0.5, 0.5), (0, -60), (900, 1100)), [
             label("Message", "A ball was lost!", rect((0.5, 1), (0, -250), (760, 90)), size=58, color=SOFT_INK),
-            icon("Broken", "ui_star", rect((0.5, 1), (0, -420), (200, 200)), color=[0.7, 0.72, 0.8, 1]),
+            icon("Broken", "ui_star_cracked", rect((0.5, 1), (0, -420), (200, 200))),
             buttons, knight((-330, -40), (260, 350), sad=True),
-        ], title="LEVEL FAILED", title_color=RED, components=[pop_in(0.45)], scale=0),
+        ], title="LEVEL FAILED", title_color=WHITE, components=[pop_in(0.45)], scale=0),
     ], components=[{"type": "GUI_Failed", "panelAnimation": FAILED + "/Panel",
                     "knightAnimation": FAILED + "/Panel/Knight", "buttonAnimation": FAILED + "/Panel/Buttons"}])
 

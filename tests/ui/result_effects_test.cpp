@@ -1,0 +1,75 @@
+// The result panels' effects fill the panel's own intervals: stars stamped one by one with a
+// sound each, the coins counting up to the award, the confetti bursting from the cup.
+#include <gtest/gtest.h>
+
+#include "engine/ui/ui.hpp"
+#include "pieces/confetti_burst.hpp"
+#include "tests/ui/screens_fixture.hpp"
+
+namespace pf::test {
+namespace {
+
+class ResultEffects : public ScreensTest {};
+
+TEST_F(ResultEffects, StarsStampOneByOneAndTheCoinsCountUp) {
+  StartWith();
+  ToFirstBoard();
+  gm().levelCoinsGained = 150;
+  Call("GameManager", "LevelComplete");
+  Seconds(2.0);  // the panel shows 2 s into the completion
+  ASSERT_TRUE(On("Canvas/LevelCompletedPanel"));
+  auto starShown = [&](int i) {
+    return Find("Canvas/LevelCompletedPanel/Panel/Stars/Star" + std::to_string(i))->transform.localScale.x > 0.5f;
+  };
+  auto stamps = [&] {
+    int n = 0;
+    for (auto& r : Records("sound")) n += r["cue"] == "starStamp";
+    return n;
+  };
+  auto& amount = Find("Canvas/LevelCompletedPanel/Panel/CoinsLine/Amount")->GetComponent<ui::Text>()->text;
+  std::vector<int> landedAt;  // frame count since the panel showed, per stamp
+  std::vector<std::string> amounts;
+  for (int f = 0; f < 150; ++f) {
+    int before = stamps();
+    Frames(1);
+    if (stamps() > before) landedAt.push_back(f);
+    if (amounts.empty() || amounts.back() != amount) amounts.push_back(amount);
+  }
+  ASSERT_EQ(landedAt.size(), 3u) << "one sound per star";
+  EXPECT_GT(landedAt[1] - landedAt[0], 10) << "one by one, not at once";
+  EXPECT_GT(landedAt[2] - landedAt[1], 10);
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(starShown(i));
+  EXPECT_EQ(amounts.front(), "+ 0");
+  EXPECT_EQ(amounts.back(), "+ 150");
+  EXPECT_GT(amounts.size(), 5u) << "it counts up through the numbers between";
+}
+
+TEST_F(ResultEffects, ConfettiBurstsUpFromTheCupAndFallsBack) {
+  StartWith();
+  ToFirstBoard();
+  GameObject* effect = Find("board:CompletionEffect");
+  ASSERT_NE(effect, nullptr);
+  ASSERT_GE(effect->children().size(), 40u) << "dozens of pieces";
+  Call("GameManager", "LevelComplete");
+  Seconds(0.6);  // the effect shows 0.5 s in
+  ASSERT_TRUE(effect->activeInHierarchy());
+  float origin = effect->transform.position().y;
+  Seconds(0.3);
+  float highest = -1e9f, spreadMin = 1e9f, spreadMax = -1e9f, turned = 0;
+  for (auto& p : effect->children()) {
+    highest = std::max(highest, p->transform.position().y);
+    spreadMin = std::min(spreadMin, p->transform.position().x);
+    spreadMax = std::max(spreadMax, p->transform.position().x);
+    turned += p->transform.localRotation != 0;
+  }
+  EXPECT_GT(highest, origin + 2) << "up from the cup";
+  EXPECT_GT(spreadMax - spreadMin, 3) << "spread out";
+  EXPECT_GT(turned, 30) << "spinning";
+  Seconds(3);
+  int below = 0;
+  for (auto& p : effect->children()) below += p->transform.position().y < highest;
+  EXPECT_GT(below, 40) << "and falls back";
+}
+
+}  // namespace
+}  // namespace pf::test

@@ -1,0 +1,48 @@
+#pragma once
+// Pictures stamped on one by one when their panel shows (the result stars): each drops in from
+// large to its size with a sound.
+#include <vector>
+
+#include "engine/engine.hpp"
+
+namespace pf {
+
+class AudioSource;
+
+class StampIn : public Component {
+ public:
+  std::vector<Link<GameObject>> targets;
+  Link<AudioSource> sound;     // played as each lands
+  float firstDelay = 0.5f;     // seconds after the panel shows (game time)
+  float interval = 0.3f;
+  float stampSeconds = 0.18f;
+  float fromScale = 2.2f;
+
+  void OnEnable() override;
+  void Update() override;
+
+ private:
+  float elapsed_ = 0;
+  int landed_ = 0;
+  std::vector<Vec3> scales_;
+};
+
+// A number label that counts up to the value it was given, when it shows.
+class CountUp : public Component {
+ public:
+  Link<AudioSource> tick;  // played every few steps
+  float delay = 0.9f;
+  float seconds = 0.9f;
+
+  void OnEnable() override;
+  void Update() override;
+
+ private:
+  std::string prefix_, written_;
+  long long target_ = 0;
+  float elapsed_ = 0;
+  long long shown_ = -1;
+  bool running_ = false;
+};
+
+}  // namespace pf
