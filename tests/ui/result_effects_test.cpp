@@ -71,5 +71,18 @@ TEST_F(ResultEffects, ConfettiBurstsUpFromTheCupAndFallsBack) {
   EXPECT_GT(below, 40) << "and falls back";
 }
 
+TEST_F(ResultEffects, TheTopBarNamesTheLevelInPlay) {
+  StartWith();
+  ToFirstBoard();
+  auto label = [&] { return Find("Canvas/GameplayPanel/Level")->GetComponent<ui::Text>()->text; };
+  EXPECT_EQ(label(), "LEVEL 1");
+  Call("GameManager", "LevelComplete");
+  Seconds(2.5);
+  EXPECT_EQ(label(), "LEVEL 1") << "still the board just won";
+  Call("GUI_Complete", "NextLevelButton");
+  Seconds(0.5);
+  EXPECT_EQ(label(), "LEVEL 2");
+}
+
 }  // namespace
 }  // namespace pf::test

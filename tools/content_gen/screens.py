@@ -205,12 +205,12 @@ def menu_panel():
         ]),
         coin_box("CoinBox", (-180, -90)),
         offer,
-        button("PlayButton", rect((0.5, 0), (0, 400), (620, 230)), "ui_button_green",
+        button("PlayButton", rect((0.5, 0), (0, 570), (620, 230)), "ui_button_green",
                [call(MENU, "TapToPlayButton", "GUI_MainMenu")], caption="PLAY", caption_size=110),
-        button("ShopButton", rect((0, 0), (190, 170), (200, 200)), "ui_round_button",
+        button("ShopButton", rect((0, 0), (170, 350), (200, 200)), "ui_round_button",
                [show(SHOP)], icon_sprite="icon_shop",
                children=[label("Label", "SHOP", rect((0.5, 0), (0, -40), (220, 60)), size=44, outline=3)]),
-        button("SettingsButton", rect((1, 0), (-190, 170), (200, 200)), "ui_round_button",
+        button("SettingsButton", rect((1, 0), (-170, 350), (200, 200)), "ui_round_button",
                [show(SETTINGS)], icon_sprite="icon_settings",
                children=[label("Label", "SETTINGS", rect((0.5, 0), (0, -40), (260, 60)), size=44, outline=3)]),
     ], active=True, dim=False, components=[{"type": "GUI_MainMenu", "_ropes": None}])
@@ -239,6 +239,8 @@ def gameplay_panel():
         round_button("PauseButton", rect((0, 1), (100, -110), (140, 140)),
                      [call(GM, "PauseGameButton"), show(PAUSE)], "icon_pause"),
         progress_bar(),
+        ui("Level", rect((0.5, 1), (-10, -178), (300, 60)), [text("LEVEL 1", 44, WHITE, outline=4),
+                                                           {"type": "LevelLabel"}]),
         coin_box("CoinBox", (-145, -110), width=230),
     ], active=False, dim=False)
 
