@@ -55,4 +55,27 @@ void GameManager::OnChangePinHead() {
   lm->ChangePins();
 }
 
+void GameManager::ResetBalls(bool main) {
+  if (main) {
+    Vec3 p = _menuSpawnPosition->transform.position();
+    int i = 0;
+    for (auto& b : _balls) {
+      GameObject& ball = *b;
+      ball.transform.setPosition(BallSpawnPoint(p, i++));
+      ball.SetActive(true);
+    }
+    return;
+  }
+  thisLevelManager.set(_currentLevel->GetComponent<LevelManager>());
+  Vec3 p = thisLevelManager->startPosition->transform.position();
+  int i = 0;
+  for (auto& b : _balls) {
+    GameObject& ball = *b;
+    float r = Platform::RandomRange(-0.005f, 0.005f);
+    Vec3 at = BallSpawnPoint(p, i++);
+    ball.transform.setPosition({at.x + r, at.y, at.z});
+    ball.SetActive(true);
+  }
+}
+
 }  // namespace pf
