@@ -15,7 +15,7 @@ class FirstPlayHand : public Component {
   Link<GameObject> hand;
   int level = 1;
   std::string pin = "Pin1";
-  float above = 1.4f;  // world units between the pin's head and the hand's centre
+  float above = 1.7f;  // world units between the pin's head and the hand's centre
 
   void Update() override;
   bool Shown() const;
