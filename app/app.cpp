@@ -1,6 +1,7 @@
 #include "app/app.hpp"
 
 #include <CLI/CLI.hpp>
+#include <cmath>
 #include <cstdio>
 
 #include "app/options.hpp"
@@ -29,15 +30,29 @@ int Main(int argc, char** argv) {
   cli.require_subcommand(0, 1);
 
   RunOptions o;
+  // Range checks compare, and NaN passes every comparison.
+  const CLI::Validator finite(
+      [](std::string& v) {
+        double d = 0;
+        try {
+          d = std::stod(v);
+        } catch (const std::exception&) {
+          return std::string();  // the option's own parse reports it
+        }
+        return std::isfinite(d) ? std::string() : "not a finite number: " + v;
+      },
+      "FINITE");
   auto* headless = cli.add_flag("--headless", o.headless, "Run the game without a window (tests, replays, bots)");
   cli.add_option("--seed", o.seed, "Random seed of the run (default 1)");
   cli.add_option("--data-dir", o.dataDir, "Directory of the player's progress (default $XDG_DATA_HOME/pinflow)");
   cli.add_option("--content", o.contentDir, "Content directory (default: the built-in content)")
       ->check(CLI::ExistingDirectory);
   cli.add_option("--frame-dt", o.frameDt, "Headless frame time in seconds (default 1/60)")
+      ->check(finite)
       ->check(CLI::Range(1e-6, 1.0 / 3.0))
       ->needs(headless);
   cli.add_option("--max-seconds", o.maxSeconds, "End a headless run after this many seconds of run time")
+      ->check(finite)
       ->check(CLI::NonNegativeNumber)
       ->needs(headless);
   cli.add_option("--start-level", o.startLevel,

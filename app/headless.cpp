@@ -10,6 +10,7 @@
 #include "app/trace_writer.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/time.hpp"
+#include "engine/platform/output_guard.hpp"
 #include "engine/platform/platform.hpp"
 #include "engine/platform/trace.hpp"
 
@@ -24,6 +25,14 @@ bool samePath(const std::string& a, const std::string& b) {
 
 int RunHeadless(const RunOptions& options) {
   // The whole script is checked before the run starts: a bad line runs nothing.
+  if (!options.trace.empty()) {
+    std::string refusal = OutputGuard::Refusal(options.trace, options.dataDir.empty() ? DefaultDataDir() : options.dataDir,
+                                               options.contentDir.empty() ? DefaultContentDir() : options.contentDir);
+    if (!refusal.empty()) {
+      std::fprintf(stderr, "pinflow: will not write the trace there: %s\n", refusal.c_str());
+      return kExitStartFailed;
+    }
+  }
   std::optional<std::vector<ScriptAction>> actions;
   if (!options.script.empty()) {
     if (!options.trace.empty() && samePath(options.script, options.trace)) {

@@ -10,6 +10,8 @@
 #include "app/tools.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/screen.hpp"
+#include "app/options.hpp"
+#include "engine/platform/output_guard.hpp"
 #include "engine/render/screenshot.hpp"
 #include "engine/render/sprite_renderer.hpp"
 #include "game/game_manager.hpp"
@@ -36,6 +38,10 @@ int RunRenderCommand(const std::string& contentDir, int level, const std::string
                      const std::string& outFile) {
   if (outFile.empty()) {
     std::fprintf(stderr, "pinflow render: no output file (--out FILE.png)\n");
+    return 1;
+  }
+  if (std::string refusal = OutputGuard::Refusal(outFile, DefaultDataDir(), contentDir); !refusal.empty()) {
+    std::fprintf(stderr, "pinflow render: will not write the picture there: %s\n", refusal.c_str());
     return 1;
   }
   std::string tpl = templatePath;

@@ -1,7 +1,9 @@
 #include "app/script.hpp"
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <map>
 #include <set>
 
@@ -168,9 +170,19 @@ std::vector<ScriptAction> ParseScript(std::istream& in) {
 }
 
 std::vector<ScriptAction> LoadScript(const std::string& path) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) throw ScriptError(0, "the script '" + path + "' is a directory");
   std::ifstream in(path, std::ios::binary);
   if (!in) throw ScriptError(0, "cannot read the script '" + path + "'");
-  return ParseScript(in);
+  // Read with a bound: a device or a pipe (/dev/zero) may never end.
+  constexpr std::streamsize kMaxScriptBytes = 16 << 20;
+  std::string text(static_cast<size_t>(kMaxScriptBytes) + 1, '\0');
+  in.read(text.data(), kMaxScriptBytes + 1);
+  if (in.bad()) throw ScriptError(0, "cannot read the script '" + path + "'");
+  if (in.gcount() > kMaxScriptBytes) throw ScriptError(0, "the script '" + path + "' is longer than 16 MiB");
+  text.resize(static_cast<size_t>(in.gcount()));
+  std::istringstream lines(text);
+  return ParseScript(lines);
 }
 
 // ---- scripted input ----

@@ -9,6 +9,7 @@
 #include "engine/audio/clip.hpp"
 #include "engine/input/input.hpp"
 #include "engine/platform/analytics.hpp"
+#include "engine/platform/output_guard.hpp"
 #include "engine/platform/platform.hpp"
 #include "engine/platform/web.hpp"
 #include "engine/prefs/data_dir_lock.hpp"
@@ -78,6 +79,7 @@ Session::Session(const RunOptions& options, std::unique_ptr<DataDirLock> lock)
   // (past the last one, the game starts over at level 1 as it does with such a count).
   if (options_.startLevel > 0) PlayerPrefs::SetInt(keys::LevelCompleted, options_.startLevel - 1);
   Analytics::SetDataDir(options_.dataDir);
+  OutputGuard::Set(options_.dataDir, options_.contentDir);
   Analytics::BeginSession(options_.headless, options_.seed);
 
   engine_ = std::make_unique<Engine>();

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include "engine/engine.hpp"
 
 #include "engine/physics/physics.hpp"
@@ -27,6 +28,10 @@ void Engine::Frame(double realDt) {
   physicsAccumulator_ += Time::deltaTime;
   const double step = Time::fixedDeltaTime;
   if (step > 0) {
+    // Physics catches up at most a longest frame's worth of steps: a huge time scale slows
+    // the simulation instead of freezing the frame.
+    const double most = std::max<double>(step, Time::maximumDeltaTime);
+    if (physicsAccumulator_ > most) physicsAccumulator_ = most;
     while (physicsAccumulator_ + 1e-9 >= step) {
       physicsAccumulator_ -= step;
       for (auto& sys : systems_) sys->FixedStep(static_cast<float>(step));

@@ -7,6 +7,7 @@ OUT_DIR/script/* (headless scripts).
 """
 import hashlib
 import json
+import math
 import pathlib
 import sys
 
@@ -47,6 +48,39 @@ def content_seeds(out: pathlib.Path) -> None:
                 put(out, b"H" + json.dumps(s).encode())
 
 
+def limit_seeds(out: pathlib.Path) -> None:
+    """Files at and just past each content limit (docs/content.md), so that mutations reach
+    both sides of every count and depth check, and numbers at the edge of float range."""
+    def compact(doc):  # the fuzzer reads at most 16 KiB of an input
+        return json.dumps(doc, separators=(",", ":")).encode()
+
+    def board(components):
+        return {"name": "Board", "components": components}
+
+    def ring(n):
+        return [[round(5 * math.cos(6.2832 * i / n), 3), round(5 * math.sin(6.2832 * i / n), 3)] for i in range(n)]
+
+    def nested(depth):
+        return '{"name":"n","children":[' * depth + '{"name":"leaf"}' + "]}" * depth
+
+    for depth in (31, 32, 33):  # each level of children is two of the 64 arrays and objects
+        put(out, b"T" + nested(depth).encode())
+    for n in (512, 513):
+        put(out, b"T" + compact({"name": "Wall", "shape": {"kind": "wall", "points": ring(n)}}))
+        put(out, b"H" + compact({"kind": "wall", "points": ring(n)}))
+        put(out, b"T" + compact(board([{"type": "PolygonCollider2D", "points": ring(n)}])))
+    # Sounds of 8193 parts and sprites of 1025 layers are longer than the fuzzer reads; the
+    # content limits test has them.
+    for balls in (200, 201):
+        gm = {"type": "GameManager", "numberOfLevels": 1, "levels": [None, None], "gameBalls": balls}
+        put(out, b"T" + compact(board([gm])))
+    for count in (1000, 1001):
+        put(out, b"T" + compact(board([{"type": "LiquidSpawner", "particleCount": count}])))
+    for field, value in (("density", 1e6), ("density", 3.4e38), ("mass", 3.4028234e38), ("mass", 1e39)):
+        comp = "CircleCollider2D" if field == "density" else "Rigidbody2D"
+        put(out, b"T" + compact(board([{"type": comp, field: value}])))
+
+
 SCRIPT_SEEDS = [
     '{"do":"press","target":"Canvas/MenuPanel/Play"}\n{"do":"dump"}\n',
     '{"at":0.5,"do":"tap","world":[0,-3.5]}\n{"do":"tap","target":"board:Pins/Pin2"}\n',
@@ -68,4 +102,5 @@ def script_seeds(out: pathlib.Path) -> None:
 if __name__ == "__main__":
     base = pathlib.Path(sys.argv[1])
     content_seeds(base / "content")
+    limit_seeds(base / "content")
     script_seeds(base / "script")

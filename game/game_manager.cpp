@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/audio/audio_source.hpp"
+#include "engine/core/content_limits.hpp"
 #include "engine/platform/platform.hpp"
 #include "engine/platform/trace.hpp"
 #include "engine/prefs/player_prefs.hpp"
@@ -93,6 +94,15 @@ PF_REGISTER_COMPONENT(GameManager, [](auto& t) {
   t.op("CheckSystemTime", &GameManager::CheckSystemTime);
   t.op("OnBallsChanged", &GameManager::OnBallsChanged);
   t.op("OnChangePinHead", &GameManager::OnChangePinHead);
+  t.validate([](const GameManager& gm, LoadContext& ctx) {
+    // Level n is levels[n] (0 stays empty), for n from 1 to numberOfLevels.
+    if (gm.numberOfLevels < 1) ctx.fail("numberOfLevels must be at least 1");
+    if (gm.levels.size() <= static_cast<size_t>(gm.numberOfLevels))
+      ctx.fail("levels must hold a board for each of the " + std::to_string(gm.numberOfLevels) + " levels, has " +
+               std::to_string(gm.levels.empty() ? 0 : gm.levels.size() - 1));
+    if (gm.gameBalls < 0 || gm.gameBalls > kMaxGameBalls)
+      ctx.fail("gameBalls must be 0 to " + std::to_string(kMaxGameBalls));
+  });
 });
 
 

@@ -1,4 +1,5 @@
 #include "engine/audio/clip.hpp"
+#include "engine/core/content_limits.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -94,6 +95,8 @@ class Reader {
     auto parts = j.find("parts");
     if (parts == j.end()) fail("", "sound recipe needs \"parts\"");
     if (!parts->is_array()) fail("/parts", "\"parts\" must be an array");
+    if (parts->size() > kMaxSoundParts)
+      fail("/parts", "a sound has at most " + std::to_string(kMaxSoundParts) + " parts, has " + std::to_string(parts->size()));
     double end = 0;
     for (size_t i = 0; i < parts->size(); ++i) {
       r.parts.push_back(part((*parts)[i], "/parts/" + std::to_string(i)));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <set>
 #include <sstream>
@@ -56,7 +57,8 @@ std::vector<std::string> listJson(const fs::path& root, const std::string& dir, 
   fs::path base = root / dir;
   if (!fs::is_directory(base, ec)) return out;
   auto add = [&](const fs::directory_entry& e) {
-    if (e.path().extension() == ".json" && e.is_regular_file(ec))
+    // A .json name that is not a file (a directory) is listed too: reading it reports it.
+    if (e.path().extension() == ".json")
       out.push_back(fs::relative(e.path(), root, ec).generic_string());
   };
   if (recursive) {
@@ -148,11 +150,41 @@ fs::path Library::resolve(const std::string& contentPath, const std::string& fro
   return real;
 }
 
+namespace {
+// The loader walks a file's objects recursively: a file nested deeper than any content needs
+// is refused before it is parsed, with where the limit was passed. Strings are skipped, so
+// brackets inside them do not count. Linear in the file's size.
+void checkNesting(const std::string& s, const std::string& file) {
+  size_t depth = 0, line = 1;
+  bool inString = false;
+  for (size_t i = 0; i < s.size(); ++i) {
+    char c = s[i];
+    if (c == '\n') ++line;
+    if (inString) {
+      if (c == '\\') ++i;
+      else if (c == '"') inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxContentNesting)
+        throw ContentError(file, "", "nested deeper than " + std::to_string(kMaxContentNesting) +
+                                         " arrays and objects (at line " + std::to_string(line) + ")");
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+}
+}  // namespace
+
 json Library::readJson(const std::string& contentPath, const std::string& fromFile,
                                     const std::string& jsonPath) const {
   std::string key = normalise(contentPath, fromFile, jsonPath);
   fs::path full = resolve(contentPath, fromFile, jsonPath);
   std::error_code ec;
+  if (fs::exists(full, ec) && !fs::is_regular_file(full, ec)) {
+    if (fromFile.empty()) throw ContentError(key, "", "is not a file (a directory?)");
+    throw ContentError(fromFile, jsonPath, "'" + key + "' is not a file (a directory?)");
+  }
   if (!fs::is_regular_file(full, ec)) {
     if (fromFile.empty()) throw ContentError(key, "", "file not found in " + root.string());
     throw ContentError(fromFile, jsonPath, "file '" + key + "' not found in the content folder");
@@ -162,6 +194,7 @@ json Library::readJson(const std::string& contentPath, const std::string& fromFi
   text << in.rdbuf();
   if (!in) throw ContentError(key, "", "cannot read the file");
   std::string s = text.str();
+  checkNesting(s, key);
   try {
     return json::parse(s, nullptr, /*allow_exceptions=*/true, /*ignore_comments=*/false);
   } catch (const json::parse_error& e) {
@@ -236,6 +269,8 @@ float FileLoader::number(const json& j, const std::string& path) const {
   if (!j.is_number()) failAt(path, "expected a number, got " + typeOf(j));
   double d = j.get<double>();
   if (!std::isfinite(d)) failAt(path, "number is not finite");
+  if (std::abs(d) > static_cast<double>(std::numeric_limits<float>::max()))
+    failAt(path, "number " + j.dump() + " is beyond float range");
   return static_cast<float>(d);
 }
 
@@ -455,6 +490,9 @@ std::shared_ptr<GameObject> Library::getTemplate(const std::string& contentPath,
     for (auto& l : loading) chain += " -> " + l;
     throw ContentError(fromFile.empty() ? key : fromFile, jsonPath, "template cycle: " + chain + " -> " + key);
   }
+  if (loading.size() >= kMaxTemplateChain)
+    throw ContentError(fromFile.empty() ? key : fromFile, jsonPath,
+                       "templates use templates more than " + std::to_string(kMaxTemplateChain) + " deep");
   resolve(contentPath, fromFile, jsonPath);
   std::error_code ec;
   if (!fs::is_regular_file(root / key, ec)) {

@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/content_limits.hpp"
 #include "engine/core/errors.hpp"
 #include "engine/core/registry.hpp"
 #include "engine/core/scene.hpp"
 
 namespace pf {
+
 
 // The game's content folder: asset recipes, templates and scenes, loaded from JSON.
 // Content paths are relative to the folder ("levels/level01.json") and never leave it.

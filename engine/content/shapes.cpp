@@ -1,4 +1,5 @@
 #include "engine/content/shapes.hpp"
+#include "engine/core/content_limits.hpp"
 
 #include <cmath>
 #include <initializer_list>
@@ -52,6 +53,9 @@ class ShapeReader {
     if (!has("points") || !shape_["points"].is_array()) fail("shape needs \"points\": [[x, y], ...]", "points");
     std::vector<P> out;
     const json& a = shape_["points"];
+    // Counted before the points are read and checked pair by pair.
+    if (a.size() > kMaxShapePoints)
+      fail("a shape has at most " + std::to_string(kMaxShapePoints) + " points, has " + std::to_string(a.size()), "points");
     for (size_t i = 0; i < a.size(); ++i) {
       std::string key = "points/" + std::to_string(i);
       if (!a[i].is_array() || a[i].size() != 2) fail("expected a point [x, y]", key);

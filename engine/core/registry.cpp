@@ -1,6 +1,7 @@
 #include "engine/core/registry.hpp"
 
 #include <cmath>
+#include <limits>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -145,6 +146,13 @@ double LoadNumber(const json& j, LoadContext& ctx) {
   if (!std::isfinite(d)) ctx.fail("number is not finite");
   return d;
 }
+float LoadFloat(const json& j, LoadContext& ctx) {
+  double d = LoadNumber(j, ctx);
+  // Checked as it will be used: a double beyond float range becomes an infinite float.
+  if (std::abs(d) > static_cast<double>(std::numeric_limits<float>::max()))
+    ctx.fail("number " + j.dump() + " is beyond float range");
+  return static_cast<float>(d);
+}
 int LoadEnum(const json& j, LoadContext& ctx, const char* const* names, int count) {
   if (j.is_number_integer()) return j.get<int>();
   if (j.is_string()) {
@@ -195,12 +203,7 @@ void DumpLinkTarget(const GameObject* target, json& out) { out = pf::DumpLinkTar
 }  // namespace detail
 
 namespace {
-float number(const json& j, LoadContext& ctx) {
-  if (!j.is_number()) detail::wrongType(ctx, "a number", j);
-  double d = j.get<double>();
-  if (!std::isfinite(d)) ctx.fail("number is not finite");
-  return static_cast<float>(d);
-}
+float number(const json& j, LoadContext& ctx) { return detail::LoadFloat(j, ctx); }
 }  // namespace
 
 void FieldTraits<Vec2>::load(const json& j, Vec2& v, LoadContext& ctx) {

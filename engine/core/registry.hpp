@@ -265,6 +265,7 @@ namespace detail {
 bool LoadBool(const json& j, LoadContext& ctx);
 long long LoadInteger(const json& j, LoadContext& ctx);
 double LoadNumber(const json& j, LoadContext& ctx);  // finite
+float LoadFloat(const json& j, LoadContext& ctx);    // finite as a float too
 int LoadEnum(const json& j, LoadContext& ctx, const char* const* names, int count);
 void LoadString(const json& j, std::string& v, LoadContext& ctx);
 void DumpBool(bool v, json& out);
@@ -299,7 +300,12 @@ struct FieldTraits<V, std::enable_if_t<std::is_integral_v<V> && !std::is_same_v<
 
 template <class V>
 struct FieldTraits<V, std::enable_if_t<std::is_floating_point_v<V>>> {
-  static void load(const json& j, V& v, LoadContext& ctx) { v = static_cast<V>(detail::LoadNumber(j, ctx)); }
+  static void load(const json& j, V& v, LoadContext& ctx) {
+    if constexpr (std::is_same_v<V, float>)
+      v = detail::LoadFloat(j, ctx);
+    else
+      v = static_cast<V>(detail::LoadNumber(j, ctx));
+  }
   static void dumpTo(V v, json& out) { detail::DumpNumber(static_cast<double>(v), out); }
 };
 

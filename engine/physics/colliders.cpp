@@ -2,6 +2,7 @@
 #include <stdexcept>
 
 #include "engine/physics/internal.hpp"
+#include "engine/core/content_limits.hpp"
 
 namespace pf {
 
@@ -249,6 +250,7 @@ void Collider2D::Describe(B& t) {
     if (c.friction_ < 0) ctx.fail("friction must not be negative");
     if (c.bounciness_ < 0) ctx.fail("bounciness must not be negative");
     if (c.density_ < 0) ctx.fail("density must not be negative");
+    if (c.density_ > kMaxBodyValue) ctx.fail("density must be at most 1e6");  // times the area, in floats
   });
 }
 

@@ -1,4 +1,5 @@
 #include "engine/physics/liquid.hpp"
+#include "engine/core/content_limits.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -18,7 +19,12 @@ PF_REGISTER_COMPONENT(LiquidSpawner, [](auto& t) {
   t.field("fillColor", &LiquidSpawner::fillColor);
   t.field("sortingOrder", static_cast<int LiquidSpawner::*>(&LiquidSpawner::sortingOrder));
   t.validate([](const LiquidSpawner& l, LoadContext& ctx) {
-    if (l.particleCount < 0) ctx.fail("LiquidSpawner.particleCount must not be negative");
+    if (l.particleCount < 0 || l.particleCount > kMaxLiquidParticles)
+      ctx.fail("LiquidSpawner.particleCount must be 0 to " + std::to_string(kMaxLiquidParticles));
+    // Sizes a board can hold, so that the rows and columns of the spawn grid are counts.
+    if (!(l.particleRadius >= 0.01f && l.particleRadius <= 10))
+      ctx.fail("LiquidSpawner.particleRadius must be 0.01 to 10");
+    if (!(l.area.x <= 1000) || !(l.area.y <= 1000)) ctx.fail("LiquidSpawner.area must be at most 1000 on both axes");
     if (!(l.particleRadius > 0)) ctx.fail("LiquidSpawner.particleRadius must be greater than 0");
     if (!(l.area.x > 0) || !(l.area.y > 0)) ctx.fail("LiquidSpawner.area must be greater than 0 on both axes");
     if (l.pourRate < 0) ctx.fail("LiquidSpawner.pourRate must not be negative");
@@ -52,7 +58,9 @@ void LiquidSpawner::PourOne() {
   // Particles fill the region row by row from the bottom (all at once) or drop in turn from
   // its top row (pouring), never overlapping at birth.
   float r = particleRadius, d = 2 * r;
-  int cols = std::max(1, static_cast<int>(area.x / d));
+  // Clamped as a float: a region far wider than a particle would overflow the int.
+  float fit = area.x / d;
+  int cols = fit >= 1 ? static_cast<int>(std::min(fit, static_cast<float>(std::max(1, particleCount)))) : 1;
   int i = poured_;
   int col = i % cols, row = i / cols;
   // Odd rows are staggered by what room the region leaves, never past its side.

@@ -1,6 +1,7 @@
 #include <stdexcept>
 
 #include "engine/physics/internal.hpp"
+#include "engine/core/content_limits.hpp"
 
 namespace pf {
 
@@ -267,6 +268,15 @@ void Rigidbody2D::Describe(B& t) {
     if (rb.mass_ < 0) ctx.fail("mass must not be negative");
     if (rb.linearDrag_ < 0) ctx.fail("linearDrag must not be negative");
     if (rb.angularDrag_ < 0) ctx.fail("angularDrag must not be negative");
+    // Box2D works in floats: products of values past these (mass times speed, inertia)
+    // overflow to infinity and stop the game in an assertion.
+    if (rb.mass_ > kMaxBodyValue) ctx.fail("mass must be at most 1e6");
+    if (rb.linearDrag_ > kMaxBodyValue) ctx.fail("linearDrag must be at most 1e6");
+    if (rb.angularDrag_ > kMaxBodyValue) ctx.fail("angularDrag must be at most 1e6");
+    if (std::abs(rb.gravityScale_) > kMaxBodyValue) ctx.fail("gravityScale must be within ±1e6");
+    if (std::abs(rb.startVelocity_.x) > kMaxBodySpeed || std::abs(rb.startVelocity_.y) > kMaxBodySpeed)
+      ctx.fail("velocity must be within ±1e4 on both axes");
+    if (std::abs(rb.startAngularVelocity_) > kMaxBodyValue) ctx.fail("angularVelocity must be within ±1e6");
   });
 }
 

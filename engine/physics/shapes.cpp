@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/content_limits.hpp"
 #include "engine/physics/internal.hpp"
 
 namespace pf {
@@ -189,6 +190,8 @@ bool Decompose(const std::vector<Vec2>& in, std::vector<std::vector<Vec2>>& piec
 std::optional<std::string> CheckPolygonPoints(const std::vector<Vec2>& pts) {
   size_t n = pts.size();
   if (n < 3) return "a polygon needs at least 3 points, got " + std::to_string(n);
+  // Counted first: the checks below compare every pair of sides.
+  if (n > kMaxShapePoints) return "a polygon has at most " + std::to_string(kMaxShapePoints) + " points, got " + std::to_string(n);
   for (size_t i = 0; i < n; ++i)
     if (!phys::finite(pts[i])) return "point " + std::to_string(i) + " is not finite";
   const double minGap = 2.0 * b2_linearSlop;
@@ -223,6 +226,8 @@ std::optional<std::string> CheckPolygonPoints(const std::vector<Vec2>& pts) {
 
 std::optional<std::string> CheckEdgePoints(const std::vector<Vec2>& pts) {
   if (pts.size() < 2) return "an edge needs at least 2 points, got " + std::to_string(pts.size());
+  if (pts.size() > kMaxShapePoints)
+    return "an edge has at most " + std::to_string(kMaxShapePoints) + " points, got " + std::to_string(pts.size());
   for (size_t i = 0; i < pts.size(); ++i)
     if (!phys::finite(pts[i])) return "point " + std::to_string(i) + " is not finite";
   for (size_t i = 0; i + 1 < pts.size(); ++i)

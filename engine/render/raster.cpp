@@ -3,6 +3,7 @@
 // without supersampling. Layout: lengths are world units, positions are 0..1 fractions of
 // a box, y grows downwards (image rows).
 #include "engine/render/raster.hpp"
+#include "engine/core/content_limits.hpp"
 
 #include <algorithm>
 #include <array>
@@ -97,7 +98,8 @@ float Number(const json& j, LoadContext& ctx) {
   if (!j.is_number()) detail::wrongType(ctx, "a number", j);
   double d = j.get<double>();
   float f = static_cast<float>(d);
-  if (!std::isfinite(d) || !std::isfinite(f)) ctx.fail("number is not finite");
+  if (!std::isfinite(d)) ctx.fail("number is not finite");
+  if (!std::isfinite(f)) ctx.fail("number " + j.dump() + " is beyond float range");
   return f;
 }
 
@@ -272,6 +274,8 @@ Layer ReadLayer(const json& j, float boxW, float boxH, LoadContext& ctx) {
     const json& pts = Required(j, "points", ctx);
     PathScope s(ctx, "points");
     if (!pts.is_array() || pts.size() < 3) ctx.fail("a polygon needs at least 3 points [x, y]");
+    if (pts.size() > kMaxShapePoints)
+      ctx.fail("a polygon has at most " + std::to_string(kMaxShapePoints) + " points, has " + std::to_string(pts.size()));
     for (size_t i = 0; i < pts.size(); ++i) {
       PathScope p(ctx, i);
       l.points.push_back(Pair(pts[i], ctx, Range::Any));
@@ -332,6 +336,8 @@ Recipe ReadRecipe(const json& j, LoadContext& ctx) {
   const json& layers = Required(j, "layers", ctx);
   PathScope s(ctx, "layers");
   if (!layers.is_array() || layers.empty()) ctx.fail("expected a non-empty array of layers");
+  if (layers.size() > kMaxSpriteLayers)
+    ctx.fail("a sprite has at most " + std::to_string(kMaxSpriteLayers) + " layers, has " + std::to_string(layers.size()));
   for (size_t i = 0; i < layers.size(); ++i) {
     PathScope l(ctx, i);
     r.layers.push_back(ReadLayer(layers[i], r.info.width, r.info.height, ctx));

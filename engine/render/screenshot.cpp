@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "engine/platform/output_guard.hpp"
 #include "engine/render/render_system.hpp"
 #include "engine/render/sdl_backend.hpp"
 
@@ -33,6 +34,10 @@ std::vector<ScreenCapture::Request> ScreenCapture::TakePending() {
 bool SaveSurfacePng(SDL_Surface* surface, const std::string& path, std::string& error) {
   if (path.empty()) {
     error = "empty file name";
+    return false;
+  }
+  if (std::string refusal = OutputGuard::Refusal(path); !refusal.empty()) {
+    error = "will not write the picture there: " + refusal;
     return false;
   }
   std::filesystem::path p(path);

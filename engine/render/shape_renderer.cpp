@@ -1,4 +1,5 @@
 #include "engine/render/shape_renderer.hpp"
+#include "engine/core/content_limits.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +24,9 @@ PF_REGISTER_COMPONENT(ShapeRenderer, [](auto& t) {
       ctx.jsonPath = base + "/" + field;
       ctx.fail(msg);
     };
+    if (s.points.size() > kMaxShapePoints)
+      fail("points", "a shape has at most " + std::to_string(kMaxShapePoints) + " points, has " +
+                         std::to_string(s.points.size()));
     if (s.kind == "polygon") {
       if (s.points.size() < 3) fail("points", "a polygon needs at least 3 points");
     } else if (s.kind == "tube" || s.kind == "polyline") {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "tests/support/game_fixture.hpp"
 
 using namespace pf;
@@ -28,6 +31,11 @@ TEST_F(CliTest, BadUsageIsExplainedWithExitTwo) {
       {"--headless", "--frame-dt", "0"},
       {"--headless", "--frame-dt", "fast"},
       {"--headless", "--max-seconds", "-1"},
+      {"--headless", "--max-seconds", "nan"},
+      {"--headless", "--frame-dt", "nan"},
+      {"--headless", "--frame-dt", "NaN"},
+      {"--headless", "--script", "/dev/zero"},  // bounded read, then refused
+      {"--headless", "--script", "/tmp"},       // a directory is no script
       {"--hour", "24"},
       {"--script", "x.jsonl"},  // headless only
       {"--headless", "--content", "/no/such/dir"},
@@ -47,6 +55,29 @@ TEST_F(CliTest, BadUsageIsExplainedWithExitTwo) {
     EXPECT_EQ(r.exitCode, 2) << shown << "\n" << r.err;
     EXPECT_NE(r.err.find("pinflow: "), std::string::npos) << shown << "\n" << r.err;
   }
+}
+
+// Output files are never the player's store or a content file; nothing is written or cut.
+TEST_F(CliTest, OutputsOntoTheStoreOrTheContentAreRefused) {
+  std::string data = dataDir().string(), content = SourceDir() + "/content";
+  ASSERT_EQ(RunProgram({"--headless", "--data-dir", data, "--max-seconds", "0.05"}).exitCode, 0);
+  std::ifstream db(dataDir() / "prefs.db", std::ios::binary);
+  std::string before{std::istreambuf_iterator<char>(db), {}};
+  ASSERT_FALSE(before.empty());
+  const std::vector<std::vector<std::string>> cases = {
+      {"--headless", "--data-dir", data, "--trace", data + "/prefs.db", "--max-seconds", "0.05"},
+      {"--headless", "--data-dir", data, "--trace", data + "/./prefs.db-wal", "--max-seconds", "0.05"},
+      {"--headless", "--data-dir", data, "--trace", content + "/scenes/main.json", "--max-seconds", "0.05"},
+      {"render", "--level", "1", "--out", content + "/levels/level01.json"},
+  };
+  for (const auto& args : cases) {
+    auto r = RunProgram(args);
+    EXPECT_EQ(r.exitCode, 1) << args[args.size() - 3] << "\n" << r.err;
+    EXPECT_NE(r.err.find("will not write"), std::string::npos) << r.err;
+  }
+  std::ifstream again(dataDir() / "prefs.db", std::ios::binary);
+  EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(again), {}) == before);
+  EXPECT_GT(std::filesystem::file_size(content + "/scenes/main.json"), 0u);
 }
 
 }  // namespace

@@ -186,7 +186,7 @@ TEST(Raster, BadRecipesAreContentErrorsAtTheFaultyValue) {
       {with("/size", {-1, 1}), "/size/0", "greater than 0"},
       {with("/size", {1, 0}), "/size/1", "greater than 0"},
       {with("/size", {nan, 1}), "/size/0", "not finite"},
-      {with("/size", {1, 1e39}), "/size/1", "not finite"},  // beyond float range
+      {with("/size", {1, 1e39}), "/size/1", "beyond float range"},
       {with("/size", "big"), "/size", "expected [x, y]"},
       {with("/layers/0/colour", "#ffffff"), "/layers/0/colour", "unknown key 'colour'"},
       {with("/extra", 1), "/extra", "unknown key 'extra'"},
