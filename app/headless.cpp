@@ -90,7 +90,13 @@ int RunHeadless(const RunOptions& options) {
   // Ending by the script's quit or a time limit is the player closing the game.
   if (code == kExitOk) session->Quit();
   Trace::Record("end", {{"reason", reason}});
+  std::string traceError;
+  bool traced = !session->trace() || session->trace()->CloseFile(traceError);
   session.reset();
+  if (!traced) {
+    std::fprintf(stderr, "pinflow: %s\n", traceError.c_str());
+    return kExitStartFailed;
+  }
   return code;
 }
 

@@ -20,6 +20,7 @@
 #include "engine/core/scene.hpp"
 #include "engine/physics/physics.hpp"
 #include "engine/render/sprite_renderer.hpp"
+#include "pieces/level_manager.hpp"
 #include "pieces/pin_script.hpp"
 #include "pieces/pin_touch_look.hpp"
 
@@ -230,6 +231,30 @@ BoardGeometry MeasureGeometry(const GameObject& boardObject, const std::vector<S
   return g;
 }
 
+const std::vector<std::string> kPieceKinds = {"pin",   "rotating pipe", "rope",   "poison", "lava",      "spikes", "blade",
+                                              "bomb",  "ice",           "acid drum", "portal", "bricks", "heart",
+                                              "second pipe heads"};
+
+std::vector<std::string> PiecesOn(const GameObject& board) {
+  static const std::pair<const char*, const char*> kByTag[] = {
+      {"Pin", "pin"},        {"RotationPipe", "rotating pipe"}, {"Link", "rope"},   {"Poision", "poison"},
+      {"Lava", "lava"},      {"BurstingSpikes", "spikes"},      {"Blade", "blade"}, {"Bomb", "bomb"},
+      {"IceBar", "ice"},     {"Drum", "acid drum"},             {"End Portal", "portal"}, {"Bricks", "bricks"}};
+  std::set<std::string> found;
+  walk(&board, [&](const GameObject* o) {
+    if (!o->activeInHierarchy()) return;
+    for (auto& [tag, kind] : kByTag)
+      if (o->CompareTag(Tag(tag))) found.insert(kind);
+    if (o->GetComponent("HeartScript")) found.insert("heart");
+  });
+  if (auto* lm = board.GetComponent<LevelManager>(); lm && (lm->startMultiple || lm->endMultiple))
+    found.insert("second pipe heads");
+  std::vector<std::string> out;
+  for (auto& k : kPieceKinds)
+    if (found.count(k)) out.push_back(k);
+  return out;
+}
+
 std::vector<std::pair<std::string, std::vector<int>>> RulesOfThumb(const BoardGeometry& g) {
   const int n = static_cast<int>(g.centres.size());
   std::vector<int> idx(static_cast<size_t>(n));
@@ -336,6 +361,7 @@ json MeasureBoardSeed(const ReportSettings& s, int level, int seed) {
     r["geometry"] = {{"centres", g.centres},     {"minCentrePx", g.minCentrePx}, {"minGapPx", g.minGapPx},
                      {"overlap", g.overlap},     {"closest", g.closest},         {"machinery", g.machineryShare},
                      {"hazards", g.hazards.size()}};
+    r["pieces"] = PiecesOn(*board);
     auto rules = RulesOfThumb(g);
     std::vector<std::vector<int>> extra;
     for (auto& [name, o] : rules) extra.push_back(o);
@@ -415,6 +441,7 @@ json SummariseBoard(const std::vector<json>& seeds) {
   const json& first = *ok.front();
   b["controls"] = first["controls"].size();
   b["controlList"] = first["controls"];
+  b["pieces"] = first.value("pieces", json::array());
   b["geometry"] = first["geometry"];
   b["complete"] = first["complete"];
   const size_t n = first["orders"].size();
@@ -564,6 +591,14 @@ std::vector<std::string> CheckLevelRules(const json& report) {
     before = &a;
     beforeFirst = first;
   }
+  // Each kind of piece on six boards at least, once the report covers every board.
+  if (report.value("allBoards", false)) {
+    std::map<std::string, int> on;
+    for (auto& b : boards)
+      for (auto& k : b.value("pieces", json::array())) ++on[k.get<std::string>()];
+    for (auto& k : kPieceKinds)
+      if (on[k] < 6) v.push_back(k + ": on " + std::to_string(on[k]) + " boards, under 6");
+  }
   const size_t count = boards.size();
   for (auto& [rule, wins] : ruleWins)
     if (static_cast<double>(wins) > static_cast<double>(count) / 5)
@@ -605,6 +640,12 @@ std::string ReportTable(const json& report) {
   std::map<int, std::vector<const json*>> tens;
   for (auto& b : report["boards"])
     if (b.contains("winShare")) tens[(b["level"].get<int>() - 1) / 10 * 10 + 1].push_back(&b);
+  std::map<std::string, int> on;
+  for (auto& b : report["boards"])
+    for (auto& k : b.value("pieces", json::array())) ++on[k.get<std::string>()];
+  o << "\nboards with each kind of piece:";
+  for (size_t i = 0; i < kPieceKinds.size(); ++i) o << (i ? ", " : " ") << kPieceKinds[i] << " " << on[kPieceKinds[i]];
+  o << "\n";
   if (!tens.empty()) o << "\nten by ten: winning orders, shortest win, controls (averages)\n";
   for (auto& [first, bs] : tens) {
     double share = 0, shortest = 0, controls = 0;
@@ -744,6 +785,7 @@ int RunReport(const ReportSettings& settings) {
   });
 
   json report = {{"content", settings.contentDir}, {"seeds", seeds}, {"jobs", jobs},
+                 {"allBoards", static_cast<int>(std::set<int>(levels.begin(), levels.end()).size()) == count},
                  {"maxComplete", settings.maxComplete}, {"sample", settings.sample}};
   json boards = json::array();
   std::map<int, std::vector<json>> by;

@@ -43,6 +43,11 @@ struct BoardGeometry {
 // `board`: the board's root; the actions' targets name objects under it.
 BoardGeometry MeasureGeometry(const GameObject& board, const std::vector<SolveAction>& actions);
 
+// The kinds of piece on a board ("pin", "rotating pipe", "rope", "poison", ... "second pipe
+// heads"), each once, in the order of kPieceKinds.
+extern const std::vector<std::string> kPieceKinds;
+std::vector<std::string> PiecesOn(const GameObject& board);
+
 // Simple rules a player might try, as orders of the controls: lowest first, highest first,
 // left first, right first, and "leave the control nearest a hazard for last".
 std::vector<std::pair<std::string, std::vector<int>>> RulesOfThumb(const BoardGeometry& g);

@@ -113,6 +113,20 @@ bool TraceWriter::OpenFile(const std::string& path, std::string& error) {
     return false;
   }
   hasFile_ = true;
+  path_ = path;
+  return true;
+}
+
+bool TraceWriter::CloseFile(std::string& error) {
+  std::lock_guard lock(mu_);
+  if (!hasFile_) return true;
+  file_.flush();
+  file_.close();
+  hasFile_ = false;
+  if (file_.fail()) {
+    error = "could not write all of the trace file '" + path_ + "' (disk full?)";
+    return false;
+  }
   return true;
 }
 

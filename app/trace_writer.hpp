@@ -25,6 +25,9 @@ class TraceWriter {
 
   // Truncates or creates the file; false with a message when it cannot be written.
   bool OpenFile(const std::string& path, std::string& error);
+  // Flushes and closes the file; false (with `error`) when any of it could not be written
+  // (a full disk), so that the run does not end as a success with a cut trace.
+  bool CloseFile(std::string& error);
   // Becomes the sink of pf::Trace, of the log and of object activation changes.
   void Attach();
   void Detach();
@@ -53,6 +56,7 @@ class TraceWriter {
   void track(const std::string& type, const nlohmann::json& fields);
   std::recursive_mutex mu_;
   std::ofstream file_;
+  std::string path_;
   bool hasFile_ = false, keepLines_ = false, attached_ = false, writing_ = false;
   std::vector<std::string> lines_;
   uint64_t count_ = 0;

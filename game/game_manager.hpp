@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/core/instance.hpp"
+#include "engine/core/template_link.hpp"
 #include "engine/engine.hpp"
 #include "pieces/board_events.hpp"
 
@@ -28,7 +29,7 @@ class GameManager : public Component, public BoardEvents {
 
   // ---- content ----
   int numberOfLevels = 0;
-  std::vector<Link<GameObject>> levels;
+  std::vector<TemplateLink> levels;  // boards, each built when first played
   std::vector<Link<GameObject>> balls, marbles, candies, planets, level10Balls, level20Balls, level30Balls;
   int gameBalls = 20;
   Link<CameraScript> camManager;

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "engine/content/shapes.hpp"
+#include "engine/core/template_link.hpp"
 #include "engine/platform/ads_sdk.hpp"
 #include "engine/platform/analytics_sdk.hpp"
 
@@ -100,6 +101,9 @@ struct Library {
   std::map<std::string, std::shared_ptr<GameObject>> partial;
   std::vector<std::string> loading;  // template files being built, outermost first
   std::set<std::string, std::less<>> knownTags;  // empty: any tag
+  // Lazy template links hold this weakly: one used after its library is gone fails clearly.
+  std::shared_ptr<Library*> self = std::make_shared<Library*>(this);
+  bool eagerTemplates = false;  // while linting: every lazy link is built at once
 
   std::string normalise(const std::string& contentPath, const std::string& fromFile,
                         const std::string& jsonPath) const;
@@ -226,7 +230,7 @@ json Library::readJson(const std::string& contentPath, const std::string& fromFi
 
 namespace {
 
-class FileLoader final : public LoadContext {
+class FileLoader final : public LoadContext, public TemplateSource {
  public:
   enum class Kind { Template, Scene };
   FileLoader(Library& lib, std::string file, Kind kind)
@@ -237,6 +241,8 @@ class FileLoader final : public LoadContext {
                    std::function<void(const std::shared_ptr<GameObject>&)> assign) override {
     deferred_.push_back({ref, std::move(path), std::move(assign)});
   }
+
+  TemplateLink::Loader deferTemplate(const std::string& contentPath, const std::string& jsonPath) override;
 
   std::shared_ptr<GameObject> buildObject(const json& j, const std::string& path);
   // Links by object path: relative to the template root, or from a root name in a scene.
@@ -466,6 +472,22 @@ void FileLoader::resolveTemplates() {
   }
 }
 
+TemplateLink::Loader FileLoader::deferTemplate(const std::string& contentPath, const std::string& jsonPath) {
+  std::string key = lib_.normalise(contentPath, file_, jsonPath);
+  lib_.resolve(contentPath, file_, jsonPath);
+  std::error_code ec;
+  if (!fs::is_regular_file(lib_.root / key, ec))
+    failAt(jsonPath, "template '" + key + "' not found in the content folder");
+  std::weak_ptr<Library*> weak = lib_.self;
+  TemplateLink::Loader load = [weak, key]() -> std::shared_ptr<GameObject> {
+    auto lib = weak.lock();
+    if (!lib) throw ContentError(key, "", "template used after its content library was closed");
+    return (*lib)->getTemplate(key, "", "");
+  };
+  if (lib_.eagerTemplates) load();
+  return load;
+}
+
 // Pops the loading stack however the load ends.
 struct LoadingGuard {
   std::vector<std::string>& stack;
@@ -569,6 +591,19 @@ void Library::loadAssetFile(const AssetKind& kind, const std::string& file,
   }
 }
 
+void FieldTraits<TemplateLink>::load(const json& j, TemplateLink& link, LoadContext& ctx) {
+  link.reset();
+  if (j.is_null()) return;
+  auto t = j.is_object() ? j.find("template") : j.end();
+  if (!j.is_object() || j.size() != 1 || t == j.end() || !t->is_string())
+    ctx.fail("expected {\"template\": content path} or null, got " + typeOf(j));
+  auto* source = dynamic_cast<TemplateSource*>(&ctx);
+  if (!source) ctx.fail("template links are read only from content files");
+  std::string path = t->get<std::string>();
+  auto load = source->deferTemplate(path, child(ctx.jsonPath, "template"));
+  link = TemplateLink(path, std::move(load));
+}
+
 // ---- ContentLibrary ----
 
 ContentLibrary::ContentLibrary(fs::path root) : impl_(std::make_unique<Impl>()) {
@@ -633,6 +668,11 @@ std::vector<ContentError> ContentLibrary::Lint(size_t* filesChecked) {
     }
   };
   std::error_code ec;
+  impl_->eagerTemplates = true;
+  struct Reset {
+    bool& flag;
+    ~Reset() { flag = false; }
+  } reset{impl_->eagerTemplates};
   if (!fs::is_directory(impl_->root, ec)) {
     errors.emplace_back(impl_->root.string(), "", "content folder not found");
   } else {

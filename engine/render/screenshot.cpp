@@ -54,11 +54,20 @@ bool SaveSurfacePng(SDL_Surface* surface, const std::string& path, std::string& 
   error = "PNG files are not written in the browser; use the browser's own screenshot";
   return false;
 #else
-  if (IMG_SavePNG(surface, path.c_str()) != 0) {
-    error = std::string("cannot write ") + path + ": " + IMG_GetError();
+  SDL_RWops* out = SDL_RWFromFile(path.c_str(), "wb");
+  if (!out) {
+    error = std::string("cannot write ") + path + ": " + SDL_GetError();
     return false;
   }
-  return true;
+  // Closing flushes what is buffered: on a full disk that is where the write fails, and the
+  // file must not pass as written.
+  bool saved = IMG_SavePNG_RW(surface, out, 0) == 0;
+  if (!saved) error = std::string("cannot write ") + path + ": " + IMG_GetError();
+  if (SDL_RWclose(out) != 0 && saved) {
+    saved = false;
+    error = std::string("cannot write all of ") + path + " (disk full?)";
+  }
+  return saved;
 #endif
 }
 

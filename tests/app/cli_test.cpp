@@ -80,4 +80,14 @@ TEST_F(CliTest, OutputsOntoTheStoreOrTheContentAreRefused) {
   EXPECT_GT(std::filesystem::file_size(content + "/scenes/main.json"), 0u);
 }
 
+// A trace that could not be written whole (a full disk) ends the run as a failure.
+TEST_F(CliTest, ATraceOnAFullDiskIsAFailure) {
+  auto r = RunProgram({"--headless", "--data-dir", dataDir().string(), "--trace", "/dev/full", "--max-seconds", "0.2"});
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_NE(r.err.find("could not write all of the trace"), std::string::npos) << r.err;
+  auto png = RunProgram({"render", "--level", "1", "--out", "/dev/full"});
+  EXPECT_EQ(png.exitCode, 1) << png.err;
+  EXPECT_NE(png.err.find("/dev/full"), std::string::npos) << png.err;
+}
+
 }  // namespace

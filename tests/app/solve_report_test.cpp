@@ -197,6 +197,7 @@ json goodBoard(int level) {
           {"stalls", json::array()},
           {"geometry", {{"overlap", false}, {"closest", "A / B"}, {"minCentrePx", 150}, {"minGapPx", 60}, {"machinery", 0.7}}},
           {"rulesWon", json::array()},
+          {"pieces", app::kPieceKinds},
           {"solution",
            {{"settled", {{"won", 2}, {"of", 2}}}, {"1.5s", {{"won", 2}, {"of", 2}}}, {"3s", {{"won", 2}, {"of", 2}}}}}};
 }
@@ -204,7 +205,7 @@ json goodBoard(int level) {
 TEST(SolveReport, TheRulesCheckNamesEachBrokenRule) {
   json good = json::array();
   for (int n = 1; n <= 70; ++n) good.push_back(goodBoard(n));
-  EXPECT_EQ(app::CheckLevelRules({{"boards", good}}), std::vector<std::string>{});
+  EXPECT_EQ(app::CheckLevelRules({{"boards", good}, {"allBoards", true}}), std::vector<std::string>{});
 
   struct Case {
     const char* what;
@@ -259,6 +260,20 @@ TEST(SolveReport, TheRulesCheckNamesEachBrokenRule) {
          for (int n = 21; n <= 30; ++n) board(r, n)["shortestWin"] = 4;
        },
        "boards 31-40: shortest win 3.00 on average, less than 4.00 on boards 21-30"},
+      {"a kind of piece on too few boards",
+       [&](json& r) {
+         json most = json::array();
+         for (auto& k : app::kPieceKinds)
+           if (k != "bricks") most.push_back(k);
+         for (int n = 1; n <= 65; ++n) board(r, n)["pieces"] = most;
+       },
+       "bricks: on 5 boards, under 6"},
+      {"pieces are counted only over every board",
+       [&](json& r) {
+         r["allBoards"] = false;
+         for (int n = 1; n <= 70; ++n) board(r, n)["pieces"] = json::array({"pin"});
+       },
+       nullptr},
       {"a rule of thumb that wins too often",
        [&](json& r) {
          for (int n = 1; n <= 15; ++n) board(r, n)["rulesWon"] = json::array({"lowest first"});
@@ -271,7 +286,7 @@ TEST(SolveReport, TheRulesCheckNamesEachBrokenRule) {
        nullptr},
   };
   for (auto& c : cases) {
-    json r = {{"boards", good}};
+    json r = {{"boards", good}, {"allBoards", true}};
     c.edit(r);
     auto v = app::CheckLevelRules(r);
     if (!c.expect) {

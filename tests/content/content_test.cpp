@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <fstream>
 
 #include "engine/content/content.hpp"
 #include "engine/core/binding.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/template_link.hpp"
 
 using namespace pf;
 namespace fs = std::filesystem;
@@ -45,6 +48,12 @@ PF_REGISTER_COMPONENT(TestLevel, [](auto& t) {
   t.field("ball", &TestLevel::ball);
   t.field("button", &TestLevel::button);
 });
+
+// Boards linked by a list of which a session plays few.
+struct TestBoards : Component {
+  std::vector<TemplateLink> boards;
+};
+PF_REGISTER_COMPONENT(TestBoards, [](auto& t) { t.field("boards", &TestBoards::boards); });
 
 struct TestMarker : Component {};
 PF_REGISTER_COMPONENT(TestMarker, [](auto&) {});
@@ -242,6 +251,94 @@ TEST_F(ContentTest, LintCollectsEveryFault) {
   for (const Fault& f : kFaults) want.insert({f.file, f.jsonPath});
   EXPECT_EQ(got, want);
   EXPECT_EQ(errors.size(), want.size());  // each fault once, though cycle_b is met twice
+}
+
+// A folder of a scene listing three boards, one of them broken.
+class LazyBoardsTest : public ContentTest {
+ protected:
+  void SetUp() override {
+    ContentTest::SetUp();
+    dir_ = fs::temp_directory_path() / ("pf_lazy_boards_" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "levels");
+    fs::create_directories(dir_ / "scenes");
+    write("levels/a.json", R"({"name": "A", "children": [{"name": "Pin"}]})");
+    write("levels/b.json", R"({"name": "B"})");
+    write("levels/bad.json", R"({"name": "Bad", "children": [{"name": "X", "colour": 1}]})");
+    write("scenes/main.json", R"({"objects": [{"name": "Game", "components": [{"type": "TestBoards",
+      "boards": [null, {"template": "levels/a.json"}, {"template": "levels/b.json"}, {"template": "levels/bad.json"}]}]}]})");
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  void write(const std::string& rel, const std::string& text) { std::ofstream(dir_ / rel) << text; }
+  fs::path dir_;
+};
+
+TEST_F(LazyBoardsTest, BoardsLoadWhenFirstUsedAndFaultsNameTheBoard) {
+  ContentLibrary lib(dir_);
+  Scene scene;
+  lib.LoadScene("scenes/main.json", scene);  // the broken board is not read yet
+  auto& boards = scene.Find("Game")->GetComponent<TestBoards>()->boards;
+  ASSERT_EQ(boards.size(), 4u);
+  EXPECT_FALSE(boards[0]);
+  EXPECT_TRUE(boards[3]);
+  // A board is the library's one template, however it is reached.
+  GameObject* a = boards[1].require();
+  EXPECT_EQ(a, lib.Template("levels/a.json").get());
+  EXPECT_TRUE(a->isTemplate());
+  EXPECT_NE(a->Find("Pin"), nullptr);
+  EXPECT_EQ(boards[2]->name(), "B");
+  EXPECT_THROW(boards[0].require(), MissingLinkError);
+  try {
+    boards[3].require();
+    ADD_FAILURE() << "expected ContentError";
+  } catch (const ContentError& e) {
+    EXPECT_EQ(e.file(), "levels/bad.json") << e.what();
+    EXPECT_EQ(e.jsonPath(), "/children/0/colour") << e.what();
+  }
+  EXPECT_THROW(boards[3].require(), ContentError);  // still broken, not half built
+}
+
+TEST_F(LazyBoardsTest, MissingOrMalformedLinksFailWithTheScene) {
+  struct Case {
+    const char* boards;
+    const char* jsonPath;
+    const char* says;
+  } cases[] = {
+      {R"([{"template": "levels/none.json"}])", "/objects/0/components/0/boards/0/template", "not found"},
+      {R"([{"template": "../levels/a.json"}])", "/objects/0/components/0/boards/0/template", "leaves the content folder"},
+      {R"(["Game"])", "/objects/0/components/0/boards/0", "expected {\"template\""},
+      {R"([{"template": "levels/a.json", "x": 1}])", "/objects/0/components/0/boards/0", "expected {\"template\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.boards);
+    write("scenes/main.json", std::string(R"({"objects": [{"name": "Game", "components": [{"type": "TestBoards", "boards": )") +
+                                  c.boards + "}]}]}");
+    ContentLibrary lib(dir_);
+    Scene scene;
+    try {
+      lib.LoadScene("scenes/main.json", scene);
+      ADD_FAILURE() << "expected ContentError";
+    } catch (const ContentError& e) {
+      EXPECT_EQ(e.file(), "scenes/main.json") << e.what();
+      EXPECT_EQ(e.jsonPath(), c.jsonPath) << e.what();
+      EXPECT_NE(e.message().find(c.says), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(scene.roots().empty());
+  }
+}
+
+TEST_F(LazyBoardsTest, LintBuildsEveryBoard) {
+  ContentLibrary lib(dir_);
+  auto errors = lib.Lint(nullptr);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].file(), "levels/bad.json");
+  EXPECT_EQ(errors[0].jsonPath(), "/children/0/colour");
+  // Linting leaves later loads lazy.
+  fs::remove(dir_ / "levels/bad.json");
+  write("levels/bad.json", R"({"name": "Bad"})");
+  Scene scene;
+  lib.LoadScene("scenes/main.json", scene);
+  EXPECT_EQ(scene.Find("Game")->GetComponent<TestBoards>()->boards[3]->name(), "Bad");
 }
 
 }  // namespace
