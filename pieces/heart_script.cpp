@@ -2,7 +2,9 @@
 
 #include "engine/physics/physics.hpp"
 #include "engine/render/sprite_renderer.hpp"
+#include "pieces/board_events.hpp"
 #include "pieces/kestrun.hpp"
+#include "pieces/level_manager.hpp"
 #include "pieces/tags.hpp"
 
 namespace pf {
@@ -23,6 +25,13 @@ void HeartScript::OnTriggerEnter2D(Collider2D* other) {
   scene()->Destroy(fx, 0.5f);
   heartFillAmount += 1;
   Kestrun::ballsCounter += 1;
+  // On a board of the main game the used-up ball can never reach the cup: the level is lost,
+  // and the player is told so rather than left in front of a cup that cannot fill.
+  for (GameObject* o = gameObject()->parent(); o; o = o->parent())
+    if (o->GetComponent<LevelManager>()) {
+      BoardEvents::Require().OnBallDied();
+      break;
+    }
 }
 
 void HeartScript::Update() {

@@ -108,7 +108,7 @@
   // ---- frames ----
   Module.pfFrameDone = function (workMs) {
     if (stats.firstFrameMs === null) {
-      stats.firstFrameMs = performance.now() - stats.started;
+      stats.firstFrameMs = performance.now();  // since the page was opened (navigation start)
       status.style.display = 'none';
     }
     stats.frames++;

@@ -49,7 +49,11 @@ INSTANTIATE_TEST_SUITE_P(Hazards, HazardDeath,
                                            Death{"blade", "hazards", {3.2f, 1.2f}, "DeathBurst", "ballsPop"},
                                            Death{"lava", "hazards", {1.0f, -8.5f}, "DeathLava", ""},
                                            Death{"poison", "poison", {-6.2f, 6.2f}, "DeathSmoke", "deathByAcid"},
-                                           Death{"drum", "poison", {-6.2f, -0.6f}, "DeathSmoke", "deathByAcid"}),
+                                           Death{"drum", "poison", {-6.2f, -0.6f}, "DeathSmoke", "deathByAcid"},
+                                           // Just inside the rim: the opening is wider than
+                                           // three balls and the acid reaches up to it.
+                                           Death{"drum_rim", "poison", {-5.0f, -1.4f}, "DeathSmoke",
+                                                 "deathByAcid"}),
                          [](const auto& info) { return std::string(info.param.hazard); });
 
 class Hazards : public PiecesGame {};

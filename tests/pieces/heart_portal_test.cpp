@@ -39,7 +39,9 @@ TEST_F(Hearts, TheHundredthBallOverAllHeartsFillsItAndTheBarKeepsRising) {
   Feed(2);
   EXPECT_GT(onBoard("Heart/FillBar")->transform.localPosition.y, 0.0f) << "nothing clamps the bar";
   EXPECT_EQ(KestrunLevelManager::ballsCounter, 3);
-  EXPECT_EQ(Failures(), 0);
+  // The heart stands on a board of the main game, whose cup can no longer fill: each used-up
+  // ball fails the level (the failure sequence starts once).
+  EXPECT_EQ(Failures(), 3);
   Seconds(0.6);
   EXPECT_FALSE(Root("Blood"));
 }

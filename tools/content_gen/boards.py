@@ -5,8 +5,10 @@ from common import *
 START_X = {"Left": -6.0, "Right": 6.0, "Middle": 0.0}
 
 
-def board(number, start, outlet_x, pieces, pins):
-    """A board whose start pipe opens at `start` and whose cup drains at `outlet_x`."""
+def board(number, start, outlet_x, pieces, pins, twin=False):
+    """A board whose start pipe opens at `start` and whose cup drains at `outlet_x`. A `twin`
+    board also lights a second start head at the start pipe's mouth and a second end head
+    where the balls drop into the cup."""
     sx = START_X[start]
     ox = outlet_x
     cup_top, cup_bottom = -7.0, -14.0
@@ -28,9 +30,13 @@ def board(number, start, outlet_x, pieces, pins):
         pipe("OutletPipe", [(ox, cup_bottom), (ox, -HALF_H)]),
         confetti("CompletionEffect", (ox, cup_top)),
     ] + pieces + pins
+    if twin:
+        children += [sprite("StartPipeHead2", (sx, 12.3), "pipe_head", order=7, size=(2.6, 0.9), color=HEAD_DEFAULT),
+                     sprite("EndPipeHead2", (ox, -6.6), "pipe_head", order=7, size=(2.6, 0.9), color=HEAD_DEFAULT)]
+    heads2 = {"startPipeHead2": "StartPipeHead2", "endPipeHead2": "EndPipeHead2"} if twin else {}
     return obj("Level%02d" % number, (0, 0), [{
         "type": "LevelManager",
-        "startMultiple": False, "endMultiple": False,
+        "startMultiple": twin, "endMultiple": twin, **heads2,
         "defaultColor": HEAD_DEFAULT, "blueColor": HEAD_BLUE, "redColor": HEAD_RED,
         "startPipeHead": "StartPipeHead", "endPipeHead": "EndPipeHead",
         "thisLevelPosition": start,

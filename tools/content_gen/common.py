@@ -103,12 +103,16 @@ def trigger(name, x, y, w, h, component):
     return obj(name, (x, y), [{"type": "BoxCollider2D", "size": [r(w), r(h)], "isTrigger": True}, component])
 
 
-def pin(name, x, y, length, direction, distance, speed=14.0):
+def pin(name, x, y, length, direction, distance, speed=14.0, head="trail"):
     """A pin: the tappable bar (tag "Pin") and its head at the end the pin slides towards."""
     horizontal = direction == "horizontal"
     size = [length, 0.5] if horizontal else [0.5, length]
     sign = -1 if distance < 0 else 1
-    # The head sits on the trailing end so that it stays in view as the pin slides out.
+    # The head sits on the trailing end so that it stays in view as the pin slides out; a pin
+    # whose trailing end meets another pin's carries it on the leading end instead, so that
+    # the two heads stay a finger apart.
+    if head == "lead":
+        sign = -sign
     if horizontal:
         head_at = (-sign * (length / 2 + 0.35), 0)
     else:

@@ -95,14 +95,18 @@ def blade():
 
 
 def acid_drum():
-    # An open barrel: solid sides and floor, the acid inside a trigger tagged "Drum".
-    return obj("AcidDrum", (0, 0), [sr("acid_drum", 7, (2.4, 3.2))], children=[
-        obj("Left", (-1.12, 0), [{"type": "BoxCollider2D", "size": [0.16, 3.1]}]),
-        obj("Right", (1.12, 0), [{"type": "BoxCollider2D", "size": [0.16, 3.1]}]),
-        obj("Floor", (0, -1.52), [{"type": "BoxCollider2D", "size": [2.4, 0.16]}]),
-        obj("Acid", (0, -0.35), [{"type": "BoxCollider2D", "size": [2.0, 2.2], "isTrigger": True},
-                                 {"type": "AcidDrumScript"}], tag="Drum"),
+    # An open vat, wider than three balls and lower than the pits it stands in: whatever falls
+    # or rolls over its rim meets the acid (a trigger tagged "Drum") at once.
+    return obj("AcidDrum", (0, 0), [sr("acid_drum", 7, (DRUM_W, DRUM_H))], children=[
+        obj("Left", (-DRUM_W / 2 + 0.08, 0), [{"type": "BoxCollider2D", "size": [0.16, DRUM_H]}]),
+        obj("Right", (DRUM_W / 2 - 0.08, 0), [{"type": "BoxCollider2D", "size": [0.16, DRUM_H]}]),
+        obj("Floor", (0, -DRUM_H / 2 + 0.08), [{"type": "BoxCollider2D", "size": [DRUM_W, 0.16]}]),
+        obj("Acid", (0, 0.0), [{"type": "BoxCollider2D", "size": [DRUM_W - 0.34, DRUM_H - 0.3], "isTrigger": True},
+                               {"type": "AcidDrumScript"}], tag="Drum"),
     ])
+
+
+DRUM_W, DRUM_H = 3.2, 1.8
 
 
 def liquid(name, tag, color, count=20):
@@ -218,6 +222,20 @@ def rotating_pipe():
     ])
 
 
+def rotating_chute():
+    # A straight tube that turns about its middle while its handle is held: whatever falls on
+    # it, inside or on top, leaves at its lower end, so a quarter turn sends the balls the
+    # other way.
+    return obj("RotatingChute", (0, 0), [], children=[
+        obj("Tube", (0, 0), shape={"kind": "pipe", "points": [pt(-2.4, 0.0), pt(2.4, 0.0)],
+                                   "width": PIPE_W, "wall": 0.2, "color": PIPE, "color2": PIPE_EDGE,
+                                   "outlineColor": PIPE_WALL, "sortingOrder": 3, "friction": 0.05}),
+        obj("Handle", (0, 0), [{"type": "CircleCollider2D", "radius": 0.7, "isTrigger": True},
+                               circle_shape(0.55, [1, 0.8, 0.25, 1], 8, [0.55, 0.35, 0.05, 1], 0.1)],
+            tag="RotationPipe"),
+    ])
+
+
 def templates():
     t = effects()
     t.update({
@@ -227,6 +245,7 @@ def templates():
         "bomb": bomb(), "ice_bar": ice_bar(),
         "heart": heart(), "portal": portal(), "portal_exit": portal_exit(),
         "rope_link": rope_link(), "rope": rope("Rope"), "rotating_pipe": rotating_pipe(),
+        "rotating_chute": rotating_chute(),
     })
     return t
 

@@ -219,14 +219,18 @@ def menu_panel():
 # ---- gameplay bar ----
 
 def progress_bar():
+    # A marker for every stage of five levels the count can reach (it reaches the number of
+    # levels before play starts again from level 1), and one more on the right.
+    from levels import SIDES
+    stages = len(SIDES) // 5 + 1
     left = [ui("Left%d" % k, rect((0, 0.5), (0, 0), (96, 96)), [image("ui_marker")],
-               [label("Number", str(k + 1), rect(stretch=True), size=46, outline=3)], active=False) for k in range(10)]
+               [label("Number", str(k + 1), rect(stretch=True), size=46, outline=3)], active=False) for k in range(stages)]
     right = [ui("Right%d" % k, rect((1, 0.5), (0, 0), (96, 96)), [image("ui_marker")],
-                [label("Number", str(k + 1), rect(stretch=True), size=46, outline=3)], active=False) for k in range(11)]
+                [label("Number", str(k + 1), rect(stretch=True), size=46, outline=3)], active=False) for k in range(stages + 1)]
     return ui("TopBar", rect((0.5, 1), (-10, -110), (420, 50)), [
         {"type": "GUI_TopBar", "levelProgressBar": BAR + "/Fill",
-         "leftImages": [BAR + "/Markers/Left%d" % k for k in range(10)],
-         "rightImages": [BAR + "/Markers/Right%d" % k for k in range(11)]},
+         "leftImages": [BAR + "/Markers/Left%d" % k for k in range(stages)],
+         "rightImages": [BAR + "/Markers/Right%d" % k for k in range(stages + 1)]},
     ], [
         ui("Back", rect(stretch=True), [image("ui_bar_bg")]),
         ui("Fill", rect(stretch=True), [image("ui_bar_fill", imageType="Filled", fillMethod="Horizontal", fillAmount=0)]),

@@ -1,0 +1,343 @@
+"""The hundred boards, in play order: where each opens, its layout family and its stages.
+
+Boards 1-10 teach one piece each. From 11 on, layouts stack a holding stage over one or two
+stages the falling balls pass, with shelves of poison or lava as decoys that lose whenever
+they are pulled early; the hazards, sides, heights and decoys change from board to board so
+that no rule of thumb carries a fifth of them. A family (a stack of stage kinds with its
+number of shelves) serves at most five boards.
+"""
+from . import kit
+from .kit import Board, spill, door, corner, bridge, ice, chute, portal, shelf
+
+HAZ = ["spikes", "lava", "poison", "drum", "blade", "bomb", "heart"]
+
+
+def shelf_x(b):
+    """x of the free side for shelves: away from the column and its pits."""
+    if b.sx < 0:
+        return 6.5
+    if b.sx > 0:
+        return -6.5
+    return -6.8
+
+
+def shelves(b, n, liquids=("poison", "lava"), ys=None):
+    """`n` shelves on the free side: the first low over the funnel, where "lowest first"
+    reaches it early, the second high beside the top chamber."""
+    x = shelf_x(b)
+    for i in range(n):
+        if i == 0:
+            y = max(kit.funnel_y(b, x - 1.7), kit.funnel_y(b, x + 1.7)) + 1.3
+            y = max(y, -2.2)
+            if abs(x - b.ox) < 3.2:
+                y = max(y, -0.8)
+        else:
+            y = 8.0 if i == 1 else 3.6
+        shelf(b, "Shelf%d" % (i + 1), x, y, liquids[i % len(liquids)])
+
+
+def exit_over_cup(b):
+    return (b.ox, -3.2)
+
+
+# ---- the teaching boards ----
+
+def t_pin(b):
+    spill(b, "Top", 9.4, "spikes", pin_name="Pin1", side_name="Pin2")
+
+
+def t_poison(b):
+    spill(b, "Top", 9.6, "poison")
+    bridge(b, "Bridge", 5.0, "lava")
+
+
+def t_blade(b):
+    spill(b, "Top", 9.6, "blade")
+    bridge(b, "Bridge", 5.0, "spikes")
+
+
+def t_rope(b):
+    door(b, "Top", 8.4, "spikes")
+
+
+def t_drum(b):
+    # Balls that spill beside the chamber fall into acid.
+    spill(b, "Top", 9.6, "drum")
+    bridge(b, "Bridge", 5.0, "poison")
+
+
+def t_chute(b):
+    spill(b, "Top", 9.6, None, decoy=False)
+    chute(b, "Turn", 3.0, "lava")
+
+
+def t_ice(b):
+    spill(b, "Top", 9.6, None, decoy=False)
+    ice(b, "Ice", 1.0)
+
+
+def t_portal(b):
+    spill(b, "Top", 9.8, None, decoy=False)
+    portal(b, "Portal", 3.4, exit_over_cup(b), poison_from=True)
+
+
+def t_heart(b):
+    spill(b, "Top", 9.4, "heart")
+
+
+def t_bricks_twin(b):
+    spill(b, "Top", 9.4, "drum", bricks=True)
+    bridge(b, "Bridge", 5.0, "spikes")
+    b.twin = True
+
+
+# ---- families: stacks of stages ----
+
+def f_sb(h1, h2, n_shelves=0, bricks=False):
+    def make(b):
+        spill(b, "Top", 9.6, h1, bricks=bricks)
+        bridge(b, "Bridge", 5.0, h2)
+        shelves(b, n_shelves)
+    return make
+
+
+def f_sbb(h1, h2, h3, n_shelves=0, bricks=False):
+    def make(b):
+        spill(b, "Top", 9.6, h1, bricks=bricks)
+        bridge(b, "Upper", 5.4, h2)
+        bridge(b, "Lower", 1.2, h3)
+        shelves(b, n_shelves, ys=(8.0, 3.0))
+    return make
+
+
+def f_ssb(h1, h2, h3, n_shelves=0):
+    def make(b):
+        spill(b, "Top", 9.8, h1)
+        spill(b, "Mid", 4.6, h2, top=9.3)
+        bridge(b, "Bridge", 0.6, h3)
+        shelves(b, n_shelves, ys=(8.0, 3.0))
+    return make
+
+
+def f_sbi(h1, h2, n_shelves=0):
+    def make(b):
+        spill(b, "Top", 9.8, h1)
+        bridge(b, "Bridge", 6.2, h2)
+        ice(b, "Ice", -0.2)
+        shelves(b, n_shelves, ys=(8.0, 2.5))
+    return make
+
+
+def f_si(h1, n_shelves=0, decoy=True):
+    def make(b):
+        spill(b, "Top", 9.6, h1, decoy=decoy)
+        ice(b, "Ice", 0.4)
+        shelves(b, n_shelves, ys=(7.5, 2.0))
+    return make
+
+
+def f_sc(h1, h2, n_shelves=0, turn_first=True):
+    def make(b):
+        spill(b, "Top", 9.6, h1)
+        chute(b, "Turn", 3.2, h2, turn_first=turn_first)
+        shelves(b, n_shelves, ys=(8.0, 2.0))
+    return make
+
+
+def f_sbc(h1, h2, h3, n_shelves=0, turn_first=True):
+    def make(b):
+        spill(b, "Top", 9.8, h1)
+        bridge(b, "Bridge", 6.4, h2)
+        chute(b, "Turn", 0.6, h3, turn_first=turn_first)
+        shelves(b, n_shelves, ys=(8.0, 2.5))
+    return make
+
+
+def f_db(h1, h2, n_shelves=0):
+    def make(b):
+        door(b, "Top", 8.6, h1, decoy=False)
+        # Below the door's swing.
+        bridge(b, "Bridge", 2.8, h2)
+        shelves(b, n_shelves, ys=(7.5, 2.0))
+    return make
+
+
+def f_dbb(h1, h2, h3, n_shelves=0):
+    def make(b):
+        door(b, "Top", 8.8, h1)
+        bridge(b, "Upper", 3.0, h2)
+        bridge(b, "Lower", -1.0, h3)
+        shelves(b, n_shelves, ys=(7.5, 2.5))
+    return make
+
+
+def f_dc(h1, h2, n_shelves=0, turn_first=True):
+    def make(b):
+        door(b, "Top", 8.8, h1)
+        chute(b, "Turn", 2.4, h2, turn_first=turn_first)
+        shelves(b, n_shelves, ys=(7.5, 2.0))
+    return make
+
+
+def f_di(h1, n_shelves=0):
+    def make(b):
+        door(b, "Top", 8.8, h1)
+        ice(b, "Ice", 0.4)
+        shelves(b, n_shelves, ys=(7.5, 2.0))
+    return make
+
+
+def f_cb(h1, h2, n_shelves=0):
+    def make(b):
+        corner(b, "Top", 8.6, h1)
+        bridge(b, "Bridge", 3.8, h2)
+        shelves(b, n_shelves, ys=(8.0, 2.0))
+    return make
+
+
+def f_cbb(h1, h2, h3, n_shelves=0):
+    def make(b):
+        corner(b, "Top", 8.8, h1)
+        bridge(b, "Upper", 4.6, h2)
+        bridge(b, "Lower", 0.6, h3)
+        shelves(b, n_shelves, ys=(8.0, 2.5))
+    return make
+
+
+def f_sp(h1, n_shelves=0):
+    def make(b):
+        # The poison bin stands where a side pit would be: the chamber is closed.
+        spill(b, "Top", 9.8, h1, decoy=False)
+        portal(b, "Portal", 3.4, exit_over_cup(b), poison_from=True)
+        shelves(b, n_shelves, ys=(8.0, 1.5))
+    return make
+
+
+def f_sbp(h1, h2, n_shelves=0):
+    def make(b):
+        spill(b, "Top", 10.0, h1)
+        bridge(b, "Bridge", 6.8, h2)
+        portal(b, "Portal", 0.6, exit_over_cup(b), poison_from=True)
+        shelves(b, n_shelves, ys=(8.0, 1.5))
+    return make
+
+
+def f_dp(h1, n_shelves=0):
+    def make(b):
+        door(b, "Top", 9.0, h1)
+        portal(b, "Portal", 3.0, exit_over_cup(b), poison_from=True)
+        shelves(b, n_shelves, ys=(8.0, 1.5))
+    return make
+
+
+def f_sbs(h1, h2, h3, n_shelves=0):
+    def make(b):
+        spill(b, "Top", 10.0, h1)
+        bridge(b, "Bridge", 6.4, h2)
+        spill(b, "Low", 1.0, h3, top=4.4)
+        shelves(b, n_shelves)
+    return make
+
+
+def f_ci(h1, n_shelves=0):
+    def make(b):
+        corner(b, "Top", 8.8, h1)
+        ice(b, "Ice", 0.4)
+        shelves(b, n_shelves, ys=(8.0, 2.0))
+    return make
+
+
+def f_ssc(h1, h2, h3, n_shelves=0):
+    def make(b):
+        spill(b, "Top", 10.0, h1)
+        spill(b, "Mid", 5.4, h2, top=9.5)
+        chute(b, "Turn", 0.2, h3)
+        shelves(b, n_shelves, ys=(8.0, 3.0))
+    return make
+
+
+L, R, M = "Left", "Right", "Middle"
+
+# (side, family, design). Rope doors hinge on the left wall: they open on the left.
+BOARDS = [
+    (L, "pin", t_pin),                                    # 1 a pin, and one that spills
+    (R, "poison", t_poison),                              # 2 poison, lava, a bridge
+    (M, "blade", t_blade),                                # 3 spikes and a blade
+    (L, "rope", t_rope),                                  # 4 a rope to cut
+    (M, "drum", t_drum),                                  # 5 an acid drum
+    (R, "chute", t_chute),                                # 6 a turning chute
+    (L, "ice", t_ice),                                    # 7 a bomb and ice
+    (M, "portal", t_portal),                              # 8 a portal that poison collapses
+    (R, "heart", t_heart),                                # 9 a heart
+    (M, "bricks", t_bricks_twin),                         # 10 bricks; two start and end heads
+]
+
+
+def _later():
+    """Boards 11-100: a holding stage over one or two stages the balls pass, and shelves.
+    Three-step stacks carry the curve; a two-step one comes every sixth board as a breather."""
+    deep = [("SBB", f_sbb, 3), ("SSB", f_ssb, 3), ("SBC", f_sbc, 3), ("SBI", f_sbi, 2), ("SSC", f_ssc, 3),
+            ("SBS", f_sbs, 3)]
+    easy = [("SB", f_sb, 2), ("SC", f_sc, 2), ("SI", f_si, 1), ("SP", f_sp, 1)]
+    # Turning chutes and the ice stack sit on boards that open right or in the middle.
+    right_only = ("SBC", "SSC", "SBI", "SC", "SI")
+    middle_only = ("SBI", "SI", "SSC")
+    sides = [R, M, L, M, R, L, R, M, L]
+    hz = ["lava", "spikes", "poison", "drum", "blade", "heart", "bomb", "spikes", "poison", "lava", "drum"]
+    out, used = [], {}
+    di = ei = k = 0
+    while len(out) < 90:
+        n = len(out) + 11
+        breather = n % 6 == 0 or n < 21 and n % 2 == 1
+        side = sides[k % len(sides)]
+        want = 0 if n < 21 and breather else (1 if n < 41 else 2)
+        if n >= 61 and breather:
+            want = 2
+        # The first family in turn that still has room, with the wanted number of shelves
+        # or the nearest one that keeps the board's figures.
+        pool, start = (easy, ei) if breather else (deep, di)
+        pick = None
+        for side in (side, M, R, L):
+            for j in range(len(pool)):
+                name, f, nh = pool[(start + j) % len(pool)]
+                if side == L and name in right_only or side == R and name in middle_only:
+                    continue
+                for n_sh in [want] + [v for v in (2, 1, 3, 0) if v != want and (v >= 1 or n < 41)]:
+                    if used.get("%s%d" % (name, n_sh), 0) < 5:
+                        pick = (j, name, f, nh, n_sh)
+                        break
+                if pick:
+                    break
+            if pick:
+                break
+        j, name, f, nh, n_sh = pick
+        if breather:
+            ei += j + 1
+        else:
+            di += j + 1
+        if name.startswith("D"):
+            side = L
+        fam = "%s%d" % (name, n_sh)
+        used[fam] = used.get(fam, 0) + 1
+        hs = [hz[(k + 3 * i) % len(hz)] for i in range(nh)]
+        # A bomb in a pit below the top would be set off by balls passing it on a good run.
+        hs = [h if (h != "bomb" or i == 0) else "spikes" for i, h in enumerate(hs)]
+        k += 1
+        out.append((side, fam, f(*hs, n_sh)))
+    return out
+
+
+def f_d(h1, n_shelves):
+    def make(b):
+        door(b, "Top", 8.8, h1)
+        shelves(b, n_shelves, ys=(7.5, 1.5))
+    return make
+
+
+BOARDS += _later()
+
+
+
+# Boards whose balls, arriving from the board above, jammed in the cup in the chained run:
+# the same family with other hazards.
+BOARDS[89] = (BOARDS[89][0], BOARDS[89][1], f_sc("spikes", "lava", 2))
