@@ -14,4 +14,5 @@ inline constexpr const char* UnlockLevel10Ball = "UnlockLevel10Ball";
 inline constexpr const char* UnlockLevel20Ball = "UnlockLevel20Ball";
 inline constexpr const char* UnlockLevel30Ball = "UnlockLevel30Ball";
 inline constexpr const char* LastLevelCompleted = "LastLevelCompleted";
+inline constexpr const char* TutorialDone = "TutorialDone";  // the first-play hand has been followed
 }  // namespace pf::keys

@@ -782,6 +782,16 @@ ui["ui_selected"] = sprite(2, 2, [
          fill=flat("#ffffff")), 1.72, 0.28, 0.3, 0.3, 2, 2),
 ])
 
+# The first-play hand: a finger pointing down at a pin, skin with a dark outline so it reads on any board.
+_skin = dict(fill=lin("#ffe2c4", "#f4b98c", 90), outline=outline("#5a3422", 0.035))
+ui["hand_pointer"] = sprite(1, 1, [
+    at(L("capsule", fill=flat(alpha("#1d2340", 0.3))), 0.54, 0.7, 0.2, 0.56, 1, 1),
+    at(L("roundbox", radius=0.12, **_skin), 0.5, 0.3, 0.56, 0.44, 1, 1),
+    at(L("capsule", **_skin), 0.5, 0.66, 0.18, 0.6, 1, 1),
+    at(L("capsule", **_skin), 0.29, 0.36, 0.16, 0.34, 1, 1),
+    at(L("capsule", fill=flat(alpha("#ffffff", 0.6))), 0.5, 0.86, 0.1, 0.1, 1, 1),
+])
+
 os.makedirs(OUT, exist_ok=True)
 for name, data in [("balls", balls), ("pins", pins), ("board", board), ("hazards", hz), ("ui", ui)]:
     with open(os.path.join(OUT, name + ".json"), "w") as f:

@@ -124,6 +124,9 @@ def main_scene(level_files, ball_files):
         obj("AdsManager", None, [{"type": "TovrinAdsManager"}], survive=True),
         m,
         obj("Balls", (0, 0)),
+        # Drawn over the board; FirstPlayHand on the canvas's hints moves it onto level 1's first pin.
+        obj("FirstPlayHand", (0, 0), [{"type": "SpriteRenderer", "sprite": "hand_pointer", "sortingOrder": 60,
+                                       "size": [2.4, 2.4]}], active=False),
         screens.toast(),
         screens.canvas(menu_rope(m)),
     ] + services()}

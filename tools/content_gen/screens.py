@@ -265,7 +265,8 @@ def hints():
                    children=[icon("Icon", "icon_restart", rect((0, 0.5), (105, 4), (110, 110)))]),
         ], components=[pop_in(0.3)], scale=0),
     ], active=False)
-    return ui("Hints", rect(stretch=True), [{"type": "StuckHint", "hintPanel": HINTS + "/NoMoves"}], [no_moves])
+    return ui("Hints", rect(stretch=True), [{"type": "StuckHint", "hintPanel": HINTS + "/NoMoves"},
+                                                   {"type": "FirstPlayHand", "hand": "FirstPlayHand"}], [no_moves])
 
 
 # ---- small panels ----
