@@ -371,32 +371,28 @@ std::vector<std::string> ChainScript(const std::string& contentDir, int levels) 
   return out;
 }
 
-// ---- the command ----
-
-namespace {
-
-// Runs `work(level)` for every level in up to `jobs` processes at once; each result comes
-// back as JSON through a file. Progress lines go straight to stdout.
-std::vector<json> runJobs(const std::vector<int>& levels, int jobs, const std::function<json(int)>& work) {
-  std::vector<json> results(levels.size());
+std::vector<json> RunInProcesses(size_t count, int jobs, const std::function<json(size_t)>& work,
+                                 const std::function<std::string(size_t)>& name,
+                                 const std::function<json(size_t, int)>& missing) {
+  std::vector<json> results(count);
   std::map<pid_t, size_t> running;
   size_t next = 0, finished = 0;
   auto resultFile = [&](size_t i) {
-    return (fs::path(SolveScratchDir()) / ("result-" + std::to_string(levels[i]) + ".json")).string();
+    return (fs::path(SolveScratchDir()) / ("result-" + std::to_string(i) + ".json")).string();
   };
   std::fflush(stdout);
-  while (finished < levels.size()) {
-    while (next < levels.size() && static_cast<int>(running.size()) < jobs) {
+  while (finished < count) {
+    while (next < count && static_cast<int>(running.size()) < jobs) {
       size_t i = next++;
       pid_t pid = fork();
       if (pid < 0) throw std::runtime_error("cannot start a solver process");
       if (pid == 0) {
         int code = 0;
         try {
-          json r = work(levels[i]);
+          json r = work(i);
           std::ofstream(resultFile(i)) << r.dump();
         } catch (const std::exception& e) {
-          std::fprintf(stderr, "%s: %s\n", levelName(levels[i]).c_str(), e.what());
+          std::fprintf(stderr, "%s: %s\n", name(i).c_str(), e.what());
           code = 1;
         }
         std::fflush(stdout);
@@ -413,14 +409,30 @@ std::vector<json> runJobs(const std::vector<int>& levels, int jobs, const std::f
     size_t i = it->second;
     running.erase(it);
     ++finished;
-    std::ifstream in(resultFile(i));
-    json r = json::parse(in, nullptr, false);
-    if (r.is_discarded() || !r.is_object())
-      r = {{"crashed", "the solver process for " + levelName(levels[i]) + " ended without a result (status " +
-                           std::to_string(status) + ")"}};
-    results[i] = r;
+    json r;
+    {
+      std::ifstream in(resultFile(i));
+      r = json::parse(in, nullptr, false);
+    }
+    std::error_code ignored;
+    fs::remove(resultFile(i), ignored);  // a later run's lost result must not read this one
+    results[i] = (r.is_discarded() || !r.is_object()) ? missing(i, status) : r;
   }
   return results;
+}
+
+// ---- the command ----
+
+namespace {
+
+// The levels' jobs on the shared process pool; a lost result says which board it was.
+std::vector<json> runJobs(const std::vector<int>& levels, int jobs, const std::function<json(int)>& work) {
+  return RunInProcesses(
+      levels.size(), jobs, [&](size_t i) { return work(levels[i]); }, [&](size_t i) { return levelName(levels[i]); },
+      [&](size_t i, int status) {
+        return json{{"crashed", "the solver process for " + levelName(levels[i]) + " ended without a result (status " +
+                                    std::to_string(status) + ")"}};
+      });
 }
 
 std::string fit(const std::string& s, size_t w) { return s.size() <= w ? s : s.substr(0, w - 3) + "..."; }

@@ -51,6 +51,12 @@ std::vector<SolveAction> BoardActionsIn(const Scene& scene);
 // A folder for the solver's sessions and results, removed at exit by the process that made it
 // (make it before any fork).
 const std::string& SolveScratchDir();
+// Runs `work(i)` for i in [0, count) in up to `jobs` forked processes at once; each result comes
+// back as JSON through a file of the scratch folder. A process that ends without one (a crash,
+// an exception, named by `name(i)` on stderr) gives `missing(i, status)` instead.
+std::vector<nlohmann::json> RunInProcesses(size_t count, int jobs, const std::function<nlohmann::json(size_t)>& work,
+                                           const std::function<std::string(size_t)>& name,
+                                           const std::function<nlohmann::json(size_t, int)>& missing);
 
 struct BoardReport {
   int level = 0;

@@ -664,53 +664,17 @@ std::string ReportTable(const json& report) {
 
 namespace {
 
-// Runs every (board, seed) in up to `jobs` processes at once; each result comes back as JSON
-// through a file.
+// Every (board, seed) on the shared process pool.
 std::vector<json> runItems(const std::vector<std::pair<int, int>>& items, int jobs,
                            const std::function<json(int, int)>& work) {
-  std::vector<json> results(items.size());
-  std::map<pid_t, size_t> running;
-  size_t next = 0, finished = 0;
-  auto resultFile = [&](size_t i) {
-    return (fs::path(SolveScratchDir()) / ("report-" + std::to_string(i) + ".json")).string();
-  };
-  std::fflush(stdout);
-  while (finished < items.size()) {
-    while (next < items.size() && static_cast<int>(running.size()) < jobs) {
-      size_t i = next++;
-      pid_t pid = fork();
-      if (pid < 0) throw std::runtime_error("cannot start a solver process");
-      if (pid == 0) {
-        int code = 0;
-        try {
-          json r = work(items[i].first, items[i].second);
-          std::ofstream(resultFile(i)) << r.dump();
-        } catch (const std::exception& e) {
-          std::fprintf(stderr, "%s: %s\n", levelName(items[i].first).c_str(), e.what());
-          code = 1;
-        }
-        std::fflush(stdout);
-        std::fflush(stderr);
-        _exit(code);
-      }
-      running[pid] = i;
-    }
-    int status = 0;
-    pid_t pid = waitpid(-1, &status, 0);
-    if (pid < 0) break;
-    auto it = running.find(pid);
-    if (it == running.end()) continue;
-    size_t i = it->second;
-    running.erase(it);
-    ++finished;
-    std::ifstream in(resultFile(i));
-    json r = json::parse(in, nullptr, false);
-    if (r.is_discarded() || !r.is_object())
-      r = {{"level", items[i].first}, {"seed", items[i].second},
-           {"error", "the solver process ended without a result (status " + std::to_string(status) + ")"}};
-    results[i] = r;
-  }
-  return results;
+  return RunInProcesses(
+      items.size(), jobs, [&](size_t i) { return work(items[i].first, items[i].second); },
+      [&](size_t i) { return levelName(items[i].first); },
+      [&](size_t i, int status) {
+        return json{{"level", items[i].first},
+                    {"seed", items[i].second},
+                    {"error", "the solver process ended without a result (status " + std::to_string(status) + ")"}};
+      });
 }
 
 }  // namespace
