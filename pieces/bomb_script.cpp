@@ -3,6 +3,7 @@
 #include "engine/core/instance.hpp"
 #include "engine/physics/physics.hpp"
 #include "pieces/board_events.hpp"
+#include "pieces/hazard_record.hpp"
 #include "pieces/tags.hpp"
 
 namespace pf {
@@ -37,6 +38,7 @@ Sequence BombScript::Explode() {
   // A copy: balls switched off here may leave the area's list while we walk it.
   std::vector<Link<GameObject>> slots = area.balls;
   if (!slots.empty() && slots[0]) {
+    RecordHazard("blast", *gameObject());
     for (const Link<GameObject>& slot : slots) {
       BoardEvents::Require().OnBallDied();
       if (!slot) continue;
