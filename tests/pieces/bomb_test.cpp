@@ -1,4 +1,5 @@
 // Bombs and ice bars in the real physics: the 2 s blast, the 1.8 s break, pauses, a full area.
+#include "pieces/bomb_balls.hpp"
 #include "pieces/bomb_script.hpp"
 #include "pieces/bomb_fuse.hpp"
 #include "engine/render/shape_renderer.hpp"
