@@ -28,7 +28,7 @@ void BombScript::OnCollisionEnter2D(const Collision2D& collision) {
 }
 
 Sequence BombScript::Explode() {
-  co_await Wait(2);
+  co_await Wait(kFuseSeconds);
   bombSprite->SetActive(false);
   BombBalls& area = *thisBombBalls;
   // A copy: balls switched off here may leave the area's list while we walk it.

@@ -10,6 +10,7 @@ class BoxCollider2D;
 // in its blast area (failing the level) and shatters the ice bar recorded there.
 class BombScript : public Component {
  public:
+  static constexpr float kFuseSeconds = 2;  // from the first contact to the blast
   Link<GameObject> bombExplosion;
   Link<GameObject> bombSprite;
   Link<BombBalls> thisBombBalls;
