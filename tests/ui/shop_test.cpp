@@ -2,9 +2,6 @@
 // real program.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -12,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/platform/process.hpp"
 #include "engine/platform/toast.hpp"
 #include "engine/prefs/sqlite_store.hpp"
 #include "engine/tween/tween.hpp"
@@ -20,8 +18,6 @@
 #include "services/toast_message.hpp"
 #include "tests/ui/screens_fixture.hpp"
 #include "ui/gui_shop.hpp"
-
-extern char** environ;
 
 namespace pf::test {
 namespace {
@@ -346,11 +342,8 @@ TEST_F(Shop, PurchaseSurvivesAKillDuringItsSweep) {
   std::string bin = ProgramPath();
   std::vector<std::string> args = {bin, "--headless", "--data-dir", data.string(), "--script", script.string(),
                                    "--trace", trace.string()};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid;
-  ASSERT_EQ(posix_spawn(&pid, bin.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+  ChildProcess child(args);
+  ASSERT_TRUE(child.started()) << child.error();
   bool bought = false;
   for (int i = 0; i < 600 && !bought; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -359,11 +352,9 @@ TEST_F(Shop, PurchaseSurvivesAKillDuringItsSweep) {
     while (std::getline(in, line))
       if (line.find("\"key\":\"UnlockPinsCounter\"") != std::string::npos) bought = true;
   }
-  kill(pid, SIGKILL);
-  int status = 0;
-  waitpid(pid, &status, 0);
+  child.Kill(SIGKILL);
   ASSERT_TRUE(bought) << "the purchase never happened";
-  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_TRUE(child.signaled());
 
   auto store = SqliteStore::Open(data.string());
   EXPECT_EQ(store->Get(keys::Coins), 500);
