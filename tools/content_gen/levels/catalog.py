@@ -234,7 +234,8 @@ def f_sbs(h1, h2, h3, n_shelves=0):
     def make(b):
         spill(b, "Top", 10.0, h1)
         bridge(b, "Bridge", 6.4, h2)
-        spill(b, "Low", 1.0, h3, top=4.4)
+        # Low enough that its side pin's head stays a finger below the bridge's.
+        spill(b, "Low", 0.4, h3, top=4.4)
         shelves(b, n_shelves)
     return make
 
@@ -250,7 +251,8 @@ def f_ci(h1, n_shelves=0):
 def f_ssc(h1, h2, h3, n_shelves=0):
     def make(b):
         spill(b, "Top", 10.0, h1)
-        spill(b, "Mid", 5.4, h2, top=9.5)
+        # Low enough that its side pin's head stays a finger below the top pin.
+        spill(b, "Mid", 5.0, h2, top=9.5)
         chute(b, "Turn", 0.2, h3)
         shelves(b, n_shelves, ys=(8.0, 3.0))
     return make

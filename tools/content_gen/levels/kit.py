@@ -296,8 +296,9 @@ def shelf(b, p, x, y, liquid="poison"):
                  ramp(p + "RoofR", (x + 2.0, y + 2.3), (x - 0.05, y + 3.4), t=0.3),
                  use(liquid, p + ("Poison" if liquid == "poison" else "Lava"), (x, y + 0.8),
                      set={"LiquidSpawner": {"area": [2.0, 0.8], "particleCount": 12}})]
-    # The pin slides away from the column.
-    b.pins.append(hpin(p + "Pin", x, y, 2.8, 3.6 if x > b.cx else -3.6))
+    # The pin slides away from the column, its head on the far end: a finger apart from the
+    # column's pins.
+    b.pins.append(hpin(p + "Pin", x, y, 2.8, 3.6 if x > b.cx else -3.6, head="lead"))
     b.never.append(p + "Pin")
 
 
