@@ -21,7 +21,7 @@ def shelf_x(b):
     return -6.8
 
 
-def shelves(b, n, liquids=("poison", "lava"), ys=None):
+def shelves(b, n, liquids=("poison", "lava"), ys=None, high=8.0):
     """`n` shelves on the free side: the first low over the funnel, where "lowest first"
     reaches it early, the second high beside the top chamber."""
     x = shelf_x(b)
@@ -32,7 +32,7 @@ def shelves(b, n, liquids=("poison", "lava"), ys=None):
             if abs(x - b.ox) < 3.2:
                 y = max(y, -0.8)
         else:
-            y = 8.0 if i == 1 else 3.6
+            y = high if i == 1 else 3.6
         shelf(b, "Shelf%d" % (i + 1), x, y, liquids[i % len(liquids)])
 
 
@@ -69,7 +69,7 @@ def t_drum(b):
 
 
 def t_chute(b):
-    spill(b, "Top", 9.6, None, decoy=False)
+    spill(b, "Top", 9.6, "spikes")
     chute(b, "Turn", 3.0, "lava", well=-0.6)
 
 
@@ -80,7 +80,7 @@ def t_ice(b):
 
 def t_portal(b):
     spill(b, "Top", 9.8, None, decoy=False)
-    portal(b, "Portal", 1.0, exit_over_cup(b), poison_from=True)
+    portal(b, "Portal", -0.5, exit_over_cup(b), poison_from=True)
 
 
 def t_heart(b):
@@ -211,7 +211,8 @@ def f_sp(h1, n_shelves=0):
         # The poison bin stands where a side pit would be: the chamber is closed.
         spill(b, "Top", 9.8, h1, decoy=False)
         portal(b, "Portal", 1.0, exit_over_cup(b), poison_from=True)
-        shelves(b, n_shelves, ys=(8.0, 1.5))
+        # The second shelf high beside the chamber: the machinery reaches the top.
+        shelves(b, n_shelves, ys=(8.0, 1.5), high=10.5)
     return make
 
 
@@ -307,8 +308,8 @@ def _later():
                 if side == L and name in right_only or side == R and name in middle_only:
                     continue
                 # A portal board's chamber has no side pin: a shelf is its third control.
-                w = max(want, 1) if name == "SP" else want
-                for n_sh in [w] + [v for v in (2, 1, 3, 0) if v != w and (v >= 1 or n < 41) and (v >= 1 or name != "SP")]:
+                w = max(want, 2) if name == "SP" else want
+                for n_sh in [w] + [v for v in (2, 1, 3, 0) if v != w and (v >= 1 or n < 41) and (v == 2 or name != "SP")]:
                     if used.get("%s%d" % (name, n_sh), 0) < 5:
                         pick = (j, name, f, nh, n_sh)
                         break

@@ -300,7 +300,9 @@ def portal(b, p, y, exit_at, poison_from=None):
         # The chute runs over the box's wall (its top at y + 5) into the box.
         b.pieces += [bx(p + "BinOut", binc + m * 1.3, by - 0.3, binc + m * 1.7, by + 2.6),
                      bx(p + "BinIn", binc - m * 1.3, by + 0.6, binc - m * 1.7, by + 2.6),
-                     ramp(p + "BinChute", (binc + m * 1.4, by - 0.6), (cx + m * 1.0, y + 4.8), t=0.3),
+                     # Close under the bin's pin, so that no ball wedges between the two.
+                     ramp(p + "BinSpout", (binc + m * 1.5, by - 0.5), (binc - m * 1.5, by - 0.8), t=0.3),
+                     ramp(p + "BinChute", (binc - m * 1.5, by - 0.8), (cx + m * 1.0, y + 4.8), t=0.3),
                      use("poison", p + "Poison", (binc, by + 0.8),
                          set={"LiquidSpawner": {"area": [2.0, 0.8], "particleCount": 14}})]
         b.pins.append(hpin(p + "PinPoison", binc, by, 2.8, m * 3.4, head="lead"))
