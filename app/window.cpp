@@ -25,7 +25,11 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/state_dump.hpp"
+#include "engine/audio/audio_source.hpp"
+#include "engine/audio/mixer.hpp"
 #include "engine/platform/ads_overlay.hpp"
 #include "engine/platform/ads_sdk.hpp"
 #include "engine/platform/web.hpp"
@@ -223,6 +227,23 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* pinflow_dump(const char* paths) {
     else if (!line.empty()) objects.push_back(std::exchange(line, {}));
   }
   out = DumpState(gLoop->session().engine().scene(), nullptr, {}, objects).dump();
+  return out.c_str();
+}
+
+// What is sounding, for the browser test of the sound switches: {"volume": the listener's
+// gain, "paused": the listener held, "playing": [{"object", "clip", "volume", "mute"}, ...]}.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* pinflow_audio() {
+  static std::string out;
+  nlohmann::json j{{"volume", AudioListener::volume.load()}, {"paused", AudioListener::pause.load()},
+                   {"playing", nlohmann::json::array()}};
+  if (gLoop)
+    for (Component* c : gLoop->session().engine().scene().liveComponents())
+      if (auto* a = dynamic_cast<AudioSource*>(c); a && a->isPlaying())
+        j["playing"].push_back({{"object", a->gameObject()->name()},
+                                {"clip", a->clip ? a->clip->name : ""},
+                                {"volume", a->volume},
+                                {"mute", a->mute}});
+  out = j.dump();
   return out.c_str();
 }
 

@@ -181,6 +181,21 @@
     };
   }
 
+  // ---- sound ----
+  // A browser lets sound start only in a user's gesture: touchend, pointerup, mousedown or
+  // keydown. SDL resumes its audio on the first touchstart, which is not one of them, so a
+  // phone's first tap would start nothing; the page resumes it on each gesture until it runs.
+  function audioContext() { return Module.SDL2 && Module.SDL2.audioContext; }
+  function resumeAudio() {
+    var ac = audioContext();
+    if (ac && ac.state !== 'running' && ac.state !== 'closed') ac.resume();
+  }
+  ['touchend', 'pointerup', 'mousedown', 'keydown'].forEach(function (e) {
+    document.addEventListener(e, resumeAudio, true);
+  });
+  Object.defineProperty(window.pinflow, 'audio', {
+    get: function () { var ac = audioContext(); return ac ? ac.state : 'none'; } });
+
   // ---- frames ----
   Module.pfFrameDone = function (workMs) {
     if (stats.firstFrameMs === null) {
