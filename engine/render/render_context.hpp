@@ -78,6 +78,8 @@ class Renderer : public Component {
   int sortingOrder = 0;
   virtual Bounds bounds() const = 0;
   virtual void Draw(RenderContext& ctx) const = 0;
+  // A shadow cast behind the renderers of the same sorting order; false when it casts none.
+  virtual bool DrawShadow(RenderContext&) const { return false; }
 };
 
 }  // namespace pf
