@@ -143,9 +143,6 @@ void BoardThemes::Skin(Skinned& s, bool night) {
     r.color = Times(th->pipeColor, shade);
     r.color2 = Times(th->pipeColor2, shade);
     r.outlineColor = Times(th->pipeEdge, shade);
-    r.shadowOffset = shadowOffset;
-    r.shadowBlur = shadowBlur;
-    r.shadowColor = shadowColor;
   }
 }
 

@@ -807,12 +807,12 @@ for t in THEMES:
         th["sky_%s_%s" % (t["name"].lower(), when)] = sprite(1, H, [
             L("rect", fill=lin(top, mix(top, bottom, 0.6), 90)),
             L("rect", size=[1, H / 2], offset=[0, 0.25], fill=lin(alpha(bottom, 0.0), bottom, 90))])
-FW, FH = W, 9.0
+FW, FH = W, 5.5
 SIL = lin("#ffffff", "#d4d8e4", 90)
 th["far_hills"] = sprite(FW, FH, [
-    at(L("circle", fill=lin("#e8ecf4", "#c8ccd8", 90)), 16, 7.5, 18, 9, FW, FH),
-    at(L("circle", fill=SIL), 4, 8.0, 22, 10, FW, FH),
-    at(L("circle", fill=lin("#f4f6fa", "#dde0ea", 90)), 14, 9.5, 20, 8, FW, FH)])
+    at(L("circle", fill=lin("#e8ecf4", "#c8ccd8", 90)), 16, FH * 0.8, 18, FH * 1.0, FW, FH),
+    at(L("circle", fill=SIL), 4, FH * 0.85, 22, FH * 1.1, FW, FH),
+    at(L("circle", fill=lin("#f4f6fa", "#dde0ea", 90)), 14, FH * 1.05, 20, FH * 0.9, FW, FH)])
 th["far_dunes"] = sprite(FW, FH, [
     L("polygon", points=pts(*([(0, 1), (0, 0.5)] + [(x / 20, 0.5 - 0.18 * math.sin(x / 20 * math.pi * 1.5)) for x in range(21)] + [(1, 1)])),
       fill=lin("#e8ecf4", "#c8ccd8", 90)),
@@ -825,40 +825,40 @@ th["far_peaks"] = sprite(FW, FH, [
     L("polygon", points=pts((0.73, 0.3), (0.78, 0.2), (0.83, 0.31), (0.79, 0.28)), fill=flat("#ffffff")),
     L("polygon", points=pts((0, 1), (0, 0.78), (0.2, 0.55), (0.36, 0.74), (0.56, 0.5), (0.74, 0.72), (0.9, 0.6),
                             (1, 0.68), (1, 1)), fill=SIL)])
-city = [L("rect", size=[FW, 2.0], offset=[0, 0.39], fill=SIL)]
+city = [L("rect", size=[FW, 1.2], offset=[0, 0.5 - 0.6 / FH], fill=SIL)]
 import random as _r
 _c = _r.Random(3)
 x = 0.0
 while x < FW:
     w = _c.uniform(1.2, 2.6)
-    h = _c.uniform(2.5, 7.5)
+    h = _c.uniform(1.6, 4.8)
     city.append(at(L("rect", fill=lin("#eef0f6", "#cdd2de", 90),
                      pattern=pat("dots", alpha("#8890a8", 0.5), scale=0.55, density=0.35)), x + w / 2, FH - h / 2, w, h,
                    FW, FH))
     x += w + _c.uniform(0.1, 0.5)
 th["far_city"] = sprite(FW, FH, city)
-th["far_pines"] = sprite(FW, FH, [L("rect", size=[FW, 2.5], offset=[0, 0.36], fill=SIL)] + [
+th["far_pines"] = sprite(FW, FH, [L("rect", size=[FW, 1.4], offset=[0, 0.5 - 0.7 / FH], fill=SIL)] + [
     at(L("polygon", points=pts((0.5, 0), (1, 1), (0, 1)), fill=lin("#f2f4f8", "#c8ccd8", 90)), 0.6 + i * 1.05,
-       FH - 1.6 - (1.8 + 1.4 * math.sin(i * 1.7)) / 2 - 1.0, 1.5, 1.8 + 1.4 * math.sin(i * 1.7) + 2.0, FW, FH)
+       FH - 1.0 - (2.2 + 0.9 * math.sin(i * 1.7)) / 2, 1.5, 2.2 + 0.9 * math.sin(i * 1.7), FW, FH)
     for i in range(21)])
 th["far_waves"] = sprite(FW, FH, [
     L("polygon", points=pts(*([(0, 1)] + [(x / 40, 0.55 + 0.04 * math.sin(x / 40 * math.pi * 8)) for x in range(41)] + [(1, 1)])),
       fill=lin("#e6eaf2", "#c0c6d4", 90)),
     L("polygon", points=pts(*([(0, 1)] + [(x / 40, 0.75 + 0.035 * math.sin(x / 40 * math.pi * 10 + 2)) for x in range(41)] + [(1, 1)])),
       fill=SIL, pattern=pat("stripes", alpha("#ffffff", 0.35), scale=0.5, density=0.2))])
-th["orb_sun"] = sprite(9, 9, [
+th["orb_sun"] = sprite(5.6, 5.6, [
     L("circle", fill=rad(alpha("#fff6c4", 0.9), alpha("#fff6c4", 0.0))),
-    at(L("circle", fill=rad("#fff9d6", "#ffd45c"), outline=outline(alpha("#ffffff", 0.6), 0.15)), 4.5, 4.5, 3.2, 3.2,
-       9, 9)])
-th["orb_moon"] = sprite(9, 9, [
+    at(L("circle", fill=rad("#fff9d6", "#ffd45c"), outline=outline(alpha("#ffffff", 0.6), 0.15)), 2.8, 2.8, 3.2, 3.2,
+       5.6, 5.6)])
+th["orb_moon"] = sprite(5.6, 5.6, [
     L("circle", fill=rad(alpha("#fff4c2", 0.35), alpha("#fff4c2", 0.0))),
     at(L("circle", fill=rad("#fffbe8", "#f3dc9a", [0.4, 0.38]),
-         pattern=pat("craters", alpha("#d9bf78", 0.7), scale=0.9, density=0.6, seed=2)), 4.5, 4.5, 3.4, 3.4, 9, 9)])
-th["orb_planet"] = sprite(9, 9, [
+         pattern=pat("craters", alpha("#d9bf78", 0.7), scale=0.9, density=0.6, seed=2)), 2.8, 2.8, 3.4, 3.4, 5.6, 5.6)])
+th["orb_planet"] = sprite(6.4, 6.4, [
     L("circle", fill=rad(alpha("#c8a8ff", 0.45), alpha("#c8a8ff", 0.0))),
     at(L("circle", fill=rad("#ffd8a8", "#c86a8a", [0.38, 0.34]),
-         pattern=pat("stripes", alpha("#8a3a6a", 0.3), scale=0.5, angle=-15, density=0.4)), 4.5, 4.5, 3.6, 3.6, 9, 9),
-    at(L("ring", thickness=0.12, rotation=-15, fill=flat(alpha("#fff0d8", 0.8))), 4.5, 4.5, 6.2, 6.2, 9, 9)])
+         pattern=pat("stripes", alpha("#8a3a6a", 0.3), scale=0.5, angle=-15, density=0.4)), 3.2, 3.2, 3.6, 3.6, 6.4, 6.4),
+    at(L("ring", thickness=0.12, rotation=-15, fill=flat(alpha("#fff0d8", 0.8))), 3.2, 3.2, 6.2, 6.2, 6.4, 6.4)])
 th["deco_cloud"] = sprite(3.2, 1.8, [
     at(L("capsule", fill=lin("#ffffff", "#e2eefa", 90), opacity=0.92), 1.6, 1.15, 3.0, 1.1, 3.2, 1.8),
     at(L("circle", fill=lin("#ffffff", "#e2eefa", 90), opacity=0.92), 1.0, 0.85, 1.3, 1.3, 3.2, 1.8),

@@ -9,7 +9,9 @@
 namespace pf {
 
 namespace {
-constexpr int kMaxTextureSide = 4096;
+// No texture is larger than a picture can be rasterised, or a sprite drawn stretched past that
+// would be rasterised again in every frame.
+constexpr int kMaxTextureSide = std::min(4096, kMaxRasterSide);
 }
 
 Bounds Bounds::FromPoints(const Vec2* p, int n, float z) {

@@ -48,7 +48,7 @@ def camera():
         sprite("DayBackdrop", (0, 0, 10), "backdrop_day", order=-100, size=(2 * HALF_W, 2 * HALF_H)),
         sprite("NightBackdrop", (0, 0, 10), "backdrop_night", order=-100, size=(2 * HALF_W, 2 * HALF_H)),
         # The theme's scenery over the sky; BoardThemes gives each its picture and tint.
-        sprite("Far", (0, -HALF_H + 4.5, 10), "far_hills", order=-99),
+        sprite("Far", (0, -HALF_H + 2.75, 10), "far_hills", order=-99),
         sprite("Orb", (5.5, 13.0, 10), "orb_sun", order=-99),
     ] + [obj("Scatter%d" % i, (x, y, 10), [{"type": "SpriteRenderer", "sprite": "deco_cloud", "sortingOrder": -98}],
              scale=[sc, sc]) for i, (x, y, sc) in enumerate(SCATTER)])
