@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/render/render_context.hpp"
 #include "engine/render/shape_renderer.hpp"
 #include "engine/render/sprite_renderer.hpp"
 #include "game/game_manager.hpp"
@@ -18,17 +19,8 @@ PF_REGISTER_COMPONENT(BoardTheme, [](auto& t) {
   t.field("pipeColor2", &BoardTheme::pipeColor2);
   t.field("pipeEdge", &BoardTheme::pipeEdge);
   t.field("nightShade", &BoardTheme::nightShade);
-  t.field("skyDay", &BoardTheme::skyDay);
-  t.field("skyNight", &BoardTheme::skyNight);
-  t.field("far", &BoardTheme::far);
-  t.field("farDay", &BoardTheme::farDay);
-  t.field("farNight", &BoardTheme::farNight);
-  t.field("orbDay", &BoardTheme::orbDay);
-  t.field("orbNight", &BoardTheme::orbNight);
-  t.field("scatterDay", &BoardTheme::scatterDay);
-  t.field("scatterNight", &BoardTheme::scatterNight);
-  t.field("scatterDayColor", &BoardTheme::scatterDayColor);
-  t.field("scatterNightColor", &BoardTheme::scatterNightColor);
+  t.field("backdropDay", &BoardTheme::backdropDay);
+  t.field("backdropNight", &BoardTheme::backdropNight);
   t.validate([](const BoardTheme& th, LoadContext& ctx) {
     if (th.material != "metal" && th.material != "wood" && th.material != "glass") {
       ctx.jsonPath += "/material";
@@ -50,10 +42,7 @@ PF_REGISTER_COMPONENT(BoardThemes, [](auto& t) {
   t.field("shadowColor", &BoardThemes::shadowColor);
   t.field("dayBackdrop", &BoardThemes::dayBackdrop);
   t.field("nightBackdrop", &BoardThemes::nightBackdrop);
-  t.field("far", &BoardThemes::far);
-  t.field("orb", &BoardThemes::orb);
   t.field("menu", &BoardThemes::menu);
-  t.field("scatter", &BoardThemes::scatter);
   t.validate([](const BoardThemes& u, LoadContext& ctx) {
     if (u.boardsPerTheme < 1) {
       ctx.jsonPath += "/boardsPerTheme";
@@ -146,21 +135,18 @@ void BoardThemes::Skin(Skinned& s, bool night) {
   }
 }
 
-void BoardThemes::ApplyBackdrop(int level, bool night) {
+void BoardThemes::ApplyBackdrop(int level) {
   const BoardTheme* th = ThemeFor(level);
   if (!th) return;
-  if (dayBackdrop && th->skyDay) dayBackdrop->sprite = th->skyDay;
-  if (nightBackdrop && th->skyNight) nightBackdrop->sprite = th->skyNight;
-  if (far) {
-    far->sprite = th->far;
-    far->color = night ? th->farNight : th->farDay;
+  if (dayBackdrop && th->backdropDay) dayBackdrop->sprite = th->backdropDay;
+  if (nightBackdrop && th->backdropNight) nightBackdrop->sprite = th->backdropNight;
+  // A backdrop is a big picture: the theme left behind lets go of its pixels (they are made
+  // again if it comes back), so that ten themes never hold ten of them.
+  if (backdropTheme_ && backdropTheme_ != th) {
+    for (const SpriteRef& old : {backdropTheme_->backdropDay, backdropTheme_->backdropNight})
+      if (old && old != th->backdropDay && old != th->backdropNight) TextureCache::Release(*old.sprite);
   }
-  if (orb) orb->sprite = night ? th->orbNight : th->orbDay;
-  for (auto& s : scatter) {
-    if (!s) continue;
-    s->sprite = night ? th->scatterNight : th->scatterDay;
-    s->color = night ? th->scatterNightColor : th->scatterDayColor;
-  }
+  backdropTheme_ = th;
 }
 
 void BoardThemes::LateUpdate() {
@@ -188,7 +174,7 @@ void BoardThemes::LateUpdate() {
   int level = lm ? lm->levelNumber : gm->currentLevelNumber;
   if (level != backdropLevel_ || nightChanged) {
     backdropLevel_ = level;
-    ApplyBackdrop(level, night != 0);
+    ApplyBackdrop(level);
     if (menu) {
       if (menu_.board.get() != menu.get()) Collect(menu_, *menu);
       menu_.level = level;

@@ -1,6 +1,7 @@
 #pragma once
 // A theme per ten boards: the walls' material and palette, the pipes' colours and the backdrop
-// (sky, far silhouette, sun or moon, scattered pieces), by day and by night. The boards are
+// (a whole picture: sky, far silhouette, sun or moon, clouds, stars or bubbles), by day and by
+// night. The boards are
 // authored in plain colours; BoardThemes re-skins each board in play from its level number, so
 // any board the generator makes takes the look of its ten.
 #include <string>
@@ -21,12 +22,7 @@ class BoardTheme : public Component {
   Color wallColor{0.6f, 0.65f, 0.75f, 1}, wallColor2{0.35f, 0.4f, 0.5f, 1}, wallEdge{0.15f, 0.18f, 0.25f, 1};
   Color pipeColor{0.62f, 0.72f, 0.85f, 1}, pipeColor2{0.3f, 0.42f, 0.58f, 1}, pipeEdge{0.18f, 0.23f, 0.34f, 1};
   Color nightShade{0.6f, 0.62f, 0.8f, 1};  // walls and pipes are multiplied by it at night
-  SpriteRef skyDay, skyNight;
-  SpriteRef far;  // white, tinted
-  Color farDay{1, 1, 1, 1}, farNight{1, 1, 1, 1};
-  SpriteRef orbDay, orbNight;
-  SpriteRef scatterDay, scatterNight;  // white, tinted
-  Color scatterDayColor{1, 1, 1, 1}, scatterNightColor{1, 1, 1, 1};
+  SpriteRef backdropDay, backdropNight;  // whole opaque pictures of the view
 };
 
 // The unit that applies the themes: watches the game manager's boards and the day/night
@@ -44,9 +40,7 @@ class BoardThemes : public Component {
   float shadowBlur = 0.18f;
   Color shadowColor{0.05f, 0.04f, 0.12f, 0.32f};
   Link<SpriteRenderer> dayBackdrop, nightBackdrop;
-  Link<SpriteRenderer> far, orb;
   Link<GameObject> menu;  // the menu's walls and pipes take the theme of the level about to be played
-  std::vector<Link<SpriteRenderer>> scatter;
 
   void LateUpdate() override;
 
@@ -55,8 +49,8 @@ class BoardThemes : public Component {
   const BoardTheme* ThemeFor(int level) const;
   // Re-skins `board` (a board of level `level`) as that level's theme by day or by night.
   void Apply(GameObject& board, int level, bool night);
-  // The backdrop of level `level`'s theme by day or night.
-  void ApplyBackdrop(int level, bool night);
+  // The day and night backdrops of level `level`'s theme.
+  void ApplyBackdrop(int level);
 
  private:
   struct Skinned {
@@ -69,6 +63,7 @@ class BoardThemes : public Component {
   Skinned boards_[2];
   Skinned menu_;
   int backdropLevel_ = -1;
+  const BoardTheme* backdropTheme_ = nullptr;
   int night_ = -1;
 };
 

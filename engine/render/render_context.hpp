@@ -31,13 +31,16 @@ struct Bounds {
 // density the view needs, and again (finer) when a later draw needs much more.
 class TextureCache {
  public:
-  explicit TextureCache(RenderBackend& backend) : backend_(backend) {}
+  explicit TextureCache(RenderBackend& backend);
   ~TextureCache();
   TextureCache(const TextureCache&) = delete;
   TextureCache& operator=(const TextureCache&) = delete;
   // 0 when the sprite has no pixels (nothing to draw).
   TextureId Get(const Sprite& sprite, float pixelsPerUnit);
   RenderBackend& backend() { return backend_; }
+  // Lets go of a recipe sprite's pixels and of its texture in every cache; the next draw
+  // rasterises it again. For big pictures shown for a while (a theme's backdrop).
+  static void Release(const Sprite& sprite);
 
  private:
   struct Entry {

@@ -193,7 +193,8 @@ std::vector<Vec2> RoundCorners(const std::vector<Vec2>& p, float radius) {
     float delta = a2 - a1;
     while (delta > kPi) delta -= 2 * kPi;
     while (delta < -kPi) delta += 2 * kPi;
-    int steps = std::max(2, static_cast<int>(std::ceil(std::fabs(delta) / (kPi / 10))));
+    // Few points: each adds a bevel, an outline and a shadow piece to draw.
+    int steps = std::max(1, static_cast<int>(std::ceil(std::fabs(delta) / (kPi / 5))));
     for (int k = 0; k <= steps; ++k) {
       float t = a1 + delta * static_cast<float>(k) / static_cast<float>(steps);
       out.push_back(c + Vec2{std::cos(t), std::sin(t)} * r);
@@ -367,13 +368,16 @@ void ShapeRenderer::Draw(RenderContext& ctx) const {
     for (Vec2 q : px) m.add(q, lerp(color, color2, bottom > top ? (q.y - top) / (bottom - top) : 0));
     for (int i : triangles()) m.idx.push_back(base + i);
     const float inside = signedArea(px) > 0 ? 1.0f : -1.0f;  // the left side is inside for positive area
-    for (size_t i = 0, n = px.size(); i < n; ++i) {
-      size_t j = (i + 1) % n;
-      Color ci = m.v[static_cast<size_t>(base) + i].color, cj = m.v[static_cast<size_t>(base) + j].color;
-      Vec2 out = leftNormal(normalized(px[j] - px[i])) * (-inside);
-      int a = m.add(px[i], ci), b = m.add(px[j], cj);
-      int c = m.add(px[j] + out, transparent(cj)), d = m.add(px[i] + out, transparent(ci));
-      m.quad(a, b, c, d);
+    if (!(outlineWidth > 0 && outlineColor.a > 0)) {
+      // A feather round the edge (an outline has its own).
+      for (size_t i = 0, n = px.size(); i < n; ++i) {
+        size_t j = (i + 1) % n;
+        Color ci = m.v[static_cast<size_t>(base) + i].color, cj = m.v[static_cast<size_t>(base) + j].color;
+        Vec2 out = leftNormal(normalized(px[j] - px[i])) * (-inside);
+        int a = m.add(px[i], ci), b = m.add(px[j], cj);
+        int c = m.add(px[j] + out, transparent(cj)), d = m.add(px[i] + out, transparent(ci));
+        m.quad(a, b, c, d);
+      }
     }
     Axis ax = AxisOf(px);
     const float thick = ax.hi - ax.lo;
@@ -406,7 +410,7 @@ void ShapeRenderer::Draw(RenderContext& ctx) const {
         float lit = out.x * kLight.x + out.y * kLight.y;
         Color c = lit > 0 ? highlightColor : shadeColor;
         c.a *= std::min(1.0f, std::fabs(lit) * 1.3f);
-        if (c.a <= 0.01f) continue;
+        if (std::fabs(lit) < 0.2f) continue;  // edges the light grazes: too faint to draw
         int a = m.add(px[i], c), b = m.add(px[j], c);
         int cc = m.add(inner[j], transparent(c)), d = m.add(inner[i], transparent(c));
         m.quad(a, b, cc, d);

@@ -4,6 +4,8 @@
 
 #include "engine/platform/platform.hpp"
 #include "engine/prefs/player_prefs.hpp"
+#include "engine/render/render_system.hpp"
+#include "engine/render/sdl_backend.hpp"
 #include "engine/render/shape_renderer.hpp"
 #include "engine/render/sprite_renderer.hpp"
 #include "game/board_themes.hpp"
@@ -61,8 +63,7 @@ TEST_F(BoardThemesTest, TheBoardInPlayAndTheBackdropTakeTheThemeOfItsTen) {
   EXPECT_TRUE(cup->material.empty());
   EXPECT_GT(cup->bevel, 0);
   EXPECT_NEAR(cup->color.r, unit().cupWall.r, 1e-4);
-  EXPECT_EQ(Sky(false), "sky_glacier_day");
-  EXPECT_EQ(Find("Main Camera/Far")->GetComponent<SpriteRenderer>()->sprite->name, th.far->name);
+  EXPECT_EQ(Sky(false), "backdrop_glacier_day");
   // The menu behind took the same theme.
   EXPECT_EQ(Find("Menu/FunnelLeft")->GetComponent<ShapeRenderer>()->material, "glass");
 }
@@ -77,6 +78,11 @@ TEST_F(BoardThemesTest, EachBoardKeepsItsOwnThemeAndNightShadesThemAll) {
   GameObject* board30 = gm()._currentLevel.get();
   ShapeRenderer* wall30 = board30->Find("FrameLeft")->GetComponent<ShapeRenderer>();
   EXPECT_EQ(wall30->material, unit().ThemeFor(30)->material);
+  // Drawn once, so that the backdrop has pixels and a texture.
+  auto backend = SdlRenderBackend::CreateOffscreen(54, 96);
+  TextureCache textures(*backend);
+  RenderSystem::RenderScene(scene(), *backend, textures);
+  ASSERT_FALSE(unit().ThemeFor(30)->backdropDay.sprite->rgba.empty());
   gm().currentLevelNumber = 31;
   gm().CreateLevel();
   Frames(2);
@@ -86,16 +92,17 @@ TEST_F(BoardThemesTest, EachBoardKeepsItsOwnThemeAndNightShadesThemAll) {
   EXPECT_EQ(Shape("FrameLeft")->material, t31.material);
   EXPECT_NEAR(Shape("FrameLeft")->color.g, t31.wallColor.g, 1e-4);
   EXPECT_NEAR(wall30->color.g, unit().ThemeFor(30)->wallColor.g, 1e-4) << "the board left behind keeps its theme";
-  EXPECT_EQ(Sky(false), "sky_desert_day");
+  EXPECT_EQ(Sky(false), "backdrop_desert_day");
+  const Sprite& left = *unit().ThemeFor(30)->backdropDay.sprite;
+  EXPECT_TRUE(left.rgba.empty()) << "the backdrop of the ten left behind let go of its pixels";
 
   Platform::SetFixedHour(22);
   ASSERT_TRUE(Call("GameManager", "CheckSystemTime"));
   Frames(1);
-  EXPECT_EQ(Sky(true), "sky_desert_night");
+  EXPECT_EQ(Sky(true), "backdrop_desert_night");
   EXPECT_TRUE(gm()._nightMode->enabled());
   EXPECT_NEAR(Shape("FrameLeft")->color.g, t31.wallColor.g * t31.nightShade.g, 1e-4);
   EXPECT_NEAR(wall30->color.g, unit().ThemeFor(30)->wallColor.g * unit().ThemeFor(30)->nightShade.g, 1e-4);
-  EXPECT_EQ(Find("Main Camera/Orb")->GetComponent<SpriteRenderer>()->sprite->name, t31.orbNight->name);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@ from common import *
 from boards import START_X
 import pieces
 import screens
-from themes import THEMES, SCATTER
+from themes import THEMES
 # The interface helpers live with the screens; other parts of the scene use them too.
 from screens import rect, ui, image, text, label, button, call, show, hide, panel  # noqa: F401
 
@@ -47,11 +47,7 @@ def camera():
     ], children=[
         sprite("DayBackdrop", (0, 0, 10), "backdrop_day", order=-100, size=(2 * HALF_W, 2 * HALF_H)),
         sprite("NightBackdrop", (0, 0, 10), "backdrop_night", order=-100, size=(2 * HALF_W, 2 * HALF_H)),
-        # The theme's scenery over the sky; BoardThemes gives each its picture and tint.
-        sprite("Far", (0, -HALF_H + 2.75, 10), "far_hills", order=-99),
-        sprite("Orb", (5.5, 13.0, 10), "orb_sun", order=-99),
-    ] + [obj("Scatter%d" % i, (x, y, 10), [{"type": "SpriteRenderer", "sprite": "deco_cloud", "sortingOrder": -98}],
-             scale=[sc, sc]) for i, (x, y, sc) in enumerate(SCATTER)])
+    ])
 
 
 def themes():
@@ -62,17 +58,13 @@ def themes():
             "wallColor": t["wall"][0], "wallColor2": t["wall"][1], "wallEdge": t["edge"],
             "pipeColor": t["pipe"][0], "pipeColor2": t["pipe"][1], "pipeEdge": t["pipe"][2],
             "nightShade": t["night"],
-            "skyDay": "sky_%s_day" % t["name"].lower(), "skyNight": "sky_%s_night" % t["name"].lower(),
-            "far": t["far"], "farDay": t["far_day"], "farNight": t["far_night"],
-            "orbDay": t["orb_day"], "orbNight": t["orb_night"],
-            "scatterDay": t["scatter_day"], "scatterNight": t["scatter_night"],
-            "scatterDayColor": t["scatter_day_tint"], "scatterNightColor": t["scatter_night_tint"]}])
+            "backdropDay": "backdrop_%s_day" % t["name"].lower(),
+            "backdropNight": "backdrop_%s_night" % t["name"].lower()}])
     return obj("Themes", None, [{
         "type": "BoardThemes", "themes": ["Themes/" + t["name"] for t in THEMES], "boardsPerTheme": 10,
         "plainWall": WALL, "plainPipe": PIPE, "cupWall": CUP_WALL,
         "dayBackdrop": "Main Camera/DayBackdrop", "nightBackdrop": "Main Camera/NightBackdrop",
-        "far": "Main Camera/Far", "orb": "Main Camera/Orb", "menu": "Menu",
-        "scatter": ["Main Camera/Scatter%d" % i for i in range(len(SCATTER))]}],
+        "menu": "Menu"}],
         children=[theme(t) for t in THEMES])
 
 
