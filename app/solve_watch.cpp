@@ -7,8 +7,8 @@
 #include "engine/core/scene.hpp"
 #include "engine/physics/physics.hpp"
 #include "game/game_manager.hpp"
-#include "pieces/ball_counters.hpp"
 #include "pieces/bomb_script.hpp"
+#include "pieces/level_start_counter.hpp"
 #include "pieces/pin_script.hpp"
 #include "pieces/tags.hpp"
 

@@ -1,29 +1,14 @@
 #include "child.hpp"
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 
-extern char** environ;
-
 namespace pf::bench {
-
-namespace {
-
-std::vector<char*> cstrs(std::vector<std::string>& v) {
-  std::vector<char*> out;
-  for (auto& s : v) out.push_back(s.data());
-  out.push_back(nullptr);
-  return out;
-}
-
-}  // namespace
 
 ChildRun RunChild(const std::vector<std::string>& argv, const ChildOptions& options) {
   ChildRun out;
@@ -33,27 +18,20 @@ ChildRun RunChild(const std::vector<std::string>& argv, const ChildOptions& opti
   if (options.keepOutput) args.push_back("--keep-output");
   args.push_back("--");
   args.insert(args.end(), argv.begin(), argv.end());
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) env.emplace_back(*e);
-  env.insert(env.end(), options.env.begin(), options.env.end());
-  auto argp = cstrs(args), envp = cstrs(env);
-
   int fds[2];
   if (pipe(fds) != 0) {
     out.error = std::string("pipe: ") + std::strerror(errno);
     return out;
   }
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
-  posix_spawn_file_actions_addclose(&fa, fds[0]);
-  pid_t pid = 0;
-  int rc = posix_spawn(&pid, argp[0], &fa, nullptr, argp.data(), envp.data());
-  posix_spawn_file_actions_destroy(&fa);
+  SpawnOptions o;
+  o.env = options.env;
+  o.stdoutFd = fds[1];
+  o.closeFd = fds[0];
+  ChildProcess child(args, o);
   close(fds[1]);
-  if (rc != 0) {
+  if (!child.started()) {
     close(fds[0]);
-    out.error = std::string("cannot start ") + args[0] + ": " + std::strerror(rc);
+    out.error = child.error();
     return out;
   }
   std::string report;
@@ -62,9 +40,7 @@ ChildRun RunChild(const std::vector<std::string>& argv, const ChildOptions& opti
   while ((n = read(fds[0], buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR))
     if (n > 0) report.append(buf, static_cast<size_t>(n));
   close(fds[0]);
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
+  child.Wait();
   int code = -1, sig = 0;
   long kib = 0;
   double seconds = 0;
@@ -83,27 +59,16 @@ ChildRun RunChild(const std::vector<std::string>& argv, const ChildOptions& opti
 }
 
 bool Background::Start(const std::vector<std::string>& argv) {
-  std::vector<std::string> args = argv;
-  auto argp = cstrs(args);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  int rc = posix_spawn(&pid, argp[0], &fa, nullptr, argp.data(), environ);
-  posix_spawn_file_actions_destroy(&fa);
-  if (rc != 0) return false;
-  pid_ = pid;
-  return true;
+  SpawnOptions o;
+  o.stdoutPath = "/dev/null";
+  o.stderrPath = "/dev/null";
+  child_ = ChildProcess(argv, o);
+  return child_.started();
 }
 
 void Background::Stop() {
-  if (pid_ <= 0) return;
-  kill(pid_, SIGTERM);
-  int status = 0;
-  while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-  }
-  pid_ = 0;
+  if (child_.started()) child_.Kill(SIGTERM);
+  child_ = ChildProcess();
 }
 
 std::string ProgramPath() { return PINFLOW_BINARY; }

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/process.hpp"
+
 namespace pf::bench {
 
 struct ChildRun {
@@ -28,7 +30,7 @@ class Background {
   ~Background() { Stop(); }
 
  private:
-  int pid_ = 0;
+  ChildProcess child_;
 };
 
 // The program, the source tree, and a fresh empty folder for a run's store.

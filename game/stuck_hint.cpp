@@ -4,8 +4,9 @@
 
 #include "engine/physics/physics.hpp"
 #include "game/game_manager.hpp"
-#include "pieces/ball_counters.hpp"
 #include "pieces/bomb_script.hpp"
+#include "pieces/level_counter_checker.hpp"
+#include "pieces/level_start_counter.hpp"
 #include "pieces/pin_script.hpp"
 #include "pieces/tags.hpp"
 

@@ -15,8 +15,6 @@ PF_REGISTER_COMPONENT(BallsScript, [](auto& t) {
   t.field("lavaExplosion", &BallsScript::lavaExplosion);
   t.field("thisBallCollisionSound", &BallsScript::thisBallCollisionSound);
 });
-PF_REGISTER_COMPONENT(AcidDrumScript, [](auto&) {});
-PF_REGISTER_COMPONENT(BladeScript, [](auto&) {});
 
 namespace {
 // What touching a tagged object does to a ball: the effect it leaves, the cue it plays and
@@ -76,11 +74,5 @@ void BallsScript::OnTriggerEnter2D(Collider2D* other) {
     if (const Hazard* h = Find(kOnTrigger, *other->gameObject())) Die(this->*(h->effect), static_cast<int>(h->cue));
   });
 }
-
-void AcidDrumScript::OnTriggerEnter2D(Collider2D* other) {
-  if (other->gameObject()->CompareTag(tags::Poison)) other->gameObject()->SetActive(false);
-}
-
-void BladeScript::Update() { transform().Rotate(5); }
 
 }  // namespace pf

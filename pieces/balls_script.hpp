@@ -22,16 +22,4 @@ class BallsScript : public Component {
   void Die(const Link<GameObject>& effect, int cue);
 };
 
-// A trigger area that swallows poison; a ball falling in dies by its own rule.
-class AcidDrumScript : public Component {
- public:
-  void OnTriggerEnter2D(Collider2D* other) override;
-};
-
-// Spins 5 degrees counter-clockwise every frame, whatever the frame time or time scale.
-class BladeScript : public Component {
- public:
-  void Update() override;
-};
-
 }  // namespace pf

@@ -1,7 +1,6 @@
 #include "pieces/heart_script.hpp"
 
 #include "engine/physics/physics.hpp"
-#include "engine/render/sprite_renderer.hpp"
 #include "pieces/board_events.hpp"
 #include "pieces/kestrun.hpp"
 #include "pieces/level_manager.hpp"
@@ -15,7 +14,6 @@ PF_REGISTER_COMPONENT(HeartScript, [](auto& t) {
   t.field("fillBarPosition", &HeartScript::fillBarPosition);
   t.op("ResetHeart", &HeartScript::ResetHeart);
 });
-PF_REGISTER_COMPONENT(HeartMaskScript, [](auto&) {});
 
 void HeartScript::OnTriggerEnter2D(Collider2D* other) {
   GameObject* ball = other->gameObject();
@@ -42,13 +40,5 @@ void HeartScript::Update() {
 }
 
 void HeartScript::ResetHeart() { heartFillAmount = heartFillAmount > 50 ? 0 : 50; }
-
-void HeartMaskScript::OnTriggerEnter2D(Collider2D* other) {
-  GameObject* ball = other->gameObject();
-  if (!ball->CompareTag(tags::Balls)) return;
-  auto* sr = ball->GetComponent<SpriteRenderer>();
-  if (!sr) throw std::runtime_error("ball '" + ball->path() + "' has no SpriteRenderer");
-  sr->maskInteraction = SpriteMaskInteraction::VisibleInsideMask;
-}
 
 }  // namespace pf

@@ -17,10 +17,4 @@ class HeartScript : public Component {
   void ResetHeart();
 };
 
-// Balls entering it are drawn only inside sprite masks from then on.
-class HeartMaskScript : public Component {
- public:
-  void OnTriggerEnter2D(Collider2D* other) override;
-};
-
 }  // namespace pf

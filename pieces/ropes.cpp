@@ -1,9 +1,9 @@
 #include "pieces/ropes.hpp"
 
-#include "engine/input/input.hpp"
+#include <stdexcept>
+
 #include "engine/physics/physics.hpp"
-#include "engine/render/camera.hpp"
-#include "pieces/tags.hpp"
+#include "pieces/weights.hpp"
 
 namespace pf {
 
@@ -16,11 +16,6 @@ PF_REGISTER_COMPONENT(Ropes, [](auto& t) {
   t.op("GenerateRopes", &Ropes::GenerateRopes);
   t.op("BreakLink", &Ropes::BreakLink);
 });
-PF_REGISTER_COMPONENT(Weights, [](auto& t) { t.field("distanceFromChainEnd", &Weights::distanceFromChainEnd); });
-PF_REGISTER_COMPONENT(RopeCutters, [](auto&) {});
-
-namespace {
-}
 
 void Ropes::Start() { GenerateRopes(); }
 
@@ -42,25 +37,6 @@ void Ropes::GenerateRopes() {
 // A rope built without links has no joint to release: nothing to do.
 void Ropes::BreakLink() {
   if (hingeToBreak) hingeToBreak->setEnabled(false);
-}
-
-void Weights::ConnectRopeEnd(Rigidbody2D* endRB) {
-  auto* joint = gameObject()->AddComponent<HingeJoint2D>();
-  joint->setAutoConfigureConnectedAnchor(false);
-  joint->setConnectedBody(endRB);
-  joint->setAnchor({0, 0});
-  joint->setConnectedAnchor({0, -distanceFromChainEnd});
-}
-
-void RopeCutters::Update() {
-  if (!Input::GetMouseButton(0)) return;
-  Camera* cam = Camera::main();
-  if (!cam) throw std::runtime_error("no main camera");
-  Vec2 screen = Input::mousePosition();
-  Vec3 world = cam->ScreenToWorldPoint({screen.x, screen.y, 0});
-  Collider2D* hit = Physics2D::OverlapPoint({world.x, world.y});
-  if (!hit || !hit->gameObject()->CompareTag(tags::Link)) return;
-  if (auto* joint = hit->gameObject()->GetComponent<HingeJoint2D>()) joint->setEnabled(false);
 }
 
 }  // namespace pf

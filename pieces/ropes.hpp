@@ -22,17 +22,4 @@ class Ropes : public Component {
   void BreakLink();
 };
 
-// The weight at a rope's lower end.
-class Weights : public Component {
- public:
-  float distanceFromChainEnd = 0.6f;
-  void ConnectRopeEnd(Rigidbody2D* endRB);
-};
-
-// Holding the pointer on a rope link parts it from the body above.
-class RopeCutters : public Component {
- public:
-  void Update() override;
-};
-
 }  // namespace pf

@@ -482,15 +482,18 @@ hz["acid_drum"] = sprite(1.2, 1.6, [
     at(L("capsule", fill=flat(alpha("#ffffff", 0.45))), 0.25, 0.8, 0.08, 1.2, 1.2, 1.6),
     at(L("ring", thickness=0.05, fill=flat("#ffffff")), 0.6, 0.8, 0.3, 0.3, 1.2, 1.6),
 ])
+# The cord and its spark are drawn by the bomb's fuse (they burn down once it is lit).
 hz["bomb"] = sprite(1, 1, [
-    at(L("capsule", rotation=-50, fill=lin("#c99a62", "#7a5530", 0), outline=outline("#3d2a16", 0.02)), 0.7, 0.22, 0.3,
-       0.1, 1, 1),
-    at(L("star", arms=8, innerRadius=0.45, fill=rad("#ffffff", "#ffb02e"), rotation=10), 0.84, 0.1, 0.26, 0.26, 1, 1),
     at(L("roundbox", radius=0.03, rotation=-45, fill=lin("#6b7280", "#2f343d", 0), outline=outline("#111111", 0.02)), 0.6,
        0.34, 0.2, 0.14, 1, 1),
     at(L("circle", fill=rad("#5a5f6e", "#141620", [0.36, 0.34]), outline=outline("#05060a", 0.035)), 0.44, 0.58, 0.8,
        0.8, 1, 1),
     at(L("circle", gloss={"strength": 0.85}), 0.44, 0.58, 0.74, 0.74, 1, 1),
+])
+hz["fuse_spark"] = sprite(0.6, 0.6, [
+    L("circle", fill=rad(alpha("#ffd45c", 0.75), alpha("#ff7a1f", 0.0))),
+    L("star", arms=8, innerRadius=0.35, inset=0.1, fill=rad("#ffffff", "#ffb02e"), rotation=10),
+    L("star", arms=4, innerRadius=0.3, inset=0.2, rotation=30, fill=flat("#fffbe8")),
 ])
 hz["explosion"] = sprite(2, 2, [
     L("star", arms=12, innerRadius=0.62, fill=rad("#ffe066", "#ff5a1f"), outline=outline("#b8321a", 0.05)),
@@ -581,6 +584,27 @@ ui["ui_panel"] = sprite(9, 12, [
        1.5, 9, 12),
     at(L("capsule", fill=flat(alpha("#ffffff", 0.35))), 4.5, 0.62, 7.2, 0.22, 9, 12),
 ])
+
+
+# A card without a header, and the header ribbons that sit on it at one height on every panel.
+ui["ui_card"] = sprite(9, 12, [
+    at(L("roundbox", radius=0.7, fill=flat(alpha(INK, 0.25))), 4.5, 6.12, 8.7, 11.7, 9, 12),
+    at(L("roundbox", radius=0.7, fill=lin("#ffffff", "#e8efff", 90), outline=outline("#9fb0dc", 0.14)), 4.5, 5.95,
+       8.7, 11.7, 9, 12),
+])
+
+
+def ribbon(top, bottom, line):
+    return sprite(6, 1.2, [
+        at(L("roundbox", radius=0.45, fill=flat(dark(bottom, 0.5))), 3, 0.66, 5.9, 1.06, 6, 1.2),
+        at(L("roundbox", radius=0.45, fill=lin(top, bottom, 90), outline=outline(line, 0.07)), 3, 0.57, 5.9, 1.06, 6,
+           1.2),
+        at(L("capsule", fill=flat(alpha("#ffffff", 0.35))), 3, 0.3, 5.2, 0.16, 6, 1.2),
+    ])
+
+
+ui["ui_ribbon"] = ribbon("#7aa7ff", "#4f7df0", "#2f4fb0")
+ui["ui_ribbon_red"] = ribbon("#f27d72", "#c8453f", "#7d2424")
 
 
 def button(c, line):

@@ -1,8 +1,5 @@
 #include "engine/platform/platform.hpp"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <ctime>
 #include <random>
 
@@ -11,9 +8,8 @@
 #endif
 
 #include "engine/core/log.hpp"
+#include "engine/platform/process.hpp"
 #include "engine/platform/trace.hpp"
-
-extern char** environ;
 
 namespace pf {
 namespace {
@@ -37,16 +33,15 @@ bool launchBrowser(const std::string& url) {
   return true;
 #endif
   // No shell: the link is one argument of xdg-open.
-  const char* argv[] = {"xdg-open", url.c_str(), nullptr};
-  pid_t pid;
-  int rc = posix_spawnp(&pid, "xdg-open", nullptr, nullptr, const_cast<char**>(argv), environ);
-  if (rc != 0) {
+  SpawnOptions o;
+  o.searchPath = true;
+  ChildProcess opener({"xdg-open", url}, o);
+  if (!opener.started()) {
     Log::Warning("could not start the browser (xdg-open)");
     return false;
   }
   // Reap it without blocking the frame; xdg-open returns quickly.
-  int status;
-  waitpid(pid, &status, WNOHANG);
+  opener.Poll();
   return true;
 }
 }  // namespace

@@ -14,8 +14,9 @@
 #include "engine/physics/physics.hpp"
 #include "engine/render/sprite_renderer.hpp"
 #include "game/game_manager.hpp"
-#include "pieces/ball_counters.hpp"
+#include "pieces/level_counter_checker.hpp"
 #include "pieces/level_manager.hpp"
+#include "pieces/level_start_counter.hpp"
 #include "pieces/pin_script.hpp"
 #include "tests/support/game_fixture.hpp"
 

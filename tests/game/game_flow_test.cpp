@@ -12,8 +12,10 @@
 #include "game/camera_script.hpp"
 #include "game/game_manager.hpp"
 #include "game/gui_top_bar.hpp"
-#include "pieces/ball_counters.hpp"
+#include "pieces/level_counter_checker.hpp"
 #include "pieces/level_manager.hpp"
+#include "pieces/level_start_counter.hpp"
+#include "pieces/menu_counter_checker.hpp"
 #include "pieces/pin_script.hpp"
 #include "tests/support/game_fixture.hpp"
 

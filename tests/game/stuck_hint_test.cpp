@@ -7,7 +7,7 @@
 #include "engine/physics/physics.hpp"
 #include "game/game_manager.hpp"
 #include "game/stuck_hint.hpp"
-#include "pieces/ball_counters.hpp"
+#include "pieces/level_start_counter.hpp"
 #include "tests/support/game_fixture.hpp"
 
 namespace pf::test {

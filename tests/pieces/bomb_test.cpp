@@ -1,5 +1,9 @@
 // Bombs and ice bars in the real physics: the 2 s blast, the 1.8 s break, pauses, a full area.
+#include "pieces/bomb_balls.hpp"
 #include "pieces/bomb_script.hpp"
+#include "pieces/bomb_fuse.hpp"
+#include "engine/render/shape_renderer.hpp"
+#include "engine/render/sprite_renderer.hpp"
 #include "tests/pieces/pieces_fixture.hpp"
 
 using namespace pf;
@@ -99,6 +103,44 @@ TEST_F(Bombs, PauseDuringTheCountdownCancelsTheBlastAndThePendingBreak) {
   EXPECT_TRUE(bomb()->Find("Sprite")->activeSelf());
   Until(t0, 5.05f);
   EXPECT_EQ(bomb(), nullptr) << "its destruction still comes 5 s after the contact";
+}
+
+// The fuse shows the bomb's own time: full until lit, burning down in step with the 2 s
+// countdown, gone at the blast, when the explosion picture shows (and not before).
+TEST_F(Bombs, TheFuseBurnsDownInStepWithTheCountdown) {
+  BombFuse& fuse = *bomb()->Find("Fuse")->GetComponent<BombFuse>();
+  GameObject* spark = bomb()->Find("Fuse/Spark");
+  auto* blast = bomb()->Find("Explosion")->GetComponent<SpriteRenderer>();
+  auto* cord = bomb()->Find("Fuse")->GetComponent<ShapeRenderer>();
+  auto cordLength = [&] {
+    float l = 0;
+    for (size_t i = 1; i < cord->points.size(); ++i) l += (cord->points[i] - cord->points[i - 1]).length();
+    return l;
+  };
+  Frames(5);
+  EXPECT_FLOAT_EQ(fuse.left(), 1);
+  EXPECT_FALSE(spark->activeSelf());
+  const float full = cordLength();
+  LightWith(0);
+  float t0 = Time::time;
+  EXPECT_TRUE(spark->activeSelf());
+  EXPECT_FALSE(blast->enabled()) << "the explosion waits for the blast";
+  for (float at : {0.5f, 1.0f, 1.5f}) {
+    Until(t0, at);
+    float expected = 1 - (Time::time - t0) / BombScript::kFuseSeconds;
+    EXPECT_NEAR(fuse.left(), expected, 0.02f) << at << " s after lighting";
+    EXPECT_NEAR(cordLength() / full, fuse.left(), 0.08f) << "the cord shortens with it";
+    EXPECT_FALSE(blast->enabled());
+  }
+  Until(t0, 1.95f);
+  EXPECT_TRUE(bomb()->Find("Sprite")->activeSelf());
+  EXPECT_LT(fuse.left(), 0.05f);
+  Until(t0, 2.05f);
+  EXPECT_FALSE(bomb()->Find("Sprite")->activeSelf());
+  EXPECT_FLOAT_EQ(fuse.left(), 0);
+  EXPECT_TRUE(blast->enabled()) << "the explosion pops at the blast";
+  EXPECT_FALSE(spark->activeSelf());
+  EXPECT_FALSE(cord->enabled());
 }
 
 // More balls than slots: the area grows and the blast treats every recorded ball.

@@ -2,7 +2,8 @@
 #include "engine/physics/liquid.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/sprite_renderer.hpp"
-#include "pieces/visual_helpers.hpp"
+#include "pieces/alpha_channel_picker.hpp"
+#include "pieces/sprite_scaler.hpp"
 #include "tests/support/game_fixture.hpp"
 
 using namespace pf;

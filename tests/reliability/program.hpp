@@ -1,12 +1,8 @@
 #pragma once
 // Starting the real `pinflow` program without a shell, and killing it at a chosen moment.
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -16,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
+#include "engine/platform/process.hpp"
 
 namespace pf::reliability {
 
@@ -32,46 +28,18 @@ inline Exit RunProgram(const std::vector<std::string>& args, const std::filesyst
                        double killAfter = -1, std::vector<std::string> env = {}) {
   std::vector<std::string> argv = {PINFLOW_BINARY};
   argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<char*> cargv;
-  for (auto& a : argv) cargv.push_back(a.data());
-  cargv.push_back(nullptr);
-  std::vector<char*> cenv;
-  for (char** e = environ; *e; ++e) cenv.push_back(*e);
-  for (auto& e : env) cenv.push_back(e.data());
-  cenv.push_back(nullptr);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&fa, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_adddup2(&fa, 1, 2);
+  SpawnOptions o;
+  o.env = std::move(env);
+  o.stdinPath = "/dev/null";
+  o.stdoutPath = log.string();
+  o.stderrToStdout = true;
   auto start = std::chrono::steady_clock::now();
-  pid_t pid = 0;
   Exit e;
-  int rc = posix_spawn(&pid, cargv[0], &fa, nullptr, cargv.data(), cenv.data());
-  posix_spawn_file_actions_destroy(&fa);
-  if (rc != 0) return e;
-  int status = 0;
-  if (killAfter >= 0) {
-    auto due = start + std::chrono::duration<double>(killAfter);
-    // Poll so that a program that ends first is not killed (and its pid not reused).
-    while (true) {
-      pid_t r = ::waitpid(pid, &status, WNOHANG);
-      if (r == pid) break;
-      if (std::chrono::steady_clock::now() >= due) {
-        ::kill(pid, SIGKILL);
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        e.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-  } else {
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-  }
+  ChildProcess child(argv, o);
+  if (!child.started()) return e;
+  if (killAfter >= 0) e.killed = child.WaitOrKill(killAfter, SIGKILL);
+  e.code = child.Wait();
   e.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  e.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return e;
 }
 

@@ -1,9 +1,5 @@
 #include "tests/support/game_fixture.hpp"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -11,9 +7,8 @@
 #include <sstream>
 
 #include "app/trace_writer.hpp"
+#include "engine/platform/process.hpp"
 #include "engine/prefs/player_prefs.hpp"
-
-extern char** environ;
 
 namespace pf::test {
 namespace {
@@ -208,27 +203,17 @@ ProgramResult GameTest::RunProgram(const std::vector<std::string>& args) {
   const std::filesystem::path errPath = temp_ / ("run" + std::to_string(n) + ".err");
   std::vector<std::string> argv = {ProgramPath()};
   argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<char*> cargv;
-  for (auto& a : argv) cargv.push_back(a.data());
-  cargv.push_back(nullptr);
-
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&fa, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&fa, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t pid = 0;
+  SpawnOptions o;
+  o.stdinPath = "/dev/null";
+  o.stdoutPath = outPath.string();
+  o.stderrPath = errPath.string();
   ProgramResult r;
-  int rc = posix_spawn(&pid, cargv[0], &fa, nullptr, cargv.data(), environ);
-  posix_spawn_file_actions_destroy(&fa);
-  if (rc != 0) {
-    ADD_FAILURE() << "cannot start " << cargv[0];
+  ChildProcess child(argv, o);
+  if (!child.started()) {
+    ADD_FAILURE() << child.error();
     return r;
   }
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  r.exitCode = child.Wait();
   r.out = readFile(outPath);
   r.err = readFile(errPath);
   return r;

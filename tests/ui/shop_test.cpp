@@ -2,9 +2,6 @@
 // real program.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -12,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/platform/process.hpp"
 #include "engine/platform/toast.hpp"
 #include "engine/prefs/sqlite_store.hpp"
 #include "engine/tween/tween.hpp"
@@ -20,8 +18,6 @@
 #include "services/toast_message.hpp"
 #include "tests/ui/screens_fixture.hpp"
 #include "ui/gui_shop.hpp"
-
-extern char** environ;
 
 namespace pf::test {
 namespace {
@@ -251,6 +247,43 @@ TEST_F(Shop, SpecialsAndRewardBalls) {
   }
 }
 
+// The special page's own preview: the chosen item where it is one of the page's, else a
+// showcase of the page; never blank.
+TEST_F(Shop, TheSpecialPagePreviewShowsAnItem) {
+  struct Case {
+    int ball, pin;
+    int shown;  // entry of specialsToShow: 0 the showcase, k item k
+  };
+  const Case cases[] = {{0, 0, 0}, {11, 0, 3}, {0, 12, 6}, {15, 10, 9}};
+  Open();
+  GUI_Shop& s = shop();
+  for (const Case& c : cases) {
+    PlayerPrefs::SetInt(keys::SelectedBall, c.ball);
+    PlayerPrefs::SetInt(keys::SelectedPinNumber, c.pin);
+    s.gameObject()->SetActive(false);
+    s.gameObject()->SetActive(true);  // the opening refresh, and the panel pops in again
+    Seconds(0.4);
+    Press("Canvas/ShopPanel/Panel/SpecialTab");
+    EXPECT_TRUE(Shown(s.showSpecial)) << c.ball << "/" << c.pin;
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(Shown(s.specialsToShow[i]), i == c.shown) << c.ball << "/" << c.pin << " " << i;
+    Press("Canvas/ShopPanel/Panel/PinsTab");
+    EXPECT_FALSE(Shown(s.showSpecial));
+    EXPECT_TRUE(Shown(s.showPins));
+  }
+  // Choosing an item on the page shows it through the pin or ball preview alone.
+  PlayerPrefs::SetInt(keys::UnlockRandomCounter, 6);
+  Press("Canvas/ShopPanel/Panel/SpecialTab");
+  ASSERT_TRUE(Call("Canvas/ShopPanel", "SelectSpecial", 4));
+  EXPECT_EQ(Stored(keys::SelectedPinNumber), 11);
+  EXPECT_FALSE(Shown(s.showSpecial));
+  EXPECT_TRUE(Shown(s.pinsToShow[11]));
+  // No such item: nothing changes.
+  for (int k : {0, 10, -1}) {
+    ASSERT_TRUE(Call("Canvas/ShopPanel", "SelectSpecial", k));
+    EXPECT_EQ(Stored(keys::SelectedPinNumber), 11) << k;
+  }
+}
+
 TEST_F(Shop, ClaimBallOpensTheSpecialPage) {
   StartWith({{keys::SelectedBall, 13}, {keys::UnlockLevel10Ball, 1}});
   gm().levelCompletedPanel->SetActive(true);
@@ -309,11 +342,8 @@ TEST_F(Shop, PurchaseSurvivesAKillDuringItsSweep) {
   std::string bin = ProgramPath();
   std::vector<std::string> args = {bin, "--headless", "--data-dir", data.string(), "--script", script.string(),
                                    "--trace", trace.string()};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid;
-  ASSERT_EQ(posix_spawn(&pid, bin.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+  ChildProcess child(args);
+  ASSERT_TRUE(child.started()) << child.error();
   bool bought = false;
   for (int i = 0; i < 600 && !bought; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -322,11 +352,9 @@ TEST_F(Shop, PurchaseSurvivesAKillDuringItsSweep) {
     while (std::getline(in, line))
       if (line.find("\"key\":\"UnlockPinsCounter\"") != std::string::npos) bought = true;
   }
-  kill(pid, SIGKILL);
-  int status = 0;
-  waitpid(pid, &status, 0);
+  child.Kill(SIGKILL);
   ASSERT_TRUE(bought) << "the purchase never happened";
-  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_TRUE(child.signaled());
 
   auto store = SqliteStore::Open(data.string());
   EXPECT_EQ(store->Get(keys::Coins), 500);

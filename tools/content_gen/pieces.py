@@ -139,6 +139,37 @@ def bomb():
         obj("BlastArea", (0, 0), [{"type": "CircleCollider2D", "radius": 3.0, "isTrigger": True, "density": 0},
                                   {"type": "BombBalls"},
                                   circle_shape(3.0, [1, 0.3, 0.2, 0.07], 1, [1, 0.3, 0.2, 0.35], 0.06)]),
+        bomb_fuse(),
+    ])
+
+
+def bomb_fuse():
+    """What a lit bomb shows of its time: the cord burning down, a spark, a ring running down.
+
+    Only pictures (no body): it rides the bomb. Positions match the bomb picture (1.1 across,
+    0.06 up); the cord runs from the cap out to the upper right."""
+    def at(bx, by):  # a point of the bomb picture's box (0..1, y down) in local units
+        return pt((bx - 0.5) * 1.1, (0.5 - by) * 1.1)
+    start, bend, end = at(0.64, 0.3), at(0.74, 0.08), at(0.93, 0.06)
+    n = 8
+    curve = [pt((1 - t) ** 2 * start[0] + 2 * (1 - t) * t * bend[0] + t * t * end[0],
+                (1 - t) ** 2 * start[1] + 2 * (1 - t) * t * bend[1] + t * t * end[1])
+             for t in (k / (n - 1) for k in range(n))]
+    ring_n = 33
+    ring = [pt(0.8 * math.cos(math.pi / 2 - 2 * math.pi * k / (ring_n - 1)),
+               0.8 * math.sin(math.pi / 2 - 2 * math.pi * k / (ring_n - 1))) for k in range(ring_n)]
+    return obj("Fuse", (0, 0.06), [
+        {"type": "ShapeRenderer", "kind": "polyline", "points": curve, "width": 0.075,
+         "color": [0.83, 0.66, 0.42, 1], "outlineColor": [0.24, 0.16, 0.08, 1], "outlineWidth": 0.025,
+         "sortingOrder": 8},
+        {"type": "BombFuse", "explosion": "Explosion", "bombSprite": "Sprite", "cord": "Fuse",
+         "spark": "Fuse/Spark", "ring": "Fuse/Ring", "ringTrack": "Fuse/Track", "cordStart": start, "cordBend": bend,
+         "cordEnd": end, "ringRadius": 0.8},
+    ], children=[
+        obj("Spark", end, [sr("fuse_spark", 11, (0.85, 0.85))], active=False),
+        obj("Track", (0, 0), [circle_shape(0.8, [1, 1, 1, 0], 10, [0.1, 0.1, 0.14, 0.35], 0.14)]),
+        obj("Ring", (0, 0), [{"type": "ShapeRenderer", "kind": "polyline", "points": ring, "width": 0.1,
+                              "color": [1, 0.84, 0.25, 1], "sortingOrder": 10}]),
     ])
 
 

@@ -1,6 +1,7 @@
-#include "pieces/visual_helpers.hpp"
+#include "pieces/sprite_scaler.hpp"
 
-#include "engine/physics/liquid.hpp"
+#include <stdexcept>
+
 #include "engine/render/camera.hpp"
 #include "engine/render/screen.hpp"
 #include "engine/render/sprite_renderer.hpp"
@@ -8,12 +9,6 @@
 namespace pf {
 
 PF_REGISTER_COMPONENT(SpriteScaler, [](auto&) {});
-PF_REGISTER_COMPONENT(AlphaChannelPicker, [](auto& t) {
-  t.field("WSpawner", &AlphaChannelPicker::WSpawner);
-  t.field("color", &AlphaChannelPicker::color);
-  t.field("wise", &AlphaChannelPicker::wise);
-});
-PF_REGISTER_COMPONENT(makeVisible, [](auto&) {});
 
 void SpriteScaler::Start() {
   auto* sr = GetComponent<SpriteRenderer>();
@@ -28,14 +23,6 @@ void SpriteScaler::Start() {
   float x = ((h / H) * W) / s.x;
   float y = h / s.y;
   transform().localScale = {x, y, 1};
-}
-
-void AlphaChannelPicker::Update() {
-  Color c = WSpawner->GetFillColor();
-  float a = c.a + static_cast<float>(wise) * 0.01f;
-  color = {c.r, c.g, c.b, a};
-  if (a >= 1 || a <= 0) wise = -wise;
-  WSpawner->SetFillColor({c.r, c.g, c.b, a});
 }
 
 }  // namespace pf

@@ -1,0 +1,34 @@
+#include "pieces/level_counter_checker.hpp"
+
+#include "engine/physics/physics.hpp"
+#include "pieces/board_events.hpp"
+#include "pieces/level_manager.hpp"
+#include "pieces/tags.hpp"
+
+namespace pf {
+
+PF_REGISTER_COMPONENT(LevelCounterChecker, [](auto& t) {
+  t.field("counter", &LevelCounterChecker::counter);
+  t.field("thisLevelManager", &LevelCounterChecker::thisLevelManager);
+});
+
+void LevelCounterChecker::OnTriggerEnter2D(Collider2D* other) {
+  GameObject* o = other->gameObject();
+  if (o->CompareTag(tags::Balls)) {
+    counter = counter + 1;
+    if (counter == BoardEvents::Require().BallSetSize()) {
+      thisLevelManager->ChangeEndColorPositive();
+      BoardEvents::Require().OnBallsInCup();
+    }
+  }
+  if (o->CompareTag(tags::Poison)) {
+    thisLevelManager->ChangeEndColorNegative();
+    BoardEvents::Require().OnHazardInCup();
+  }
+  if (o->CompareTag(tags::Lava)) {
+    thisLevelManager->ChangeEndColorNegative();
+    BoardEvents::Require().OnHazardInCup();
+  }
+}
+
+}  // namespace pf

@@ -1,0 +1,7 @@
+#include "pieces/make_visible.hpp"
+
+namespace pf {
+
+PF_REGISTER_COMPONENT(makeVisible, [](auto&) {});
+
+}  // namespace pf
