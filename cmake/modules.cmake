@@ -63,6 +63,9 @@ function(pf_test name dir)
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock)
   # Tests read traces and content as JSON throughout; the game's headers no longer bring it.
   target_precompile_headers(${name} PRIVATE <nlohmann/json.hpp> <gtest/gtest.h>)
+  # Test files are mostly JSON and gtest templates: compiled in batches, each instantiation is
+  # generated once per batch instead of once per file (about half the tests' compile time).
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   target_compile_definitions(${name} PRIVATE
     PINFLOW_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     PINFLOW_BINARY="$<TARGET_FILE:pinflow>")
