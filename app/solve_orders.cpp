@@ -13,6 +13,9 @@
 #include <numeric>
 #include <random>
 
+#include "app/state_dump.hpp"
+#include "engine/core/scene.hpp"
+
 namespace pf::app {
 
 namespace fs = std::filesystem;
@@ -49,6 +52,34 @@ std::vector<std::string> ActionLines(const SolveAction& a) {
   json act = a.frames > 1 ? json{{"do", "hold"}, {"target", a.target}, {"frames", a.frames}}
                           : json{{"do", "tap"}, {"target", a.target}};
   return {act.dump(), json{{"do", "wait_until"}, {"until", "settled"}, {"timeout", 40}}.dump()};
+}
+
+std::string HazardKind(const std::string& event, const std::string& tag) {
+  if (event == "blast") return "bomb";
+  if (event == "heart") return "heart";
+  if (event == "portal") return "portal";
+  static const std::map<std::string, std::string> kByTag = {{"Poision", "poison"},      {"Lava", "lava"},
+                                                            {"BurstingSpikes", "spikes"}, {"Blade", "blade"},
+                                                            {"Drum", "acid drum"},        {"Bomb", "bomb"}};
+  auto it = kByTag.find(tag);
+  return it == kByTag.end() ? tag : it->second;
+}
+
+std::vector<std::pair<std::string, std::string>> HazardsMet(BoardRun& run) {
+  std::vector<std::pair<std::string, std::string>> out;
+  GameObject* board = BoardInPlay(run.scene());
+  const std::string root = board ? board->path() + "/" : std::string();
+  auto add = [&](const std::string& kind, std::string piece) {
+    if (!root.empty() && piece.rfind(root, 0) == 0) piece = piece.substr(root.size());
+    piece = piece.substr(0, piece.find('/'));
+    std::pair<std::string, std::string> c{kind, piece};
+    if (std::find(out.begin(), out.end(), c) == out.end()) out.push_back(c);
+  };
+  for (auto& h : run.hazards()) {
+    add(HazardKind(h.event, h.tag), h.path);
+    if (h.event == "portal" && !h.with.empty()) add("poison", h.with);  // what collapsed it
+  }
+  return out;
 }
 
 int InCopy(const std::function<void()>& fn) {
@@ -102,7 +133,10 @@ struct Explorer {
 
   void record(const std::vector<int>& played, const std::string& outcome, double t) {
     json j = {{"played", played}, {"outcome", outcome}, {"t", t}};
-    if (outcome != "crashed") j["errors"] = run.errors();
+    if (outcome != "crashed") {
+      j["errors"] = run.errors();
+      if (outcome == "failed") j["causes"] = HazardsMet(run);
+    }
     writeAll(fd, j.dump() + "\n");
   }
 
@@ -168,14 +202,15 @@ Exploration ExploreOrders(BoardRun& run, const std::vector<SolveAction>& actions
     if (j.is_discarded()) continue;
     auto played = j.at("played").get<std::vector<int>>();
     ++ex.runs;
-    ends[played] = {j.at("outcome"), static_cast<int>(played.size()), j.at("t")};
+    ends[played] = {j.at("outcome"), static_cast<int>(played.size()), j.at("t"),
+                    j.value("causes", std::vector<std::pair<std::string, std::string>>{})};
     if (j.contains("errors"))
       for (auto& err : j["errors"])
         if (ex.errors.size() < 5 && std::find(ex.errors.begin(), ex.errors.end(), err) == ex.errors.end())
           ex.errors.push_back(err);
   }
   for (auto& o : orders) {
-    OrderEnd end{"crashed", 0, 0};
+    OrderEnd end{"crashed", 0, 0, {}};
     for (size_t k = 1; k <= o.size(); ++k)
       if (auto it = ends.find(std::vector<int>(o.begin(), o.begin() + static_cast<long>(k))); it != ends.end())
         end = it->second;
@@ -207,6 +242,7 @@ FreshRun PlayOrderFresh(const std::string& contentDir, int level, uint64_t seed,
     if (out == PlayOutcome::Open && k + 1 == order.size()) out = run.Run(grace);
   }
   res.end.outcome = PlayOutcomeName(out);
+  if (out == PlayOutcome::Failed) res.end.causes = HazardsMet(run);
   res.end.gameSeconds = run.gameTime();
   res.trace = run.traceLines();
   return res;

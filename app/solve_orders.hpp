@@ -25,7 +25,14 @@ struct OrderEnd {
   std::string outcome;  // PlayOutcomeName, or "crashed"
   int used = 0;
   double gameSeconds = 0;
+  // What a failure came through: (kind of piece, the board's top-level object holding it).
+  std::vector<std::pair<std::string, std::string>> causes;
 };
+
+// The kind of piece (as PiecesOn names them) behind a `hazard` record.
+std::string HazardKind(const std::string& event, const std::string& tag);
+// The hazards `run` has met so far, as (kind, top-level object of the board in play).
+std::vector<std::pair<std::string, std::string>> HazardsMet(BoardRun& run);
 
 struct Exploration {
   std::vector<OrderEnd> ends;  // one for each order, in the set's order

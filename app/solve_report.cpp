@@ -20,6 +20,7 @@
 #include "engine/core/scene.hpp"
 #include "engine/physics/physics.hpp"
 #include "engine/render/sprite_renderer.hpp"
+#include "game/game_manager.hpp"
 #include "pieces/level_manager.hpp"
 #include "pieces/pin_script.hpp"
 #include "pieces/pin_touch_look.hpp"
@@ -33,6 +34,8 @@ namespace {
 
 constexpr double kGrace = 2.5;      // a bomb's 2 s fuse, a ball still rolling in
 constexpr double kCell = 0.04;      // world units: 2 px of the reference canvas
+constexpr size_t kMaxFamily = 5;   // boards a layout family may serve
+constexpr double kHeadPass = 1.2;   // world units: a ball this near a pipe head passes through it
 const double kPaces[] = {0, 1.5, 3};  // the stored solution: at rest, 1.5 s, 3 s between actions
 const char* const kPaceNames[] = {"settled", "1.5s", "3s"};
 
@@ -78,6 +81,17 @@ const GameObject* controlRoot(const GameObject* aim, const SolveAction& a) {
 }
 Tag tapTag(const SolveAction& a) {
   return Tag(a.kind == "tap" ? "Pin" : a.kind == "turn" ? "RotationPipe" : "Link");
+}
+
+// What every board has round its puzzle: the start pipe, the cup and its outlet, the side
+// walls and the funnel onto the cup.
+bool isFrame(const std::string& name) {
+  static const char* const kFrame[] = {"StartPipe", "StartCounter", "StartPosition", "Cup",    "Blocker",
+                                       "EndPipe",   "Outlet",       "CompletionEffect", "Frame", "Funnel",
+                                       "Shoulder"};
+  for (const char* f : kFrame)
+    if (name.rfind(f, 0) == 0) return true;
+  return false;
 }
 
 }  // namespace
@@ -191,14 +205,11 @@ BoardGeometry MeasureGeometry(const GameObject& boardObject, const std::vector<S
   static const char* const kPieceTags[] = {"Pin",    "RotationPipe", "Link",       "Blade",  "BurstingSpikes", "Lava",
                                            "Poision", "Drum",        "Bomb",       "IceBar", "Bricks",         "End Portal"};
   static const char* const kHazardTags[] = {"Blade", "BurstingSpikes", "Lava", "Poision", "Drum", "Bomb"};
-  static const char* const kFrame[] = {"StartPipe", "StartCounter", "StartPosition", "Cup", "Blocker", "EndPipe",
-                                       "Outlet",    "CompletionEffect", "Frame",       "Funnel"};
   double mouth = origin.y + 12.5, cupTop = origin.y - 8.2;
   float lo = 1e9f, hi = -1e9f;
   for (auto& top : board->children()) {
     const std::string& name = top->name();
-    bool frame = false;
-    for (const char* f : kFrame) frame = frame || name.rfind(f, 0) == 0;
+    const bool frame = isFrame(name);
     if (name == "StartPipe")
       walk(top.get(), [&](const GameObject* o) {
         if (auto* c = o->GetComponent<Collider2D>()) mouth = std::min<double>(mouth, c->bounds().min.y);
@@ -255,6 +266,99 @@ std::vector<std::string> PiecesOn(const GameObject& board) {
   return out;
 }
 
+const std::vector<std::string> kRouteKinds = {"portal", "ice", "bricks"};
+
+std::map<std::string, std::vector<std::string>> PieceObjects(const GameObject& board) {
+  static const std::pair<const char*, const char*> kByTag[] = {
+      {"Poision", "poison"},   {"Lava", "lava"},   {"BurstingSpikes", "spikes"}, {"Blade", "blade"},
+      {"Bomb", "bomb"},        {"IceBar", "ice"},  {"Drum", "acid drum"},        {"End Portal", "portal"},
+      {"Bricks", "bricks"}};
+  std::map<std::string, std::vector<std::string>> out;
+  for (auto& top : board.children()) {
+    if (!top->activeInHierarchy() || isFrame(top->name())) continue;
+    std::set<std::string> kinds;
+    walk(top.get(), [&](const GameObject* o) {
+      if (!o->activeInHierarchy()) return;
+      for (auto& [tag, kind] : kByTag)
+        if (o->CompareTag(Tag(tag))) kinds.insert(kind);
+      if (o->GetComponent("HeartScript")) kinds.insert("heart");
+      if (o->GetComponent("PortalScript")) kinds.insert("portal");
+    });
+    for (auto& k : kinds) {
+      auto& names = out[k];
+      if (std::find(names.begin(), names.end(), top->name()) == names.end()) names.push_back(top->name());
+    }
+  }
+  return out;
+}
+
+LayoutCells LayoutOf(const GameObject& boardObject) {
+  const GameObject* board = &boardObject;
+  const Vec2 origin = board->transform.position().xy();
+  constexpr double kStep = 0.2;  // world units between the points sampled inside a collider
+  constexpr double kLeft = -10.8, kBottom = -8.2, kTop = 12.5;  // the cup's rim to the pipe's mouth
+  std::set<std::pair<int, int>> cells;
+  for (auto& top : board->children()) {
+    if (isFrame(top->name())) continue;
+    walk(top.get(), [&](const GameObject* o) {
+      if (!o->activeInHierarchy()) return;
+      for (auto& c : o->components()) {
+        auto* col = dynamic_cast<const Collider2D*>(c.get());
+        if (!col || col->isTrigger() || !col->enabled()) continue;
+        Rigidbody2D* rb = col->attachedRigidbody();
+        if (rb && rb->bodyType() == RigidbodyType2D::Dynamic) continue;  // balls, drops, bombs, ropes
+        Bounds2D b = col->bounds();
+        for (double x = b.min.x; x <= b.max.x + 1e-9; x += kStep)
+          for (double y = b.min.y; y <= b.max.y + 1e-9; y += kStep) {
+            const double lx = x - origin.x, ly = y - origin.y;
+            if (ly < kBottom || ly > kTop || lx < kLeft || lx > -kLeft) continue;
+            if (!col->OverlapPoint({static_cast<float>(x), static_cast<float>(y)})) continue;
+            cells.insert({static_cast<int>(std::floor((lx - kLeft) / kLayoutCell)),
+                          static_cast<int>(std::floor((ly - kBottom) / kLayoutCell))});
+          }
+      }
+    });
+  }
+  return LayoutCells(cells.begin(), cells.end());
+}
+
+double LayoutLikeness(const LayoutCells& a, const LayoutCells& b) {
+  if (a.empty() && b.empty()) return 1;
+  if (a.empty() || b.empty()) return 0;
+  const int columns = static_cast<int>(std::ceil(2 * 10.8 / kLayoutCell));
+  auto near = [](const std::set<std::pair<int, int>>& in, std::pair<int, int> c) {
+    for (int dx = -1; dx <= 1; ++dx)
+      for (int dy = -1; dy <= 1; ++dy)
+        if (in.count({c.first + dx, c.second + dy})) return true;
+    return false;
+  };
+  auto score = [&](const LayoutCells& other) {
+    std::set<std::pair<int, int>> sa(a.begin(), a.end()), so(other.begin(), other.end());
+    size_t matched = 0;
+    for (auto& c : a) matched += near(so, c);
+    for (auto& c : other) matched += near(sa, c);
+    return static_cast<double>(matched) / static_cast<double>(a.size() + other.size());
+  };
+  LayoutCells mirrored;
+  for (auto [x, y] : b) mirrored.push_back({columns - 1 - x, y});
+  return std::max(score(b), score(mirrored));
+}
+
+std::vector<size_t> LayoutFamilies(const std::vector<LayoutCells>& layouts, double likeness) {
+  std::vector<size_t> family(layouts.size());
+  std::vector<size_t> firsts;
+  for (size_t i = 0; i < layouts.size(); ++i) {
+    family[i] = i;
+    for (size_t f : firsts)
+      if (LayoutLikeness(layouts[f], layouts[i]) >= likeness) {
+        family[i] = f;
+        break;
+      }
+    if (family[i] == i) firsts.push_back(i);
+  }
+  return family;
+}
+
 std::vector<std::pair<std::string, std::vector<int>>> RulesOfThumb(const BoardGeometry& g) {
   const int n = static_cast<int>(g.centres.size());
   std::vector<int> idx(static_cast<size_t>(n));
@@ -305,6 +409,77 @@ std::vector<std::string> PacedSolution(const std::vector<std::string>& lines, do
   return out;
 }
 
+namespace {
+
+// How close the balls have come to each second pipe head the board has (-1: none so far).
+void closestToSecondHeads(BoardRun& run, std::vector<double>& closest) {
+  GameObject* board = BoardInPlay(run.scene());
+  auto* lm = board ? board->GetComponent<LevelManager>() : nullptr;
+  if (!lm || !GameManager::Instance) return;
+  std::vector<Vec2> heads;
+  if (lm->startMultiple && lm->startPipeHead2) heads.push_back(lm->startPipeHead2->transform().position().xy());
+  if (lm->endMultiple && lm->endPipeHead2) heads.push_back(lm->endPipeHead2->transform().position().xy());
+  closest.resize(heads.size(), -1);
+  for (auto& ball : GameManager::Instance->_balls) {
+    if (!ball || !ball->activeInHierarchy()) continue;
+    const Vec2 b = ball->transform.position().xy();
+    for (size_t i = 0; i < heads.size(); ++i) {
+      const double d = std::hypot(b.x - heads[i].x, b.y - heads[i].y);
+      if (closest[i] < 0 || d < closest[i]) closest[i] = d;
+    }
+  }
+}
+
+// Each portal, ice bar and brick wall taken off the board at rest (in a copy of the game), and
+// a few orders played again: the first that wins and the first two that fail. A piece whose
+// absence changes how one of them ends has a role on the route.
+json withoutEach(BoardRun& run, const std::vector<SolveAction>& actions, const std::vector<std::vector<int>>& orders,
+                 const Exploration& ex, const std::map<std::string, std::vector<std::string>>& objects,
+                 const std::string& res) {
+  std::vector<std::vector<int>> again;
+  std::vector<std::string> before;
+  int wins = 0, fails = 0;
+  for (size_t i = 0; i < orders.size(); ++i) {
+    const std::string& out = ex.ends[i].outcome;
+    if ((out == "won" && wins++ < 1) || (out == "failed" && fails++ < 2)) {
+      again.push_back(orders[i]);
+      before.push_back(out);
+    }
+  }
+  json out = json::array();
+  if (again.empty()) return out;
+  for (const std::string& kind : kRouteKinds) {
+    auto it = objects.find(kind);
+    if (it == objects.end()) continue;
+    for (const std::string& name : it->second) {
+      fs::remove(res);
+      int st = InCopy([&] {
+        GameObject* board = BoardInPlay(run.scene());
+        for (auto& top : board->children())
+          if (top->name() == name) top->SetActive(false);
+        Exploration ax = ExploreOrders(run, actions, again, ExploreOptions{});
+        std::ofstream f(res);
+        for (auto& e : ax.ends) f << e.outcome << "\n";
+      });
+      std::ifstream in(res);
+      json ends = json::array();
+      bool changed = st != 0;
+      for (size_t k = 0; k < again.size(); ++k) {
+        std::string got;
+        if (!std::getline(in, got)) got = "crashed";
+        ends.push_back(got);
+        changed = changed || got != before[k];
+      }
+      out.push_back({{"kind", kind}, {"object", name}, {"changed", changed}, {"orders", again}, {"before", before},
+                     {"after", ends}});
+    }
+  }
+  fs::remove(res);
+  return out;
+}
+
+}  // namespace
+
 json MeasureBoardSeed(const ReportSettings& s, int level, int seed) {
   auto t0 = std::chrono::steady_clock::now();
   json r = {{"level", level}, {"seed", seed}, {"error", ""}};
@@ -328,12 +503,23 @@ json MeasureBoardSeed(const ReportSettings& s, int level, int seed) {
       }
       fs::remove(res);
       int st = InCopy([&] {
+        // As stored, it also shows whether the balls pass the second pipe heads on their way.
+        std::vector<double> closest;
+        if (p == 0) run.probe = [&] { closestToSecondHeads(run, closest); };
         run.Script(PacedSolution(solution, kPaces[p]));
-        std::ofstream(res) << PlayOutcomeName(run.Run(kGrace));
+        std::ofstream out(res);
+        out << PlayOutcomeName(run.Run(kGrace)) << "\n";
+        for (double d : closest) out << d << "\n";
       });
+      std::ifstream in(res);
       std::string got;
-      std::ifstream(res) >> got;
+      std::getline(in, got);
       sol[kPaceNames[p]] = st == 0 && !got.empty() ? got : std::string("crashed");
+      if (p == 0 && st == 0) {
+        json heads = json::array();
+        for (double d; in >> d;) heads.push_back(d);
+        r["secondHeads"] = heads;
+      }
     }
     r["solution"] = sol;
 
@@ -346,7 +532,7 @@ json MeasureBoardSeed(const ReportSettings& s, int level, int seed) {
       fs::remove(res);
       int st = InCopy([&] { std::ofstream(res) << PlayOutcomeName(run.Run(kGrace)); });
       std::string got;
-      std::ifstream(res) >> got;
+      std::getline(std::ifstream(res) >> std::ws, got);
       r["idle"] = st == 0 ? got : "crashed";
     }
     fs::remove(res);
@@ -362,6 +548,9 @@ json MeasureBoardSeed(const ReportSettings& s, int level, int seed) {
                      {"overlap", g.overlap},     {"closest", g.closest},         {"machinery", g.machineryShare},
                      {"hazards", g.hazards.size()}};
     r["pieces"] = PiecesOn(*board);
+    const auto objects = PieceObjects(*board);
+    r["pieceObjects"] = objects;
+    r["layout"] = LayoutOf(*board);
     auto rules = RulesOfThumb(g);
     std::vector<std::vector<int>> extra;
     for (auto& [name, o] : rules) extra.push_back(o);
@@ -380,11 +569,12 @@ json MeasureBoardSeed(const ReportSettings& s, int level, int seed) {
     };
     Exploration ex = ExploreOrders(run, actions, set.orders, eo);
     json ends = json::array();
-    for (auto& e : ex.ends) ends.push_back({e.outcome, e.used});
+    for (auto& e : ex.ends) ends.push_back({e.outcome, e.used, e.causes});
     r["orders"] = set.orders;
     r["complete"] = set.complete;
     r["ends"] = ends;
     r["runs"] = ex.runs;
+    r["without"] = withoutEach(run, actions, set.orders, ex, objects, res);
     json ruleOrders = json::object();
     for (auto& [name, o] : rules) ruleOrders[name] = o;
     r["rules"] = ruleOrders;
@@ -398,6 +588,70 @@ json MeasureBoardSeed(const ReportSettings& s, int level, int seed) {
   r["seconds"] = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   return r;
 }
+
+namespace {
+
+// Which pieces of a board have a role the orders show (docs/levels.md, "Piece roles").
+void PieceRoles(json& b, const std::vector<const json*>& ok) {
+  const json& list = ok.front()->at("controls");
+  const size_t nc = list.size();
+  std::vector<int> inWins(nc, 0), failsIn(nc, 0), failsLast(nc, 0);
+  int wins = 0;
+  std::map<std::string, std::vector<std::string>> roles;
+  auto add = [&](const std::string& kind, const std::string& what) {
+    auto& v = roles[kind];
+    if (std::find(v.begin(), v.end(), what) == v.end()) v.push_back(what);
+  };
+  for (const json* s : ok) {
+    const json& ends = (*s)["ends"];
+    for (size_t i = 0; i < ends.size(); ++i) {
+      const json& e = ends[i];
+      const auto order = (*s)["orders"][i].get<std::vector<int>>();
+      const std::string out = e[0];
+      const size_t used = std::min<size_t>(e[1].get<size_t>(), order.size());
+      if (out == "won") {
+        ++wins;
+        for (size_t k = 0; k < used; ++k) ++inWins[static_cast<size_t>(order[k])];
+      } else if (out == "failed") {
+        for (size_t k = 0; k < used; ++k) ++failsIn[static_cast<size_t>(order[k])];
+        if (used > 0) ++failsLast[static_cast<size_t>(order[used - 1])];
+        if (e.size() > 2)
+          for (auto& c : e[2]) add(c[0].get<std::string>(), c[1].get<std::string>());
+      }
+    }
+    for (auto& w : s->value("without", json::array()))
+      if (w["changed"].get<bool>()) add(w["kind"].get<std::string>(), w["object"].get<std::string>());
+    // Second pipe heads mark a way in or out when the balls of the stored solution pass
+    // through each of them.
+    const json heads = s->value("secondHeads", json::array());
+    bool passed = !heads.empty();
+    for (auto& d : heads) passed = passed && d.get<double>() >= 0 && d.get<double>() <= kHeadPass;
+    if (passed) add("second pipe heads", "heads");
+  }
+  json controlRoles = json::object();
+  for (size_t c = 0; c < nc; ++c) {
+    const std::string kind = list[c]["kind"] == "tap" ? "pin" : list[c]["kind"] == "turn" ? "rotating pipe" : "rope";
+    const std::string label = list[c]["label"];
+    // Needed: no win without it. A trap: using it is what loses (the failure comes on it, or
+    // no order that used it ever won). Optional: some wins use it, and using it loses nothing.
+    const char* role = wins > 0 && inWins[c] == wins                       ? "needed"
+                       : failsLast[c] > 0 || (inWins[c] == 0 && failsIn[c] > 0) ? "trap"
+                       : inWins[c] > 0                                      ? "optional"
+                                                                            : "idle";
+    controlRoles[label] = role;
+    if (std::string(role) == "needed" || std::string(role) == "trap") add(kind, label);
+  }
+  b["controlRoles"] = controlRoles;
+  json r = json::object();
+  for (auto& [kind, what] : roles) r[kind] = what;
+  b["roles"] = r;
+  json without = json::array();
+  for (auto& k : b.value("pieces", json::array()))
+    if (!roles.count(k.get<std::string>())) without.push_back(k);
+  b["withoutRole"] = without;
+}
+
+}  // namespace
 
 json SummariseBoard(const std::vector<json>& seeds) {
   json b = {{"level", seeds.at(0).at("level")}, {"seeds", seeds.size()}};
@@ -443,6 +697,8 @@ json SummariseBoard(const std::vector<json>& seeds) {
   b["controlList"] = first["controls"];
   b["pieces"] = first.value("pieces", json::array());
   b["geometry"] = first["geometry"];
+  b["pieceObjects"] = first.value("pieceObjects", json::object());
+  b["layout"] = first.value("layout", json::array());
   b["complete"] = first["complete"];
   const size_t n = first["orders"].size();
   b["orders"] = n;
@@ -486,6 +742,7 @@ json SummariseBoard(const std::vector<json>& seeds) {
     if (wonEverywhere[i]) rulesWon.push_back(name);
   }
   b["rulesWon"] = rulesWon;
+  PieceRoles(b, ok);
   return b;
 }
 
@@ -510,6 +767,18 @@ std::string fmt(const char* f, double v) {
 }
 
 }  // namespace
+
+void AssignFamilies(json& report) {
+  std::vector<LayoutCells> layouts;
+  std::vector<json*> measured;
+  for (auto& b : report["boards"])
+    if (b.contains("layout") && !b["layout"].empty()) {
+      layouts.push_back(b["layout"].get<LayoutCells>());
+      measured.push_back(&b);
+    }
+  const std::vector<size_t> family = LayoutFamilies(layouts);
+  for (size_t i = 0; i < measured.size(); ++i) (*measured[i])["family"] = (*measured[family[i]])["level"];
+}
 
 std::vector<std::string> CheckLevelRules(const json& report) {
   std::vector<std::string> v;
@@ -591,14 +860,31 @@ std::vector<std::string> CheckLevelRules(const json& report) {
     before = &a;
     beforeFirst = first;
   }
-  // Each kind of piece on six boards at least, once the report covers every board.
+  // Each kind of piece on six boards at least, each time with a role, once the report covers
+  // every board.
   if (report.value("allBoards", false)) {
-    std::map<std::string, int> on;
-    for (auto& b : boards)
+    std::map<std::string, int> on, withRole;
+    for (auto& b : boards) {
       for (auto& k : b.value("pieces", json::array())) ++on[k.get<std::string>()];
+      const json roles = b.value("roles", json::object());
+      for (auto& [k, what] : roles.items()) ++withRole[k];
+    }
     for (auto& k : kPieceKinds)
-      if (on[k] < 6) v.push_back(k + ": on " + std::to_string(on[k]) + " boards, under 6");
+      if (withRole[k] < 6)
+        v.push_back(k + ": on " + std::to_string(on[k]) + " boards, with a role on " + std::to_string(withRole[k]) +
+                    ", under 6");
   }
+  // No layout family on more than five boards.
+  std::map<int, std::vector<int>> families;
+  for (auto& b : boards)
+    if (b.contains("family")) families[b["family"].get<int>()].push_back(b["level"].get<int>());
+  for (auto& [first, members] : families)
+    if (members.size() > kMaxFamily) {
+      std::string list;
+      for (int m : members) list += (list.empty() ? "" : ", ") + std::to_string(m);
+      v.push_back("layout family of board " + std::to_string(first) + ": " + std::to_string(members.size()) +
+                  " boards (" + list + "), over " + std::to_string(kMaxFamily));
+    }
   const size_t count = boards.size();
   for (auto& [rule, wins] : ruleWins)
     if (static_cast<double>(wins) > static_cast<double>(count) / 5)
@@ -610,8 +896,8 @@ std::vector<std::string> CheckLevelRules(const json& report) {
 std::string ReportTable(const json& report) {
   std::ostringstream o;
   char buf[512];
-  std::snprintf(buf, sizeof buf, "%-6s %4s %6s %5s %5s %5s %-17s %6s %6s %5s %6s %s\n", "board", "ctrl", "orders", "win",
-                "short", "stuck", "solution s/1.5/3", "centre", "gap", "span", "time", "rules that win");
+  std::snprintf(buf, sizeof buf, "%-6s %4s %6s %5s %5s %5s %-17s %6s %6s %5s %6s %6s %s\n", "board", "ctrl", "orders",
+                "win", "short", "stuck", "solution s/1.5/3", "centre", "gap", "span", "family", "time", "rules that win");
   o << buf;
   for (auto& b : report["boards"]) {
     std::string sol;
@@ -628,11 +914,12 @@ std::string ReportTable(const json& report) {
     const json& g = b["geometry"];
     std::string rules;
     for (auto& r : b["rulesWon"]) rules += (rules.empty() ? "" : ", ") + r.get<std::string>();
-    std::snprintf(buf, sizeof buf, "%-6d %4d %5d%s %5.0f%% %5d %5d %-17s %6.0f %5.0f%s %4.0f%% %5.1fs %s\n",
+    std::snprintf(buf, sizeof buf, "%-6d %4d %5d%s %5.0f%% %5d %5d %-17s %6.0f %5.0f%s %4.0f%% %6s %5.1fs %s\n",
                   b["level"].get<int>(), b["controls"].get<int>(), b["orders"].get<int>(),
                   b["complete"].get<bool>() ? " " : "*", 100 * b["winShare"].get<double>(), b["shortestWin"].get<int>(),
                   b["stuckRuns"].get<int>(), sol.c_str(), g["minCentrePx"].get<double>(), g["minGapPx"].get<double>(),
-                  g["overlap"].get<bool>() ? "!" : " ", 100 * g["machinery"].get<double>(), b["seconds"].get<double>(),
+                  g["overlap"].get<bool>() ? "!" : " ", 100 * g["machinery"].get<double>(),
+                  b.contains("family") ? std::to_string(b["family"].get<int>()).c_str() : "-", b["seconds"].get<double>(),
                   rules.c_str());
     o << buf;
   }
@@ -643,9 +930,26 @@ std::string ReportTable(const json& report) {
   std::map<std::string, int> on;
   for (auto& b : report["boards"])
     for (auto& k : b.value("pieces", json::array())) ++on[k.get<std::string>()];
-  o << "\nboards with each kind of piece:";
-  for (size_t i = 0; i < kPieceKinds.size(); ++i) o << (i ? ", " : " ") << kPieceKinds[i] << " " << on[kPieceKinds[i]];
+  std::map<std::string, int> withRole;
+  for (auto& b : report["boards"]) {
+    const json roles = b.value("roles", json::object());
+    for (auto& [k, what] : roles.items()) ++withRole[k];
+  }
+  o << "\nboards with each kind of piece (with a role):";
+  for (size_t i = 0; i < kPieceKinds.size(); ++i)
+    o << (i ? ", " : " ") << kPieceKinds[i] << " " << on[kPieceKinds[i]] << " (" << withRole[kPieceKinds[i]] << ")";
   o << "\n";
+  // What a designer would change first: the pieces that are there for nothing.
+  std::string idle;
+  for (auto& b : report["boards"]) {
+    std::string here;
+    for (auto& k : b.value("withoutRole", json::array())) here += (here.empty() ? "" : ", ") + k.get<std::string>();
+    const json controlRoles = b.value("controlRoles", json::object());
+    for (auto& [label, role] : controlRoles.items())
+      if (role != "needed" && role != "trap") here += (here.empty() ? "" : ", ") + label + " " + role.get<std::string>();
+    if (!here.empty()) idle += "  " + std::to_string(b["level"].get<int>()) + ": " + here + "\n";
+  }
+  if (!idle.empty()) o << "\npieces without a role (kinds; controls optional or idle):\n" << idle;
   if (!tens.empty()) o << "\nten by ten: winning orders, shortest win, controls (averages)\n";
   for (auto& [first, bs] : tens) {
     double share = 0, shortest = 0, controls = 0;
@@ -756,6 +1060,7 @@ int RunReport(const ReportSettings& settings) {
   for (auto& r : results) by[r["level"].get<int>()].push_back(r);
   for (auto& [level, rs] : by) boards.push_back(SummariseBoard(rs));
   report["boards"] = boards;
+  AssignFamilies(report);
   report["wallSeconds"] = elapsed();
   double cpu = 0;
   for (auto& b : boards) cpu += b["seconds"].get<double>();

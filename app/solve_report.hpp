@@ -3,6 +3,7 @@
 // plays every order of the board's controls (a fixed sample of them on big boards), replays
 // the stored solution at three paces, and measures the tap areas and the machinery; then it
 // sums the seeds up per board, prints the table, writes it as JSON and checks the level rules.
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -48,6 +49,27 @@ BoardGeometry MeasureGeometry(const GameObject& board, const std::vector<SolveAc
 extern const std::vector<std::string> kPieceKinds;
 std::vector<std::string> PiecesOn(const GameObject& board);
 
+// The board's own objects (its top-level children, the frame aside) that hold each kind of
+// piece other than the controls: kind -> object names, in board order.
+std::map<std::string, std::vector<std::string>> PieceObjects(const GameObject& board);
+// Kinds whose role shows by taking them away (the others by failures through them, or as
+// controls by the orders).
+extern const std::vector<std::string> kRouteKinds;
+
+// A board's layout: the cells (kLayoutCell world units) that its static walls and pins cover
+// between the cup and the start pipe's mouth, the frame aside, as (column, row).
+constexpr double kLayoutCell = 1.2;
+using LayoutCells = std::vector<std::pair<int, int>>;
+LayoutCells LayoutOf(const GameObject& board);
+// How alike two layouts are, 0..1: the share of covered cells that have a covered cell of the
+// other layout at most one cell away; the better of the two layouts as they are and mirrored.
+double LayoutLikeness(const LayoutCells& a, const LayoutCells& b);
+// Layout families in board order: each board joins the first family whose first board it is
+// at least `likeness` like, else starts one. Returns, for each board, its family's first board
+// (an index into `layouts`).
+constexpr double kFamilyLikeness = 0.9;
+std::vector<size_t> LayoutFamilies(const std::vector<LayoutCells>& layouts, double likeness = kFamilyLikeness);
+
 // Simple rules a player might try, as orders of the controls: lowest first, highest first,
 // left first, right first, and "leave the control nearest a hazard for last".
 std::vector<std::pair<std::string, std::vector<int>>> RulesOfThumb(const BoardGeometry& g);
@@ -56,6 +78,8 @@ std::vector<std::pair<std::string, std::vector<int>>> RulesOfThumb(const BoardGe
 nlohmann::json MeasureBoardSeed(const ReportSettings& s, int level, int seed);
 // The seeds of one board summed up.
 nlohmann::json SummariseBoard(const std::vector<nlohmann::json>& seeds);
+// Gives each measured board of a report its layout family ("family": the family's first board).
+void AssignFamilies(nlohmann::json& report);
 // Every rule the boards break, one line each (empty: all met).
 std::vector<std::string> CheckLevelRules(const nlohmann::json& report);
 // The table, as printed.

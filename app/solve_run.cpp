@@ -76,6 +76,8 @@ BoardRun::BoardRun(const std::string& contentDir, int level, uint64_t seed, bool
       const std::string name = r.value("name", "");
       if (name == "level_complete_1.1.1" && wonAt_ < 0) wonAt_ = gameTime();
       if (name == "level_failed_1.1.1") failed_ = true;
+    } else if (type == "hazard" && !failed_ && hazards_.size() < 8) {
+      hazards_.push_back({r.value("event", ""), r.value("tag", ""), r.value("path", ""), r.value("with", "")});
     } else if (type == "log" && r.value("level", "") == "error") {
       errors_.push_back(r.value("text", ""));
     }
@@ -118,6 +120,7 @@ PlayOutcome BoardRun::Run(double grace) {
     }
     if (now >= kMaxGameSeconds) return PlayOutcome::Unsettled;
     session_->Frame(kFrameDt);
+    if (probe) probe();
   }
 }
 

@@ -2,6 +2,7 @@
 // One game on a board from a restart of that board, driven by script lines and watched for
 // the level's outcome. The solver, the report and the checks all play through it.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,9 +49,18 @@ class BoardRun {
   // frame, so that lines queued then start in the same frame as they would in one script.
   PlayOutcome Run(double grace);
 
+  // Called after every frame while the run goes (empty: nothing).
+  std::function<void()> probe;
+
   Scene& scene();
   double gameTime() const;
   const std::vector<std::string>& errors() const { return errors_; }
+  // The trace's `hazard` records up to the level's failure (the first few): what the failure
+  // came through.
+  struct Hazard {
+    std::string event, tag, path, with;
+  };
+  const std::vector<Hazard>& hazards() const { return hazards_; }
   // The trace lines so far (with `keepTrace`).
   std::vector<std::string> traceLines() const;
 
@@ -62,6 +72,7 @@ class BoardRun {
   double wonAt_ = -1;
   bool failed_ = false;
   std::vector<std::string> errors_;
+  std::vector<Hazard> hazards_;
 };
 
 }  // namespace pf::app

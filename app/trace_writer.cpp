@@ -25,6 +25,7 @@ const std::map<std::string, std::vector<std::string>>& keyOrders() {
       {"sound", {"cue"}},
       {"log", {"level", "text"}},
       {"board", {"action", "level", "y"}},
+      {"hazard", {"event", "tag", "path", "with"}},
       {"camera", {"event", "targetY", "y"}},
       {"ads", {"action"}},
       {"toast", {"text"}},

@@ -4,6 +4,7 @@
 #include "engine/core/instance.hpp"
 #include "engine/physics/physics.hpp"
 #include "pieces/board_events.hpp"
+#include "pieces/hazard_record.hpp"
 #include "pieces/tags.hpp"
 #include "sound/audio_manager.hpp"
 
@@ -62,6 +63,7 @@ void BallsScript::OnCollisionEnter2D(const Collision2D& collision) {
   LoggedAndRaised("BallsScript.OnCollisionEnter2D", [&] {
     GameObject* other = collision.gameObject;
     if (const Hazard* h = Find(kOnContact, *other)) {
+      RecordHazard("ball", *other);
       Die(this->*(h->effect), static_cast<int>(h->cue));
     } else if (other->CompareTag(tags::Bricks)) {
       if (!thisBallCollisionSound->isPlaying()) thisBallCollisionSound->Play();
@@ -71,7 +73,10 @@ void BallsScript::OnCollisionEnter2D(const Collision2D& collision) {
 
 void BallsScript::OnTriggerEnter2D(Collider2D* other) {
   LoggedAndRaised("BallsScript.OnTriggerEnter2D", [&] {
-    if (const Hazard* h = Find(kOnTrigger, *other->gameObject())) Die(this->*(h->effect), static_cast<int>(h->cue));
+    if (const Hazard* h = Find(kOnTrigger, *other->gameObject())) {
+      RecordHazard("ball", *other->gameObject());
+      Die(this->*(h->effect), static_cast<int>(h->cue));
+    }
   });
 }
 

@@ -6,6 +6,7 @@
 #include "engine/physics/physics.hpp"
 #include "pieces/board_events.hpp"
 #include "pieces/bomb_balls.hpp"
+#include "pieces/hazard_record.hpp"
 #include "pieces/tags.hpp"
 
 namespace pf {
@@ -34,6 +35,7 @@ Sequence BombScript::Explode() {
   // A copy: balls switched off here may leave the area's list while we walk it.
   std::vector<Link<GameObject>> slots = area.balls;
   if (!slots.empty() && slots[0]) {
+    RecordHazard("blast", *gameObject());
     for (const Link<GameObject>& slot : slots) {
       BoardEvents::Require().OnBallDied();
       if (!slot) continue;

@@ -2,6 +2,7 @@
 
 #include "engine/physics/physics.hpp"
 #include "pieces/board_events.hpp"
+#include "pieces/hazard_record.hpp"
 #include "pieces/kestrun.hpp"
 #include "pieces/level_manager.hpp"
 #include "pieces/tags.hpp"
@@ -27,6 +28,7 @@ void HeartScript::OnTriggerEnter2D(Collider2D* other) {
   // and the player is told so rather than left in front of a cup that cannot fill.
   for (GameObject* o = gameObject()->parent(); o; o = o->parent())
     if (o->GetComponent<LevelManager>()) {
+      RecordHazard("heart", *gameObject());
       BoardEvents::Require().OnBallDied();
       break;
     }

@@ -2,6 +2,7 @@
 
 #include "engine/physics/physics.hpp"
 #include "pieces/board_events.hpp"
+#include "pieces/hazard_record.hpp"
 #include "pieces/level_manager.hpp"
 #include "pieces/tags.hpp"
 
@@ -22,10 +23,12 @@ void LevelCounterChecker::OnTriggerEnter2D(Collider2D* other) {
     }
   }
   if (o->CompareTag(tags::Poison)) {
+    RecordHazard("cup", *o);
     thisLevelManager->ChangeEndColorNegative();
     BoardEvents::Require().OnHazardInCup();
   }
   if (o->CompareTag(tags::Lava)) {
+    RecordHazard("cup", *o);
     thisLevelManager->ChangeEndColorNegative();
     BoardEvents::Require().OnHazardInCup();
   }

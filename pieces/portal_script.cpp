@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "engine/physics/physics.hpp"
+#include "pieces/hazard_record.hpp"
 #include "pieces/kestrun.hpp"
 #include "pieces/tags.hpp"
 
@@ -38,6 +39,7 @@ void PortalScript::OnTriggerEnter2D(Collider2D* other) {
     }
   }
   if (o->CompareTag(tags::Poison)) {
+    if (!portalCollapse) RecordHazard("portal", *gameObject(), o);
     portalCollapse = true;
     auto* box = GetComponent<BoxCollider2D>();
     if (!box) throw std::runtime_error("portal '" + gameObject()->path() + "' has no BoxCollider2D");

@@ -586,6 +586,27 @@ ui["ui_panel"] = sprite(9, 12, [
 ])
 
 
+# A card without a header, and the header ribbons that sit on it at one height on every panel.
+ui["ui_card"] = sprite(9, 12, [
+    at(L("roundbox", radius=0.7, fill=flat(alpha(INK, 0.25))), 4.5, 6.12, 8.7, 11.7, 9, 12),
+    at(L("roundbox", radius=0.7, fill=lin("#ffffff", "#e8efff", 90), outline=outline("#9fb0dc", 0.14)), 4.5, 5.95,
+       8.7, 11.7, 9, 12),
+])
+
+
+def ribbon(top, bottom, line):
+    return sprite(6, 1.2, [
+        at(L("roundbox", radius=0.45, fill=flat(dark(bottom, 0.5))), 3, 0.66, 5.9, 1.06, 6, 1.2),
+        at(L("roundbox", radius=0.45, fill=lin(top, bottom, 90), outline=outline(line, 0.07)), 3, 0.57, 5.9, 1.06, 6,
+           1.2),
+        at(L("capsule", fill=flat(alpha("#ffffff", 0.35))), 3, 0.3, 5.2, 0.16, 6, 1.2),
+    ])
+
+
+ui["ui_ribbon"] = ribbon("#7aa7ff", "#4f7df0", "#2f4fb0")
+ui["ui_ribbon_red"] = ribbon("#f27d72", "#c8453f", "#7d2424")
+
+
 def button(c, line):
     return sprite(3, 1.1, [
         at(L("roundbox", radius=0.42, fill=flat(dark(c, 0.55))), 1.5, 0.6, 2.94, 1.0, 3, 1.1),

@@ -1,6 +1,7 @@
 #include "ui/gui_shop.hpp"
 
 #include <algorithm>
+#include <iterator>
 
 #include "engine/core/instance.hpp"
 #include "engine/prefs/player_prefs.hpp"
@@ -18,6 +19,8 @@ PF_REGISTER_COMPONENT(GUI_Shop, [](auto& t) {
   t.field("specialFrame", &GUI_Shop::specialFrame);
   t.field("showPins", &GUI_Shop::showPins);
   t.field("showBalls", &GUI_Shop::showBalls);
+  t.field("showSpecial", &GUI_Shop::showSpecial);
+  t.field("specialsToShow", &GUI_Shop::specialsToShow);
   t.field("unlockPinsButton", &GUI_Shop::unlockPinsButton);
   t.field("unlockBallsButton", &GUI_Shop::unlockBallsButton);
   t.field("unlockRandomButton", &GUI_Shop::unlockRandomButton);
@@ -56,15 +59,16 @@ PF_REGISTER_COMPONENT(GUI_Shop, [](auto& t) {
   t.op("UnlockSpecialTweenFinished", &GUI_Shop::UnlockSpecialTweenFinished);
   t.op("SelectPin", &GUI_Shop::SelectPin);
   t.op("SelectBall", &GUI_Shop::SelectBall);
-  t.op("Special01", &GUI_Shop::Special01);
-  t.op("Special02", &GUI_Shop::Special02);
-  t.op("Special03", &GUI_Shop::Special03);
-  t.op("Special04", &GUI_Shop::Special04);
-  t.op("Special05", &GUI_Shop::Special05);
-  t.op("Special06", &GUI_Shop::Special06);
-  t.op("Special07", &GUI_Shop::Special07);
-  t.op("Special08", &GUI_Shop::Special08);
-  t.op("Special09", &GUI_Shop::Special09);
+  t.op("SelectSpecial", &GUI_Shop::SelectSpecial);
+  t.op("Special01", &GUI_Shop::Special<1>);
+  t.op("Special02", &GUI_Shop::Special<2>);
+  t.op("Special03", &GUI_Shop::Special<3>);
+  t.op("Special04", &GUI_Shop::Special<4>);
+  t.op("Special05", &GUI_Shop::Special<5>);
+  t.op("Special06", &GUI_Shop::Special<6>);
+  t.op("Special07", &GUI_Shop::Special<7>);
+  t.op("Special08", &GUI_Shop::Special<8>);
+  t.op("Special09", &GUI_Shop::Special<9>);
 });
 
 namespace {
@@ -84,6 +88,23 @@ int Choice(const char* key, int last) {
 void SetInteractable(GameObject& obj, bool on) {
   if (auto* b = obj.GetComponent<ui::Button>()) b->interactable = on;
 }
+
+// The special page, in page order: six items bought there one after the other, then the
+// three reward balls. Item k is unlocked once the store's `key` reaches `needs`.
+struct SpecialItem {
+  bool pin;  // a pin head, else a ball skin
+  int number;
+  const char* key;
+  int needs;
+};
+constexpr SpecialItem kSpecials[] = {
+    {false, 10, keys::UnlockRandomCounter, 1}, {true, 10, keys::UnlockRandomCounter, 2},
+    {false, 11, keys::UnlockRandomCounter, 3}, {true, 11, keys::UnlockRandomCounter, 4},
+    {false, 12, keys::UnlockRandomCounter, 5}, {true, 12, keys::UnlockRandomCounter, 6},
+    {false, 13, keys::UnlockLevel10Ball, 1},   {false, 14, keys::UnlockLevel20Ball, 1},
+    {false, 15, keys::UnlockLevel30Ball, 1},
+};
+constexpr int kSpecialCount = static_cast<int>(std::size(kSpecials));
 }  // namespace
 
 // One buying page: the values the three pages differ by.
@@ -136,6 +157,7 @@ void GUI_Shop::OnEnable() {
 }
 
 void GUI_Shop::SelectPinsCategory() {
+  if (showSpecial) showSpecial->SetActive(false);
   pinsFrame->SetActive(true);
   ballsFrame->SetActive(false);
   specialFrame->SetActive(false);
@@ -144,6 +166,7 @@ void GUI_Shop::SelectPinsCategory() {
 }
 
 void GUI_Shop::SelectBallsCategory() {
+  if (showSpecial) showSpecial->SetActive(false);
   pinsFrame->SetActive(false);
   ballsFrame->SetActive(true);
   specialFrame->SetActive(false);
@@ -157,6 +180,21 @@ void GUI_Shop::SelectSpecialCategory() {
   specialFrame->SetActive(true);
   showPins->SetActive(false);
   showBalls->SetActive(false);
+  ShowSpecialPreview();
+}
+
+// The page's own preview: the chosen item where it is one of the page's, else the showcase.
+void GUI_Shop::ShowSpecialPreview() {
+  if (!showSpecial) return;
+  int ball = Choice(keys::SelectedBall, 15), pin = Choice(keys::SelectedPinNumber, 12);
+  int shown = 0;
+  for (int k = 0; k < kSpecialCount; ++k) {
+    const SpecialItem& s = kSpecials[k];
+    if ((s.pin ? pin : ball) == s.number && (shown == 0 || !s.pin)) shown = k + 1;
+  }
+  showSpecial->SetActive(true);
+  for (int i = 0; i <= kSpecialCount; ++i) At(specialsToShow, i, "specialsToShow").SetActive(i == shown);
+  for (TweenAnimation* t : TweenAnimation::On(showSpecial.get())) t->DORestart();
 }
 
 // ---- preview and marker ----
@@ -261,6 +299,7 @@ void GUI_Shop::UnlockSpecialTweenFinished() { SweepFinished(specialPage()); }
 // ---- choosing ----
 
 void GUI_Shop::ChoosePin(int pinNumber) {
+  if (showSpecial) showSpecial->SetActive(false);
   showPins->SetActive(true);
   showBalls->SetActive(false);
   ShowPinHeads(pinNumber);
@@ -272,6 +311,7 @@ void GUI_Shop::ChoosePin(int pinNumber) {
 }
 
 void GUI_Shop::ChooseBall(int ballNumber) {
+  if (showSpecial) showSpecial->SetActive(false);
   showPins->SetActive(false);
   showBalls->SetActive(true);
   ShowBalls(ballNumber);
@@ -290,32 +330,12 @@ void GUI_Shop::SelectBall(int ballNumber) {
   ChooseBall(ballNumber);
 }
 
-void GUI_Shop::Special01() {
-  if (PlayerPrefs::GetInt(keys::UnlockRandomCounter) >= 1) ChooseBall(10);
-}
-void GUI_Shop::Special02() {
-  if (PlayerPrefs::GetInt(keys::UnlockRandomCounter) >= 2) ChoosePin(10);
-}
-void GUI_Shop::Special03() {
-  if (PlayerPrefs::GetInt(keys::UnlockRandomCounter) >= 3) ChooseBall(11);
-}
-void GUI_Shop::Special04() {
-  if (PlayerPrefs::GetInt(keys::UnlockRandomCounter) >= 4) ChoosePin(11);
-}
-void GUI_Shop::Special05() {
-  if (PlayerPrefs::GetInt(keys::UnlockRandomCounter) >= 5) ChooseBall(12);
-}
-void GUI_Shop::Special06() {
-  if (PlayerPrefs::GetInt(keys::UnlockRandomCounter) >= 6) ChoosePin(12);
-}
-void GUI_Shop::Special07() {
-  if (PlayerPrefs::GetInt(keys::UnlockLevel10Ball) == 1) ChooseBall(13);
-}
-void GUI_Shop::Special08() {
-  if (PlayerPrefs::GetInt(keys::UnlockLevel20Ball) == 1) ChooseBall(14);
-}
-void GUI_Shop::Special09() {
-  if (PlayerPrefs::GetInt(keys::UnlockLevel30Ball) == 1) ChooseBall(15);
+void GUI_Shop::SelectSpecial(int item) {
+  if (item < 1 || item > kSpecialCount) return;  // no such item on the page
+  const SpecialItem& s = kSpecials[item - 1];
+  if (PlayerPrefs::GetInt(s.key) < s.needs) return;  // still locked
+  if (s.pin) ChoosePin(s.number);
+  else ChooseBall(s.number);
 }
 
 }  // namespace pf

@@ -14,6 +14,10 @@ class GUI_Shop : public Component {
  public:
   Link<GameObject> pinsFrame, ballsFrame, specialFrame;
   Link<GameObject> showPins, showBalls;
+  // The special page's preview: entry 0 a showcase of the page, entry k its item k (1 to 9),
+  // shown while the page is up and until an item is chosen there. Optional.
+  Link<GameObject> showSpecial;
+  std::vector<Link<GameObject>> specialsToShow;
   Link<GameObject> unlockPinsButton, unlockBallsButton, unlockRandomButton;
   Link<GameObject> videoADPins, videoADBalls, videoADRandom;
   std::vector<Link<GameObject>> pinsToShow, ballsToShow;
@@ -48,15 +52,13 @@ class GUI_Shop : public Component {
 
   void SelectPin(int pinNumber);
   void SelectBall(int ballNumber);
-  void Special01();
-  void Special02();
-  void Special03();
-  void Special04();
-  void Special05();
-  void Special06();
-  void Special07();
-  void Special08();
-  void Special09();
+  // Chooses special item k (1 to 9) once it is unlocked; `Special01` … `Special09` are the
+  // same with k fixed.
+  void SelectSpecial(int item);
+  template <int K>
+  void Special() {
+    SelectSpecial(K);
+  }
 
   static constexpr const char* kNotEnoughCoins = "Not enough coins, Please Try Again later ...";
 
@@ -70,6 +72,7 @@ class GUI_Shop : public Component {
   void ResetLocks(const Page& page);
   void ChoosePin(int pinNumber);
   void ChooseBall(int ballNumber);
+  void ShowSpecialPreview();
 };
 
 }  // namespace pf

@@ -7,6 +7,7 @@
 
 #include "app/solve_orders.hpp"
 #include "app/solve_report.hpp"
+#include "app/state_dump.hpp"
 #include "engine/core/log.hpp"
 #include "engine/engine.hpp"
 #include "engine/physics/physics.hpp"
@@ -19,6 +20,7 @@ namespace {
 using json = nlohmann::json;
 
 std::string shippedContent() { return std::string(PINFLOW_SOURCE_DIR) + "/content"; }
+GameObject* BoardInPlayOf(app::BoardRun& run) { return app::BoardInPlay(run.scene()); }
 
 TEST(SolveOrders, EveryOrderUpToTheLimitThenAFixedSampleWithTheRuleOrders) {
   app::OrderSet three = app::OrdersOf(3, 1, 6, 10, {});
@@ -65,6 +67,37 @@ TEST(SolveOrders, ATryFromACopyOfTheBuiltGameIsAFreshStart) {
       for (size_t l = 0; l < ex.trace.size(); ++l) ASSERT_EQ(ex.trace[l], fresh[i].trace[l]) << "line " << l;
     }
   }
+  Log::SetQuiet(false);
+}
+
+// Every failing order of a shipped board names a piece it came through, of a kind the board
+// has: the `hazard` records of the trace, read by the run.
+TEST(SolveOrders, AFailureNamesThePieceItCameThrough) {
+  Log::SetQuiet(true);
+  const std::string dir = shippedContent();
+  const std::vector<app::SolveAction> actions = app::BoardActions(dir, 1);
+  const app::OrderSet set = app::OrdersOf(static_cast<int>(actions.size()), 1, 3, 3, {});
+  std::vector<std::string> kinds;
+  {
+    app::BoardRun run(dir, 1, 1);  // one game at a time in a process
+    ASSERT_EQ(run.Run(0), app::PlayOutcome::Open);
+    kinds = app::PiecesOn(*BoardInPlayOf(run));
+  }
+  int failed = 0;
+  for (auto& order : set.orders) {
+    app::FreshRun f = app::PlayOrderFresh(dir, 1, 1, actions, order);
+    if (f.end.outcome != "failed") {
+      EXPECT_TRUE(f.end.causes.empty());
+      continue;
+    }
+    ++failed;
+    ASSERT_FALSE(f.end.causes.empty());
+    for (auto& [kind, object] : f.end.causes) {
+      EXPECT_NE(std::find(kinds.begin(), kinds.end(), kind), kinds.end()) << kind;
+      EXPECT_FALSE(object.empty());
+    }
+  }
+  EXPECT_GT(failed, 0);
   Log::SetQuiet(false);
 }
 
@@ -170,6 +203,90 @@ TEST_F(BoardGeometryTest, RulesOfThumbOrderTheControlsByPlaceAndKeepTheHazardsNe
   EXPECT_EQ(by["hazard's neighbour last"], (std::vector<int>{1, 0}));
 }
 
+TEST_F(BoardGeometryTest, TheLayoutIsTheCellsOfTheWallsAndPinsTheFrameAside) {
+  frame();
+  box("FrameRight", {10.5f, 2}, {0.4f, 20});  // the frame: not part of the layout
+  pin("PinA", {-3, 6}, {-2.5f, 0});
+  const app::LayoutCells cells = app::LayoutOf(*board);
+  const std::set<std::pair<int, int>> got(cells.begin(), cells.end());
+  auto cell = [](double x, double y) {
+    return std::pair<int, int>(static_cast<int>(std::floor((x + 10.8) / app::kLayoutCell)),
+                               static_cast<int>(std::floor((y + 8.2) / app::kLayoutCell)));
+  };
+  EXPECT_TRUE(got.count(cell(-9, 0)));   // the chamber wall
+  EXPECT_TRUE(got.count(cell(-3, 6)));   // the pin's bar
+  EXPECT_TRUE(got.count(cell(0, -4)));   // the pit
+  EXPECT_FALSE(got.count(cell(0, -8.5)));  // the cup's counter is a trigger, and below the rim
+  for (auto& [x, y] : cells) EXPECT_LT(x, cell(10.3, 0).first) << "the frame counted";
+}
+
+TEST(SolveReport, LayoutsAreAlikeWithinACellAndMirroredAndFamiliesGoByTheirFirstBoard) {
+  auto bar = [](int x0, int x1, int y) {
+    app::LayoutCells c;
+    for (int x = x0; x <= x1; ++x) c.push_back({x, y});
+    return c;
+  };
+  auto column = [](int x, int y0, int y1) {
+    app::LayoutCells c;
+    for (int y = y0; y <= y1; ++y) c.push_back({x, y});
+    return c;
+  };
+  const app::LayoutCells shelf = bar(0, 5, 5);
+  EXPECT_DOUBLE_EQ(app::LayoutLikeness(shelf, shelf), 1);
+  EXPECT_DOUBLE_EQ(app::LayoutLikeness(shelf, bar(0, 5, 6)), 1);    // a cell higher
+  EXPECT_DOUBLE_EQ(app::LayoutLikeness(shelf, bar(12, 17, 5)), 1);  // mirrored: 18 columns
+  EXPECT_LT(app::LayoutLikeness(shelf, bar(0, 5, 8)), 0.1);         // three cells higher
+  EXPECT_LT(app::LayoutLikeness(shelf, column(9, 0, 10)), 0.2);
+  EXPECT_DOUBLE_EQ(app::LayoutLikeness({}, shelf), 0);
+  const std::vector<app::LayoutCells> boards = {shelf, column(9, 0, 10), bar(0, 5, 6), bar(12, 17, 5), column(5, 0, 10)};
+  EXPECT_EQ(app::LayoutFamilies(boards), (std::vector<size_t>{0, 1, 0, 0, 4}));
+}
+
+// One board's seeds summed up into the roles of its pieces: A then B wins, C (a rope) loses
+// whenever it is used, the ice changes an order when taken away, the portal does not, and
+// the balls of the solution pass one second pipe head but not the other.
+TEST(SolveReport, EachPieceHasARoleWhenTheOrdersShowOne) {
+  json seed = {{"level", 12},
+               {"seed", 1},
+               {"error", ""},
+               {"controls", json::array({{{"kind", "tap"}, {"label", "A"}},
+                                         {{"kind", "tap"}, {"label", "B"}},
+                                         {{"kind", "cut"}, {"label", "C"}}})},
+               {"orders", json::array({{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}})},
+               {"ends", json::array({{"won", 2, json::array()},
+                                     {"failed", 2, json::array({{"lava", "Pit"}})},
+                                     {"failed", 1, json::array({{"spikes", "Spikes"}})},
+                                     {"failed", 1, json::array({{"spikes", "Spikes"}})},
+                                     {"failed", 1, json::array({{"lava", "Pit"}})},
+                                     {"failed", 1, json::array({{"lava", "Pit"}})}})},
+               {"complete", true},
+               {"rules", json::object()},
+               {"geometry", json::object()},
+               {"pieces", {"pin", "rope", "lava", "spikes", "ice", "portal", "heart", "second pipe heads"}},
+               {"without", json::array({{{"kind", "ice"}, {"object", "Ice"}, {"changed", true}},
+                                        {{"kind", "portal"}, {"object", "Portal"}, {"changed", false}}})},
+               {"secondHeads", {0.4, 3.0}},
+               {"solution", json::object()}};
+  json b = app::SummariseBoard({seed});
+  EXPECT_EQ(b["controlRoles"], json({{"A", "needed"}, {"B", "needed"}, {"C", "trap"}}));
+  EXPECT_EQ(b["roles"], json({{"pin", {"A", "B"}}, {"rope", {"C"}}, {"lava", {"Pit"}}, {"spikes", {"Spikes"}},
+                              {"ice", {"Ice"}}}));
+  EXPECT_EQ(b["withoutRole"], json({"portal", "heart", "second pipe heads"}));
+
+  // Where C is used in wins and no failure comes on it, it is optional; both heads passed on a
+  // second seed count.
+  json optional = seed;
+  for (size_t i : {1u, 4u, 5u}) optional["ends"][i] = {"won", 3, json::array()};
+  json other = optional;
+  other["seed"] = 2;
+  other["secondHeads"] = {0.5, 1.0};
+  b = app::SummariseBoard({optional, other});
+  EXPECT_EQ(b["controlRoles"]["C"], "optional");
+  EXPECT_EQ(b["controlRoles"]["A"], "needed");
+  EXPECT_FALSE(b["roles"].contains("rope"));
+  EXPECT_EQ(b["roles"]["second pipe heads"], json({"heads"}));
+}
+
 TEST(SolveReport, APacedSolutionWaitsAFixedTimeBetweenActionsInPlaceOfRest) {
   const std::vector<std::string> stored = {
       R"({"do":"wait_until","until":"started","timeout":40})", R"({"do":"wait_until","until":"settled","timeout":40})",
@@ -181,6 +298,12 @@ TEST(SolveReport, APacedSolutionWaitsAFixedTimeBetweenActionsInPlaceOfRest) {
   ASSERT_EQ(paced.size(), stored.size());
   for (size_t i : {0u, 1u, 2u, 4u, 5u}) EXPECT_EQ(paced[i], stored[i]);
   EXPECT_EQ(json::parse(paced[3]), json::parse(R"({"do":"hold","world":[100,100],"frames":90})"));
+}
+
+json everyRole() {
+  json roles = json::object();
+  for (auto& k : app::kPieceKinds) roles[k] = json::array({"X"});
+  return roles;
 }
 
 // A report of boards that meet every rule; each case breaks one.
@@ -198,6 +321,8 @@ json goodBoard(int level) {
           {"geometry", {{"overlap", false}, {"closest", "A / B"}, {"minCentrePx", 150}, {"minGapPx", 60}, {"machinery", 0.7}}},
           {"rulesWon", json::array()},
           {"pieces", app::kPieceKinds},
+          {"roles", everyRole()},
+          {"family", level},
           {"solution",
            {{"settled", {{"won", 2}, {"of", 2}}}, {"1.5s", {{"won", 2}, {"of", 2}}}, {"3s", {{"won", 2}, {"of", 2}}}}}};
 }
@@ -265,9 +390,27 @@ TEST(SolveReport, TheRulesCheckNamesEachBrokenRule) {
          json most = json::array();
          for (auto& k : app::kPieceKinds)
            if (k != "bricks") most.push_back(k);
-         for (int n = 1; n <= 65; ++n) board(r, n)["pieces"] = most;
+         for (int n = 1; n <= 65; ++n) {
+           board(r, n)["pieces"] = most;
+           board(r, n)["roles"].erase("bricks");
+         }
        },
-       "bricks: on 5 boards, under 6"},
+       "bricks: on 5 boards, with a role on 5, under 6"},
+      {"a kind of piece with a role on too few boards",
+       [&](json& r) {
+         for (int n = 1; n <= 65; ++n) board(r, n)["roles"].erase("ice");
+       },
+       "ice: on 70 boards, with a role on 5, under 6"},
+      {"a layout family on six boards",
+       [&](json& r) {
+         for (int n : {3, 9, 20, 41, 50, 70}) board(r, n)["family"] = 3;
+       },
+       "layout family of board 3: 6 boards (3, 9, 20, 41, 50, 70), over 5"},
+      {"a layout family on five boards is fine",
+       [&](json& r) {
+         for (int n : {3, 9, 20, 41, 50}) board(r, n)["family"] = 3;
+       },
+       nullptr},
       {"pieces are counted only over every board",
        [&](json& r) {
          r["allBoards"] = false;

@@ -1,6 +1,7 @@
 // The menu, pause, quit and settings panels and the two result panels on the shipped scene.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -140,6 +141,21 @@ TEST_F(Screens, SoundAndMusicSwitches) {
   EXPECT_EQ(AudioListener::volume.load(), 0.0f);
   EXPECT_FALSE(On(s + "Sound/Switch/On"));
   EXPECT_TRUE(On(s + "Sound/Switch/Off"));
+  // Off reads as off: a grey cover over the whole switch, and a strike across its icon.
+  for (const char* row : {"Sound", "Music"}) {
+    GameObject* grey = Find(s + row + "/Switch/Off/Grey");
+    ASSERT_NE(grey, nullptr) << row;
+    auto* img = grey->GetComponent<ui::Image>();
+    ASSERT_NE(img, nullptr);
+    float spread = std::max({img->color.r, img->color.g, img->color.b}) - std::min({img->color.r, img->color.g, img->color.b});
+    EXPECT_LT(spread, 0.15f) << row << ": the cover is grey, not a colour";
+    ui::Rect cover = grey->GetComponent<ui::RectTransform>()->screenRect();
+    ui::Rect sw = Find(s + row + "/Switch")->GetComponent<ui::RectTransform>()->screenRect();
+    EXPECT_NEAR(cover.width, sw.width, 0.5f) << row;
+    EXPECT_NEAR(cover.height, sw.height, 0.5f) << row;
+    EXPECT_NE(Find(s + row + "/Switch/Off/Strike"), nullptr) << row;
+  }
+  EXPECT_TRUE(On(s + "Sound/Switch/Off/Strike"));
   Press(s + "Sound/Switch");
   EXPECT_EQ(AudioListener::volume.load(), 1.0f);
   EXPECT_TRUE(On(s + "Sound/Switch/On"));

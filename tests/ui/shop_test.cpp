@@ -247,6 +247,43 @@ TEST_F(Shop, SpecialsAndRewardBalls) {
   }
 }
 
+// The special page's own preview: the chosen item where it is one of the page's, else a
+// showcase of the page; never blank.
+TEST_F(Shop, TheSpecialPagePreviewShowsAnItem) {
+  struct Case {
+    int ball, pin;
+    int shown;  // entry of specialsToShow: 0 the showcase, k item k
+  };
+  const Case cases[] = {{0, 0, 0}, {11, 0, 3}, {0, 12, 6}, {15, 10, 9}};
+  Open();
+  GUI_Shop& s = shop();
+  for (const Case& c : cases) {
+    PlayerPrefs::SetInt(keys::SelectedBall, c.ball);
+    PlayerPrefs::SetInt(keys::SelectedPinNumber, c.pin);
+    s.gameObject()->SetActive(false);
+    s.gameObject()->SetActive(true);  // the opening refresh, and the panel pops in again
+    Seconds(0.4);
+    Press("Canvas/ShopPanel/Panel/SpecialTab");
+    EXPECT_TRUE(Shown(s.showSpecial)) << c.ball << "/" << c.pin;
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(Shown(s.specialsToShow[i]), i == c.shown) << c.ball << "/" << c.pin << " " << i;
+    Press("Canvas/ShopPanel/Panel/PinsTab");
+    EXPECT_FALSE(Shown(s.showSpecial));
+    EXPECT_TRUE(Shown(s.showPins));
+  }
+  // Choosing an item on the page shows it through the pin or ball preview alone.
+  PlayerPrefs::SetInt(keys::UnlockRandomCounter, 6);
+  Press("Canvas/ShopPanel/Panel/SpecialTab");
+  ASSERT_TRUE(Call("Canvas/ShopPanel", "SelectSpecial", 4));
+  EXPECT_EQ(Stored(keys::SelectedPinNumber), 11);
+  EXPECT_FALSE(Shown(s.showSpecial));
+  EXPECT_TRUE(Shown(s.pinsToShow[11]));
+  // No such item: nothing changes.
+  for (int k : {0, 10, -1}) {
+    ASSERT_TRUE(Call("Canvas/ShopPanel", "SelectSpecial", k));
+    EXPECT_EQ(Stored(keys::SelectedPinNumber), 11) << k;
+  }
+}
+
 TEST_F(Shop, ClaimBallOpensTheSpecialPage) {
   StartWith({{keys::SelectedBall, 13}, {keys::UnlockLevel10Ball, 1}});
   gm().levelCompletedPanel->SetActive(true);

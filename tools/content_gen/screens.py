@@ -14,6 +14,9 @@ INK = [0.16, 0.2, 0.33, 1]      # text on the light panels
 SOFT_INK = [0.34, 0.39, 0.55, 1]
 RED = [0.93, 0.33, 0.3, 1]
 OUTLINE = [0.12, 0.14, 0.26, 1]
+# The safe margin at the screen's edges, in reference units (6 % of the width, 5.7 % of the height).
+MARGIN = 64
+TOP_MARGIN = 110
 
 GM = "GameManager"
 CANVAS = "Canvas"
@@ -146,15 +149,25 @@ def transition(path, *tween_paths):
     return {"type": "GUI_PanelTransition", "tweens": [path + "/" + p for p in tween_paths]}
 
 
-def card(name, rt, children, title=None, title_color=WHITE, title_size=92, components=(), scale=None):
-    """A light rounded card with an optional title at its top."""
+RIBBON_H = 150      # the title ribbon's height, the same on every panel
+RIBBON_TOP = 26     # its gap under the card's top edge
+RIBBON_PAD = (70, 24)  # the title's inset inside its ribbon (sideways, up and down)
+# Where a card's own content may begin below its top edge: under the ribbon and a gap.
+BELOW_RIBBON = RIBBON_TOP + RIBBON_H + 24
+
+
+def card(name, rt, children, title=None, title_color=WHITE, title_size=92, components=(), scale=None,
+         ribbon="ui_ribbon", ribbon_width=None):
+    """A light rounded card with an optional title ribbon at its top."""
     kids = []
     if title:
-        # Centred on the card's header band, which scales with the card's height.
-        h = rt["sizeDelta"][1]
-        kids.append(label("Title", title, rect((0.5, 1), (0, -0.0875 * h), (rt["sizeDelta"][0] - 260, 0.115 * h)),
+        w = ribbon_width or rt["sizeDelta"][0] - 120
+        y = -RIBBON_TOP - RIBBON_H / 2
+        kids.append(icon("Ribbon", ribbon, rect((0.5, 1), (0, y), (w, RIBBON_H))))
+        # The text shrinks to fit inside the ribbon's padding.
+        kids.append(label("Title", title, rect((0.5, 1), (0, y + 6), (w - 2 * RIBBON_PAD[0], RIBBON_H - 2 * RIBBON_PAD[1])),
                           size=title_size, color=title_color, outline=6))
-    return ui(name, rt, [image("ui_panel")] + list(components), kids + list(children), scale=scale)
+    return ui(name, rt, [image("ui_card")] + list(components), kids + list(children), scale=scale)
 
 
 def coin_box(name, pos, anchor=(1, 1), width=300):
@@ -184,13 +197,13 @@ def close_button(path, pos=(-30, -30)):
 # ---- menu ----
 
 def menu_panel():
-    offer = ui("FreeCoins", rect((0, 1), (-300, -90), (250, 150), pivot=(0, 1)), [
+    offer = ui("FreeCoins", rect((0, 1), (-300, -110), (250, 150), pivot=(0, 1)), [
         image("ui_button_yellow", raycast=True),
         {"type": "Button", "onClick": [call(MENU + "/FreeCoins", "GetFreeCoins", "GUI_FreeCoins")]},
         {"type": "GUI_FreeCoins"},
         REWARDED_OFFER,
         # Slides in from the left at launch; the earned reward plays it back out.
-        tween("LocalMove", (-300, -90, 0), (30, -90, 0), 0.5, "OutBack", delay=0.8, autoplay=True),
+        tween("LocalMove", (-300, -110, 0), (MARGIN, -110, 0), 0.5, "OutBack", delay=0.8, autoplay=True),
     ], [
         icon("Coin", "icon_coin", rect((0, 0.5), (58, 4), (72, 72))),
         label("Amount", "+500", rect((0, 0.5), (100, 4), (130, 80), pivot=(0, 0.5)), size=52, outline=3),
@@ -203,14 +216,14 @@ def menu_panel():
             label("Subtitle", "pull the pins, fill the cup", rect((0.5, 0), (0, 0), (800, 80), pivot=(0.5, 0)),
                   size=50, outline=4),
         ]),
-        coin_box("CoinBox", (-180, -90)),
+        coin_box("CoinBox", (-MARGIN - 150, -165)),
         offer,
         button("PlayButton", rect((0.5, 0), (0, 570), (620, 230)), "ui_button_green",
                [call(MENU, "TapToPlayButton", "GUI_MainMenu")], caption="PLAY", caption_size=110),
-        button("ShopButton", rect((0, 0), (170, 350), (200, 200)), "ui_round_button",
+        button("ShopButton", rect((0, 0), (190, 380), (200, 200)), "ui_round_button",
                [show(SHOP)], icon_sprite="icon_shop",
                children=[label("Label", "SHOP", rect((0.5, 0), (0, -40), (220, 60)), size=44, outline=3)]),
-        button("SettingsButton", rect((1, 0), (-170, 350), (200, 200)), "ui_round_button",
+        button("SettingsButton", rect((1, 0), (-190, 380), (200, 200)), "ui_round_button",
                [show(SETTINGS)], icon_sprite="icon_settings",
                children=[label("Label", "SETTINGS", rect((0.5, 0), (0, -40), (260, 60)), size=44, outline=3)]),
     ], active=True, dim=False, components=[{"type": "GUI_MainMenu", "_ropes": None}])
@@ -275,7 +288,9 @@ def small_panel(name, path, title, children, height=720, close=True):
     kids = list(children)
     if close:
         kids.append(close_button(path))
-    return panel(name, [card("Panel", rect((0.5, 0.5), (0, 0), (880, height)), kids, title=title, scale=0)],
+    # With a close button in the corner the ribbon stops short of it.
+    return panel(name, [card("Panel", rect((0.5, 0.5), (0, 0), (880, height)), kids, title=title, scale=0,
+                             ribbon_width=540 if close else None)],
                  components=[transition(path, "Panel")])
 
 
@@ -313,15 +328,25 @@ def quit_panel():
     return p
 
 
+OFF_GREY = [0.62, 0.65, 0.72, 1]
+STRIKE = [0.85, 0.22, 0.24, 1]
+
+
 def switch_row(name, y, caption, on_sprite, off_sprite, op):
-    """A settings row: its name and a round switch whose on and off icons the controller swaps."""
+    """A settings row: its name and a round switch whose on and off looks the controller swaps.
+    Off, the switch is greyed and its icon struck through, so it cannot pass for on."""
+    off = ui("Off", rect(stretch=True), [], [
+        icon("Grey", "ui_round_button", rect(stretch=True), color=OFF_GREY),
+        icon("Icon", off_sprite, rect(size=(110, 110)), color=[1, 1, 1, 0.85]),
+        obj("Strike", None, [rect(size=(150, 16)), image(color=STRIKE)], rotation=-45),
+    ], active=False)
     return ui(name, rect((0.5, 0.5), (0, y), (720, 170)), [], [
         label("Label", caption, rect((0, 0.5), (0, 0), (420, 120), pivot=(0, 0.5)), size=70, color=INK,
               align="MiddleLeft"),
         round_button("Switch", rect((1, 0.5), (0, 0), (170, 170), pivot=(1, 0.5)),
                      [call(SETTINGS, op, "GUI_Settings")], None, children=[
                          icon("On", on_sprite, rect(size=(110, 110))),
-                         icon("Off", off_sprite, rect(size=(110, 110)), active=False),
+                         off,
                      ]),
     ])
 
@@ -329,8 +354,8 @@ def switch_row(name, y, caption, on_sprite, off_sprite, op):
 def settings_panel():
     row = SETTINGS + "/Panel/"
     p = with_tween(small_panel("SettingsPanel", SETTINGS, "SETTINGS", [
-        switch_row("Sound", 150, "SOUND", "icon_sound_on", "icon_sound_off", "ToggleSound"),
-        switch_row("Music", -40, "MUSIC", "icon_music_on", "icon_music_off", "ToggleMusic"),
+        switch_row("Sound", 120, "SOUND", "icon_sound_on", "icon_sound_off", "ToggleSound"),
+        switch_row("Music", -70, "MUSIC", "icon_music_on", "icon_music_off", "ToggleMusic"),
         button("PrivacyButton", rect((0.5, 0), (0, 110), (640, 150)), "ui_button_blue",
                [call(SETTINGS, "PrivacyPolicy", "GUI_Settings")], caption="PRIVACY POLICY", caption_size=54,
                caption_rect=rect((0.5, 0.5), (40, 4), (500, 110)),
@@ -381,7 +406,7 @@ def complete_main():
                      [call(COMPLETE, "Restart", "GUI_Complete"), hide(COMPLETE), show(GAMEPLAY)], "icon_restart"),
         round_button("HomeButton", rect((1, 0), (-70, 20), (160, 160), pivot=(1, 0)), home, "icon_home"),
     ])
-    coins = ui("CoinsLine", rect((0.5, 1), (0, -420), (560, 120)), [image("ui_round_button", [1, 1, 1, 0.9])], [
+    coins = ui("CoinsLine", rect((0.5, 1), (0, -455), (560, 120)), [image("ui_round_button", [1, 1, 1, 0.9])], [
         icon("Coin", "icon_coin", rect((0, 0.5), (70, 0), (90, 90))),
         ui("Amount", rect((0, 0.5), (130, 0), (400, 100), pivot=(0, 0.5)), [
             text("+ 0", 76, INK),
@@ -390,7 +415,7 @@ def complete_main():
         ]),
     ])
     return card("Panel", rect((0.5, 0.5), (0, -40), (900, 1080)), [
-        stars(-275), coins, buttons, knight((-330, -40), (260, 350)),
+        stars(-305), coins, buttons, knight((-330, -40), (260, 350)),
     ], title="LEVEL COMPLETE!", title_color=GOLD, title_size=86,
         components=[pop_in(0.45)], scale=0)
 
@@ -398,7 +423,7 @@ def complete_main():
 def reward_set(k, levels, ball_sprites):
     home = [call(COMPLETE, "ClaimBall", "GUI_Complete"), hide(COMPLETE), hide(GAMEPLAY), show(MENU),
             call(GM, "ShowFreeCoins")]
-    balls = ui("Balls", rect((0.5, 1), (0, -420), (420, 200)), [], [
+    balls = ui("Balls", rect((0.5, 1), (0, -430), (420, 200)), [], [
         icon("Ball%d" % i, s, rect((0.5, 0.5), (-100 + 200 * i, 0), (180, 180))) for i, s in enumerate(ball_sprites)])
     buttons = button_row([
         button("ClaimButton", rect((0.5, 1), (0, 0), (600, 190), pivot=(0.5, 1)), "ui_button_yellow", home,
@@ -408,10 +433,10 @@ def reward_set(k, levels, ball_sprites):
     ], y=60, height=380)
     return ui("Reward%d" % levels, rect(stretch=True), [], [
         card("Panel", rect((0.5, 0.5), (0, -40), (860, 1080)), [
-            label("Subtitle", "%d levels completed" % levels, rect((0.5, 1), (0, -215), (760, 80)), size=54,
+            label("Subtitle", "%d levels completed" % levels, rect((0.5, 1), (0, -240), (760, 80)), size=54,
                   color=SOFT_INK),
             balls, buttons, knight((330, -40), (240, 320), mirror=True),
-        ], title="NEW BALL!", title_color=[0.55, 0.3, 0.9, 1], components=[pop_in(0.45)], scale=0),
+        ], title="NEW BALL!", title_color=GOLD, components=[pop_in(0.45)], scale=0),
     ])
 
 
@@ -438,25 +463,30 @@ def failed_panel():
         button("RestartButton", rect((0.5, 1), (0, 0), (560, 190), pivot=(0.5, 1)), "ui_button_green",
                [call(FAILED, "Restart", "GUI_Failed"), hide(FAILED), show(GAMEPLAY)], caption="RETRY",
                caption_size=90),
-        button("SkipButton", rect((0.5, 0), (0, 20), (400, 160), pivot=(0.5, 0)), "ui_button_blue",
+        button("SkipButton", rect((0.5, 0), (-100, 20), (400, 160), pivot=(0.5, 0)), "ui_button_blue",
                [call(FAILED, "SkipLevel", "GUI_Failed")], caption="SKIP", caption_size=74, children=[video_mark()],
                components=[REWARDED_OFFER]),
-        round_button("HomeButton", rect((1, 0), (-70, 20), (160, 160), pivot=(1, 0)), home, "icon_home"),
+        round_button("HomeButton", rect((0.5, 0), (220, 20), (160, 160), pivot=(0.5, 0)), home, "icon_home"),
     ])
     return panel("LevelFailedPanel", [
         card("Panel", rect((0.5, 0.5), (0, -60), (900, 1100)), [
-            label("Message", "A ball was lost!", rect((0.5, 1), (0, -250), (760, 90)), size=58, color=SOFT_INK),
-            icon("Broken", "ui_star_cracked", rect((0.5, 1), (0, -420), (200, 200))),
+            label("Message", "A ball was lost!", rect((0.5, 1), (0, -255), (760, 90)), size=58, color=SOFT_INK),
+            icon("Broken", "ui_star_cracked", rect((0.5, 1), (0, -425), (200, 200))),
             buttons, knight((-330, -40), (260, 350), sad=True),
-        ], title="LEVEL FAILED", title_color=WHITE, components=[pop_in(0.45)], scale=0),
+        ], title="LEVEL FAILED", title_color=WHITE, ribbon="ui_ribbon_red", components=[pop_in(0.45)], scale=0),
     ], components=[{"type": "GUI_Failed", "panelAnimation": FAILED + "/Panel",
                     "knightAnimation": FAILED + "/Panel/Knight", "buttonAnimation": FAILED + "/Panel/Buttons"}])
 
 
 # ---- shop ----
 
+# The shop card fills the screen between the top margin and the banner at the bottom.
+SHOP_W, SHOP_H = 960, 1640
 SLOT = 168
 COLS_X = [-360 + 180 * c for c in range(5)]
+ROWS_Y = [-850, -1090]      # the item rows' centres below the card's top
+PREVIEW_Y, TABS_Y = -372, -645
+TABS_X = {"Pins": -300, "Balls": 0, "Special": 300}
 
 
 def item_pictures(sprites, size):
@@ -480,40 +510,47 @@ def sweep_tweens(index, count, on_complete, last):
     return [sweep, reveal]
 
 
-def shop_item(name, col, row, sprites, on_click, lock=None, marker=True, extra=(), tweens=(), badge=None):
+def shop_item(name, col, row, sprites, on_click, lock=None, marker=True, extra=(), tweens=()):
     kids = [ui("Art", rect(stretch=True), list(tweens), item_pictures(sprites, SLOT * 0.7))]
-    if badge:
-        kids.append(label("Badge", badge, rect((0.5, 0), (0, 6), (SLOT - 20, 44)), size=34, outline=3))
     if marker:
         kids.append(icon("Selected", "ui_selected", rect(size=(SLOT + 16, SLOT + 16)), active=False))
     if lock is not None:
+        hint = []
+        if lock:
+            # Under the tile, on the card: what wins the item. It goes with the lock.
+            hint = [label("Hint", lock, rect((0.5, 0), (0, -30), (SLOT + 10, 44)), size=34, color=INK)]
         kids.append(ui("Lock", rect(stretch=True), [image("ui_shop_slot", [0.12, 0.14, 0.25, 0.62])], [
             icon("Padlock", "icon_lock", rect(size=(80, 80))),
-            label("Hint", lock, rect((0.5, 0), (0, 8), (SLOT - 16, 40)), size=30, outline=3),
-        ]))
+        ] + hint))
     kids += list(extra)
-    return ui(name, rect((0.5, 1), (COLS_X[col], -150 - row * 196), (SLOT, SLOT)),
+    return ui(name, rect((0.5, 1), (COLS_X[col], ROWS_Y[row]), (SLOT, SLOT)),
               [image("ui_shop_slot", raycast=True), {"type": "Button", "onClick": on_click}], kids)
 
 
-def buy_row(page, op, price, video_name):
+def buy_row(op, price, video_name):
     return [
-        button("BuyButton", rect((0.5, 0), (-130, 200), (480, 180), pivot=(0.5, 0)), "ui_button_green",
+        button("BuyButton", rect((0.5, 0), (-130, 110), (480, 180), pivot=(0.5, 0)), "ui_button_green",
                [call(SHOP, op, "GUI_Shop")], caption="%d" % price, caption_size=70,
                caption_rect=rect((0.5, 0.5), (40, 4), (300, 110)),
                children=[icon("Coin", "icon_coin", rect((0, 0.5), (80, 4), (84, 84))),
-                         label("What", "UNLOCK THE NEXT ONE", rect((0.5, 1), (0, 10), (520, 60), pivot=(0.5, 0)),
+                         label("What", "UNLOCK THE NEXT ONE", rect((0.5, 1), (0, 14), (520, 60), pivot=(0.5, 0)),
                                size=40, color=SOFT_INK)]),
-        button(video_name, rect((0.5, 0), (240, 200), (230, 180), pivot=(0.5, 0)), "ui_button_yellow",
+        button(video_name, rect((0.5, 0), (240, 110), (230, 180), pivot=(0.5, 0)), "ui_button_yellow",
                [call(SHOP, "GetFreeCoins", "GUI_FreeCoins")], caption="+500", caption_size=56,
                caption_rect=rect((0.5, 0.5), (0, 4), (190, 90)), children=[video_mark((10, 20), 70)],
                components=[REWARDED_OFFER]),
     ]
 
 
-def page_frame(name, tab_x, items, buy):
-    marker = ui("TabMarker", rect((0.5, 1), (tab_x, -30), (240, 14)), [image("ui_bar_fill")])
-    return ui(name, rect((0.5, 0), (0, 40), (940, 1010), pivot=(0.5, 0)), [], [marker] + items + buy)
+def tab_selected(page, caption):
+    """Drawn over the page's own tab while the page shows: a raised gold tab, its caption in ink."""
+    return ui("TabSelected", rect((0.5, 1), (TABS_X[page], TABS_Y + 6), (300, 134)), [image("ui_button_yellow")], [
+        label("Caption", caption, rect((0.5, 0.5), (0, 4), (250, 90)), size=58, color=INK),
+    ])
+
+
+def page_frame(name, page, caption, items, buy):
+    return ui(name, rect(stretch=True), [], [tab_selected(page, caption)] + items + buy)
 
 
 def pins_page():
@@ -522,7 +559,7 @@ def pins_page():
         tw = sweep_tweens(n - 1, 9, call(SHOP, "UnlockPinsTweenFinished", "GUI_Shop"), n == 9) if n else ()
         items.append(shop_item("Pin%d" % n, n % 5, n // 5, "pinhead_%d" % n, [call(SHOP, "SelectPin", "GUI_Shop", n)],
                                lock="" if n else None, tweens=tw))
-    return page_frame("PinsFrame", -300, items, buy_row("Pins", "UnlockRandomPinHead", PIN_PRICE, "VideoButton"))
+    return page_frame("PinsFrame", "Pins", "PINS", items, buy_row("UnlockRandomPinHead", PIN_PRICE, "VideoButton"))
 
 
 def balls_page():
@@ -531,52 +568,59 @@ def balls_page():
         tw = sweep_tweens(n - 1, 9, call(SHOP, "UnlockBallsTweenFinished", "GUI_Shop"), n == 9) if n else ()
         items.append(shop_item("Ball%d" % n, n % 5, n // 5, BALL_SPRITES[n], [call(SHOP, "SelectBall", "GUI_Shop", n)],
                                lock="" if n else None, tweens=tw))
-    return page_frame("BallsFrame", 0, items, buy_row("Balls", "UnlockRandomBall", PIN_PRICE, "VideoButton"))
+    return page_frame("BallsFrame", "Balls", "BALLS", items, buy_row("UnlockRandomBall", PIN_PRICE, "VideoButton"))
 
 
-# The special page in order: six bought items, then the three reward balls.
+# The special page in order: six bought items, then the three reward balls. The shop's own
+# table of the same items (ui/gui_shop.cpp) says what unlocks each.
 SPECIALS = [("ball", 10), ("pin", 10), ("ball", 11), ("pin", 11), ("ball", 12), ("pin", 12),
             ("ball", 13), ("ball", 14), ("ball", 15)]
+
+
+def special_sprites(kind, n):
+    return "pinhead_%d" % n if kind == "pin" else BALL_SPRITES[n]
 
 
 def special_page():
     items = []
     for k, (kind, n) in enumerate(SPECIALS):
-        sprites = "pinhead_%d" % n if kind == "pin" else BALL_SPRITES[n]
-        op = "Special%02d" % (k + 1)
+        choose = [call(SHOP, "SelectSpecial", "GUI_Shop", k + 1)]
         if k < 6:
             tw = sweep_tweens(k, 6, call(SHOP, "UnlockSpecialTweenFinished", "GUI_Shop"), k == 5)
-            items.append(shop_item("Special%d" % (k + 1), k % 5, k // 5, sprites, [call(SHOP, op, "GUI_Shop")],
+            items.append(shop_item("Special%d" % (k + 1), k % 5, k // 5, special_sprites(kind, n), choose,
                                    lock="", tweens=tw))
         else:
-            levels = (k - 5) * 10
-            items.append(shop_item("Special%d" % (k + 1), k % 5, k // 5, sprites, [call(SHOP, op, "GUI_Shop")],
-                                   lock="%d LEVELS" % levels, badge=None))
-    return page_frame("SpecialFrame", 300, items,
-                      buy_row("Special", "UnlockRandomSpecial", SPECIAL_PRICE, "VideoButton"))
+            items.append(shop_item("Special%d" % (k + 1), k % 5, k // 5, special_sprites(kind, n), choose,
+                                   lock="%d LEVELS" % ((k - 5) * 10)))
+    return page_frame("SpecialFrame", "Special", "SPECIAL", items,
+                      buy_row("UnlockRandomSpecial", SPECIAL_PRICE, "VideoButton"))
 
 
 def previews():
-    pins = [ui("Pin%d" % n, rect(size=(260, 260)),
-               [image("pinhead_%d" % n), tween("Scale", (0.4, 0.4, 1), (1, 1, 1), 0.4, "OutBack")],
-               active=(n == 0)) for n in range(13)]
-    balls = []
-    for n in range(16):
-        balls.append(ui("Ball%d" % n, rect(size=(260, 260)),
-                        [tween("Scale", (0.4, 0.4, 1), (1, 1, 1), 0.4, "OutBack")],
-                        item_pictures(BALL_SPRITES[n], 240), active=(n == 0)))
-    return ui("Preview", rect((0.5, 1), (0, -420), (380, 380)), [image("ui_shop_slot")], [
+    size = 360
+    grow = tween("Scale", (0.4, 0.4, 1), (1, 1, 1), 0.4, "OutBack")
+    pins = [ui("Pin%d" % n, rect(size=(280, 280)), [image("pinhead_%d" % n), dict(grow)], active=(n == 0))
+            for n in range(13)]
+    balls = [ui("Ball%d" % n, rect(size=(280, 280)), [dict(grow)], item_pictures(BALL_SPRITES[n], 260), active=(n == 0))
+             for n in range(16)]
+    # The special page before anything of it is chosen: a cluster of what it holds.
+    showcase = ["ball_candy_0", "pinhead_10", "ball_reward10_0"]
+    specials = [ui("Showcase", rect(size=(300, 300)), [], item_pictures(showcase, 300))] + [
+        ui("Item%d" % (k + 1), rect(size=(280, 280)), [], item_pictures(special_sprites(kind, n), 260), active=False)
+        for k, (kind, n) in enumerate(SPECIALS)]
+    return ui("Preview", rect((0.5, 1), (0, PREVIEW_Y), (size, size)), [image("ui_shop_slot")], [
         ui("ShowPins", rect(stretch=True), [], pins),
         ui("ShowBalls", rect(stretch=True), [], balls, active=False),
+        ui("ShowSpecial", rect(stretch=True), [dict(grow)], specials, active=False),
     ])
 
 
 def tabs():
-    def tab(name, x, caption, op):
-        return button(name, rect((0.5, 1), (x, -690), (280, 120)), "ui_button_blue", [call(SHOP, op, "GUI_Shop")],
-                      caption=caption, caption_size=54)
-    return [tab("PinsTab", -300, "PINS", "SelectPinsCategory"), tab("BallsTab", 0, "BALLS", "SelectBallsCategory"),
-            tab("SpecialTab", 300, "SPECIAL", "SelectSpecialCategory")]
+    def tab(name, page, caption, op):
+        return button(name, rect((0.5, 1), (TABS_X[page], TABS_Y), (280, 120)), "ui_button_blue",
+                      [call(SHOP, op, "GUI_Shop")], caption=caption, caption_size=54)
+    return [tab("PinsTab", "Pins", "PINS", "SelectPinsCategory"), tab("BallsTab", "Balls", "BALLS", "SelectBallsCategory"),
+            tab("SpecialTab", "Special", "SPECIAL", "SelectSpecialCategory")]
 
 
 def shop_links():
@@ -591,6 +635,9 @@ def shop_links():
         "type": "GUI_Shop",
         "pinsFrame": p + "PinsFrame", "ballsFrame": p + "BallsFrame", "specialFrame": p + "SpecialFrame",
         "showPins": p + "Preview/ShowPins", "showBalls": p + "Preview/ShowBalls",
+        "showSpecial": p + "Preview/ShowSpecial",
+        "specialsToShow": [p + "Preview/ShowSpecial/Showcase"] +
+                          [p + "Preview/ShowSpecial/Item%d" % (k + 1) for k in range(len(SPECIALS))],
         "unlockPinsButton": p + "PinsFrame/BuyButton", "unlockBallsButton": p + "BallsFrame/BuyButton",
         "unlockRandomButton": p + "SpecialFrame/BuyButton",
         "videoADPins": p + "PinsFrame/VideoButton", "videoADBalls": p + "BallsFrame/VideoButton",
@@ -609,16 +656,17 @@ def shop_links():
 
 
 def shop_panel():
-    body = card("Panel", rect((0.5, 0.5), (0, -20), (1020, 1800)), [
-        ui("CoinBox", rect((0, 1), (40, -40), (300, 110), pivot=(0, 1)), [image("ui_round_button", [1, 1, 1, 0.95])], [
+    # Its top on the top margin; its bottom clear of the banner.
+    body = card("Panel", rect((0.5, 0.5), (0, 960 - (TOP_MARGIN - 14) - SHOP_H / 2), (SHOP_W, SHOP_H)), [
+        ui("CoinBox", rect((0, 1), (30, -40), (260, 110), pivot=(0, 1)), [image("ui_round_button", [1, 1, 1, 0.95])], [
             icon("Coin", "icon_coin", rect((0, 0.5), (58, 0), (80, 80))),
         ]),
         # The coin label keeps its place under the panel: the game manager's link names it.
-        label("Coins", "0", rect((0, 1), (150, -55), (170, 80), pivot=(0, 1)), size=56, color=INK),
-        close_button(SHOP, (-40, -40)),
+        label("Coins", "0", rect((0, 1), (110, -55), (160, 80), pivot=(0, 1)), size=56, color=INK),
+        close_button(SHOP, (-30, -36)),
         previews(),
     ] + tabs() + [pins_page(), balls_page(), special_page()],
-        title="SHOP", title_size=100, components=[pop_in(0.3, unscaled=True)], scale=0)
+        title="SHOP", title_size=100, ribbon_width=SHOP_W - 600, components=[pop_in(0.3, unscaled=True)], scale=0)
     return panel("ShopPanel", [body], components=[shop_links(), {"type": "GUI_FreeCoins"}, transition(SHOP, "Panel")])
 
 
