@@ -21,7 +21,7 @@ def shelf_x(b):
     return -6.8
 
 
-def shelves(b, n, liquids=("poison", "lava"), ys=None):
+def shelves(b, n, liquids=("poison", "lava"), ys=None, high=8.0):
     """`n` shelves on the free side: the first low over the funnel, where "lowest first"
     reaches it early, the second high beside the top chamber."""
     x = shelf_x(b)
@@ -32,7 +32,7 @@ def shelves(b, n, liquids=("poison", "lava"), ys=None):
             if abs(x - b.ox) < 3.2:
                 y = max(y, -0.8)
         else:
-            y = 8.0 if i == 1 else 3.6
+            y = high if i == 1 else 3.6
         shelf(b, "Shelf%d" % (i + 1), x, y, liquids[i % len(liquids)])
 
 
@@ -43,51 +43,53 @@ def exit_over_cup(b):
 # ---- the teaching boards ----
 
 def t_pin(b):
-    spill(b, "Top", 9.4, "spikes", pin_name="Pin1", side_name="Pin2")
+    spill(b, "Top", 9.4, "spikes", pin_name="Pin1", side_name="Pin2", well=-0.6)
 
 
 def t_poison(b):
     spill(b, "Top", 9.6, "poison")
-    bridge(b, "Bridge", 5.0, "lava")
+    bridge(b, "Bridge", 5.0, "lava", well=-0.6)
 
 
 def t_blade(b):
     spill(b, "Top", 9.6, "blade")
-    bridge(b, "Bridge", 5.0, "spikes")
+    bridge(b, "Bridge", 5.0, "spikes", well=-0.6)
 
 
 def t_rope(b):
-    door(b, "Top", 8.4, "spikes")
+    # The swinging door flings the balls wide: nothing below it but a shelf to leave alone.
+    door(b, "Top", 8.8, "spikes", decoy=False)
+    shelves(b, 1)
 
 
 def t_drum(b):
     # Balls that spill beside the chamber fall into acid.
     spill(b, "Top", 9.6, "drum")
-    bridge(b, "Bridge", 5.0, "poison")
+    bridge(b, "Bridge", 5.0, "poison", well=-0.6)
 
 
 def t_chute(b):
-    spill(b, "Top", 9.6, None, decoy=False)
-    chute(b, "Turn", 3.0, "lava")
+    spill(b, "Top", 9.6, "spikes")
+    chute(b, "Turn", 3.0, "lava", well=-0.6)
 
 
 def t_ice(b):
-    spill(b, "Top", 9.6, None, decoy=False)
-    ice(b, "Ice", 1.0)
+    spill(b, "Top", 9.6, "spikes")
+    ice(b, "Ice", -2.4)
 
 
 def t_portal(b):
     spill(b, "Top", 9.8, None, decoy=False)
-    portal(b, "Portal", 3.4, exit_over_cup(b), poison_from=True)
+    portal(b, "Portal", -0.5, exit_over_cup(b), poison_from=True)
 
 
 def t_heart(b):
-    spill(b, "Top", 9.4, "heart")
+    spill(b, "Top", 9.4, "heart", well=-0.6)
 
 
 def t_bricks_twin(b):
     spill(b, "Top", 9.4, "drum", bricks=True)
-    bridge(b, "Bridge", 5.0, "spikes")
+    bridge(b, "Bridge", 5.0, "spikes", well=-0.6)
     b.twin = True
 
 
@@ -96,7 +98,7 @@ def t_bricks_twin(b):
 def f_sb(h1, h2, n_shelves=0, bricks=False):
     def make(b):
         spill(b, "Top", 9.6, h1, bricks=bricks)
-        bridge(b, "Bridge", 5.0, h2)
+        bridge(b, "Bridge", 5.0, h2, well=-0.6)
         shelves(b, n_shelves)
     return make
 
@@ -123,7 +125,7 @@ def f_sbi(h1, h2, n_shelves=0):
     def make(b):
         spill(b, "Top", 9.8, h1)
         bridge(b, "Bridge", 6.2, h2)
-        ice(b, "Ice", -0.2)
+        ice(b, "Ice", -2.0)
         shelves(b, n_shelves, ys=(8.0, 2.5))
     return make
 
@@ -131,7 +133,7 @@ def f_sbi(h1, h2, n_shelves=0):
 def f_si(h1, n_shelves=0, decoy=True):
     def make(b):
         spill(b, "Top", 9.6, h1, decoy=decoy)
-        ice(b, "Ice", 0.4)
+        ice(b, "Ice", -2.0)
         shelves(b, n_shelves, ys=(7.5, 2.0))
     return make
 
@@ -208,8 +210,9 @@ def f_sp(h1, n_shelves=0):
     def make(b):
         # The poison bin stands where a side pit would be: the chamber is closed.
         spill(b, "Top", 9.8, h1, decoy=False)
-        portal(b, "Portal", 3.4, exit_over_cup(b), poison_from=True)
-        shelves(b, n_shelves, ys=(8.0, 1.5))
+        portal(b, "Portal", 1.0, exit_over_cup(b), poison_from=True)
+        # The second shelf high beside the chamber: the machinery reaches the top.
+        shelves(b, n_shelves, ys=(8.0, 1.5), high=10.5)
     return make
 
 
@@ -234,7 +237,8 @@ def f_sbs(h1, h2, h3, n_shelves=0):
     def make(b):
         spill(b, "Top", 10.0, h1)
         bridge(b, "Bridge", 6.4, h2)
-        spill(b, "Low", 1.0, h3, top=4.4)
+        # Low enough that its side pin's head stays a finger below the bridge's.
+        spill(b, "Low", 0.4, h3, top=4.4)
         shelves(b, n_shelves)
     return make
 
@@ -250,7 +254,8 @@ def f_ci(h1, n_shelves=0):
 def f_ssc(h1, h2, h3, n_shelves=0):
     def make(b):
         spill(b, "Top", 10.0, h1)
-        spill(b, "Mid", 5.4, h2, top=9.5)
+        # Low enough that its side pin's head stays a finger below the top pin.
+        spill(b, "Mid", 5.0, h2, top=9.5)
         chute(b, "Turn", 0.2, h3)
         shelves(b, n_shelves, ys=(8.0, 3.0))
     return make
@@ -302,7 +307,9 @@ def _later():
                 name, f, nh = pool[(start + j) % len(pool)]
                 if side == L and name in right_only or side == R and name in middle_only:
                     continue
-                for n_sh in [want] + [v for v in (2, 1, 3, 0) if v != want and (v >= 1 or n < 41)]:
+                # A portal board's chamber has no side pin: a shelf is its third control.
+                w = max(want, 2) if name == "SP" else want
+                for n_sh in [w] + [v for v in (2, 1, 3, 0) if v != w and (v >= 1 or n < 41) and (v == 2 or name != "SP")]:
                     if used.get("%s%d" % (name, n_sh), 0) < 5:
                         pick = (j, name, f, nh, n_sh)
                         break

@@ -66,10 +66,10 @@ def pit_floor(lip_y, hazard):
     return lip_y - (DRUM_H + 0.15) if hazard == "drum" else lip_y - 0.7
 
 
-def hazard_pit(prefix, x_open, m, width, lip_y, hazard, top_y):
+def hazard_pit(prefix, x_open, m, width, lip_y, hazard, top_y, well=None):
     """A pit open towards the column at x_open, reaching `width` to the open side, with its
-    hazard."""
-    floor_y = pit_floor(lip_y, hazard)
+    hazard; with `well`, a deep one whose floor is at that height."""
+    floor_y = pit_floor(lip_y, hazard) if well is None else well
     if hazard == "drum":
         width = DRUM_W + 0.1
     x_far = x_open + m * width
@@ -104,9 +104,10 @@ def fill(prefix, hazard, x0, x1, floor_y):
 
 # ---- holding stages ----
 
-def spill(b, p, floor, hazard, top=TOP, decoy=True, bricks=False, pin_name=None, side_name=None):
+def spill(b, p, floor, hazard, top=TOP, decoy=True, bricks=False, pin_name=None, side_name=None, well=None):
     """A chamber on a floor pin. With `decoy`, the lower part of its wall on the open side is
-    a second pin, over a pit: pulled while the balls wait here, it spills them into it."""
+    a second pin, over a pit: pulled while the balls wait here, it spills them into it. With
+    `well` (a height), the pit is a deep well whose hazard lies at that height."""
     m, cx = b.m, b.cx
     inner, outer = cx + m * HALF, cx - m * HALF
     kw = {"tag": "Bricks", "color": BRICK} if bricks else {}
@@ -115,8 +116,15 @@ def spill(b, p, floor, hazard, top=TOP, decoy=True, bricks=False, pin_name=None,
         b.pieces.append(bx(p + "WallInTop", inner, floor + 2.9, inner + m * 0.5, top, **kw))
         # Under the side pin a sill closes the wall down to the pit's floor, so that nothing in
         # the pit leaks back into the column once the floor pin is out.
-        b.pieces.append(bx(p + "Sill", inner, pit_floor(floor + 0.5, hazard) - 0.5, inner + m * 0.5, floor + 0.45))
-        b.pieces += hazard_pit(p + "Side", inner + m * 0.5, m, 4.3, floor + 0.5, hazard, floor + 3.0)
+        if well is None:
+            b.pieces.append(bx(p + "Sill", inner, pit_floor(floor + 0.5, hazard) - 0.5, inner + m * 0.5, floor + 0.45))
+            b.pieces += hazard_pit(p + "Side", inner + m * 0.5, m, 4.3, floor + 0.5, hazard, floor + 3.0)
+        else:
+            # The wall under the side pin goes on down to the well's floor.
+            b.pieces.append(bx(p + "Sill", inner, well - 0.5, inner + m * 0.5, floor + 0.45))
+            x_far = inner + m * 4.8
+            b.pieces += pit(p + "SidePit", inner + m * 0.5, x_far, well, floor + 3.0, open_at=inner + m * 0.5)
+            b.pieces += fill(p + "SidePit", hazard, inner + m * 0.55, x_far, well)
         side_name = side_name or p + "PinSide"
         b.pins.append(vpin(side_name, inner + m * 0.25, floor + 1.7, 2.4, 3.0, head="lead"))
     else:
@@ -164,10 +172,11 @@ def door(b, p, y, hazard, links=4, decoy=True):
                      ]),
                  ])]
     inner = sx + m * half
-    # The loaded door sags half a unit at its free end: the lip into the pit starts below that.
-    b.pieces += [ramp(p + "SidePitLip", (inner + m * 0.5, y - 0.55), (inner + m * 1.6, y - 1.2), t=0.3)]
-    b.pieces += pit(p + "SidePit", inner + m * 1.6, inner + m * 4.8, y - 1.3, y + 2.6, open_at=inner + m * 1.6)
-    b.pieces += fill(p + "SidePit", hazard, inner + m * 1.7, inner + m * 4.8, y - 1.3)
+    if decoy:
+        # The loaded door sags half a unit at its free end: the lip into the pit starts below that.
+        b.pieces += [ramp(p + "SidePitLip", (inner + m * 0.5, y - 0.55), (inner + m * 1.6, y - 1.2), t=0.3)]
+        b.pieces += pit(p + "SidePit", inner + m * 1.6, inner + m * 4.8, y - 1.3, y + 2.6, open_at=inner + m * 1.6)
+        b.pieces += fill(p + "SidePit", hazard, inner + m * 1.7, inner + m * 4.8, y - 1.3)
     if decoy:
         b.pins.append(vpin(p + "PinSide", inner + m * 0.25, y + 1.575, 2.65, 3.0))
     else:
@@ -196,16 +205,17 @@ def corner(b, p, floor, hazard):
 
 # ---- stages the falling balls pass ----
 
-def bridge(b, p, y, hazard):
+def bridge(b, p, y, hazard, well=None):
     """A bridge pin across the shaft: falling balls land on it and spill over its inner end
-    into a pit. Pull it before they come."""
+    into a pit (with `well`, a deep one whose floor is at that height). Pull it before they
+    come."""
     m = b.m
     lo, hi = b.col
     inner = (hi + 0.4) if m > 0 else (lo - 0.4)
     outer = (lo - 0.4) if m > 0 else (hi + 0.4)
-    b.pieces += [bx(p + "ShaftIn", inner, y - 2.2, inner + m * 0.5, y - 0.2),
+    b.pieces += [bx(p + "ShaftIn", inner, (y - 2.2) if well is None else (well - 0.5), inner + m * 0.5, y - 0.2),
                  bx(p + "ShaftOut", outer, y - 2.2, outer - m * 0.5, y + 1.6)]
-    b.pieces += hazard_pit(p, inner + m * 0.5, m, 3.5, y - 0.2, hazard, y + 2.0)
+    b.pieces += hazard_pit(p, inner + m * 0.5, m, 3.5, y - 0.2, hazard, y + 2.0, well=well)
     length = abs(inner - outer) + 0.6
     b.pins.append(hpin(p + "Pin", (inner + outer) / 2, y, length, -m * (length + 1.0)))
     b.chain.append(("before", p + "Pin"))
@@ -217,19 +227,32 @@ def ice(b, p, y):
     m = b.m
     cx = b.cx
     w = 5.0
+    # Clear of the funnel below.
+    y = max(y, funnel_y(b, cx - w / 2 - 0.5) + 2.0, funnel_y(b, cx + w / 2 + 0.5) + 2.0)
     nook = cx + m * 1.95
-    b.pieces += [bx(p + "IceWallL", cx - w / 2 - 0.5, y - 1.0, cx - w / 2, y + 0.6),
-                 bx(p + "IceWallR", cx + w / 2, y - 1.0, cx + w / 2 + 0.5, y + 0.6),
+    # The outer wall stands outside the column and rises high, so that no ball gets past it
+    # into the corner beyond; a lip covers the gap to the ice.
+    out_x = cx - m * (w / 2 + 0.9)
+    if abs(out_x) > 9.0:
+        out_x = -m * 10.2   # up to the frame: no slot beside it for a ball
+    b.pieces += [bx(p + "IceWallOut", cx - m * (w / 2 + 0.4), y - 1.0, out_x, y + 4.8),
+                 bx(p + "IceWallIn", cx + m * w / 2, y - 1.0, cx + m * (w / 2 + 0.5), y + 0.6),
                  use("ice_bar", p + "IceBar", (cx, y)),
+                 # Balls that come down along the column's outer wall are turned onto the ice
+                 # rather than onto the top of its wall.
+                 ramp(p + "IceWallRoof", (out_x, y + 5.7), (cx - m * 2.8, y + 4.7), t=0.3),
+                 ramp(p + "IceLip", (cx - m * 2.95, y + 1.3), (cx - m * 2.3, y + 0.75), t=0.3),
                  bx(p + "NookGuard", cx + m * 1.2, y + 1.6, cx + m * 1.45, y + 4.8),
                  bx(p + "NookWall", cx + m * w / 2, y + 0.6, cx + m * (w / 2 + 0.5), y + 4.8),
                  ramp(p + "NookLid", (cx + m * (w / 2 + 0.6), y + 5.6), (cx + m * 0.9, y + 4.7), t=0.3),
-                 use("bomb", p + "Bomb", (nook, y + 3.6))]
-    b.pins.append(hpin(p + "PinBomb", nook, y + 2.9, 1.4, m * 2.6))
+                 use("bomb", p + "Bomb", (nook, y + 2.2))]
+    # Low in the nook: the bomb lights on the ice soon after its pin goes, so that the balls
+    # released a second or two later come down after the blast.
+    b.pins.append(hpin(p + "PinBomb", nook, y + 1.5, 1.4, m * 2.6))
     b.chain.append(("before", p + "PinBomb"))
 
 
-def chute(b, p, y, hazard, turn_first=True):
+def chute(b, p, y, hazard, turn_first=True, well=None):
     """A straight chute under a neck that turns a quarter at a time. Set to the open side it
     pours the balls into a pit; turned, it pours them onto the funnel. `turn_first`: it
     starts aimed at the pit (turn it before the balls come); otherwise it starts aimed at the
@@ -242,8 +265,8 @@ def chute(b, p, y, hazard, turn_first=True):
     rot = -45 * m if turn_first else 45 * m
     b.pieces.append(use("rotating_chute", p + "Chute", (cx, y), rotation=rot))
     x_open = cx + m * 1.3
-    b.pieces.append(bx(p + "PitNear", cx + m * 0.9, y - 3.4, x_open, y - 2.6))
-    b.pieces += hazard_pit(p, x_open, m, 3.7, y - 2.7, hazard, y + 0.5)
+    b.pieces.append(bx(p + "PitNear", cx + m * 0.9, (y - 3.4) if well is None else (well - 0.5), x_open, y - 2.6))
+    b.pieces += hazard_pit(p, x_open, m, 3.7, y - 2.7, hazard, y + 0.5, well=well)
     if turn_first:
         b.chain.append(("before", p + "Chute"))
     else:
@@ -277,7 +300,9 @@ def portal(b, p, y, exit_at, poison_from=None):
         # The chute runs over the box's wall (its top at y + 5) into the box.
         b.pieces += [bx(p + "BinOut", binc + m * 1.3, by - 0.3, binc + m * 1.7, by + 2.6),
                      bx(p + "BinIn", binc - m * 1.3, by + 0.6, binc - m * 1.7, by + 2.6),
-                     ramp(p + "BinChute", (binc + m * 1.4, by - 0.6), (cx + m * 1.0, y + 4.8), t=0.3),
+                     # Close under the bin's pin, so that no ball wedges between the two.
+                     ramp(p + "BinSpout", (binc + m * 1.5, by - 0.5), (binc - m * 1.5, by - 0.8), t=0.3),
+                     ramp(p + "BinChute", (binc - m * 1.5, by - 0.8), (cx + m * 1.0, y + 4.8), t=0.3),
                      use("poison", p + "Poison", (binc, by + 0.8),
                          set={"LiquidSpawner": {"area": [2.0, 0.8], "particleCount": 14}})]
         b.pins.append(hpin(p + "PinPoison", binc, by, 2.8, m * 3.4, head="lead"))
@@ -296,8 +321,9 @@ def shelf(b, p, x, y, liquid="poison"):
                  ramp(p + "RoofR", (x + 2.0, y + 2.3), (x - 0.05, y + 3.4), t=0.3),
                  use(liquid, p + ("Poison" if liquid == "poison" else "Lava"), (x, y + 0.8),
                      set={"LiquidSpawner": {"area": [2.0, 0.8], "particleCount": 12}})]
-    # The pin slides away from the column.
-    b.pins.append(hpin(p + "Pin", x, y, 2.8, 3.6 if x > b.cx else -3.6))
+    # The pin slides away from the column, its head on the far end: a finger apart from the
+    # column's pins.
+    b.pins.append(hpin(p + "Pin", x, y, 2.8, 3.6 if x > b.cx else -3.6, head="lead"))
     b.never.append(p + "Pin")
 
 
@@ -319,7 +345,10 @@ def funnel_y(b, x):
 def finish(b):
     shoulders = [bx("ShoulderL", b.sx - 3.5, 12.5, b.sx - 1.1, 12.85),
                  bx("ShoulderR", b.sx + 1.1, 12.5, b.sx + 3.5, 12.85)]
-    return b.pieces + shoulders + frame(b.ox), b.pins
+    # Bomb pins first: the solver tries controls in board order, so a stored solution drops the
+    # bomb before anything else and its fuse has burnt out by the time the balls come.
+    pins = sorted(b.pins, key=lambda p: 0 if p["name"].endswith("PinBomb") else 1)
+    return b.pieces + shoulders + frame(b.ox), pins
 
 
 def poison_over_sieve(b, p, floor_y):
