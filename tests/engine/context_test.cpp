@@ -15,35 +15,35 @@ using namespace pf;
 
 namespace {
 
-struct Keeper {
-  static inline constexpr InstanceSlot<Keeper> Instance{};
+struct ContextKeeper {
+  static inline constexpr InstanceSlot<ContextKeeper> Instance{};
 };
 
-struct CountSteps : EngineSystem {
+struct ContextSteps : EngineSystem {
   int* steps;
-  explicit CountSteps(int* s) : steps(s) {}
+  explicit ContextSteps(int* s) : steps(s) {}
   void FixedStep(float) override { ++*steps; }
 };
 
-struct Seen {
+struct ContextSeen {
   float time = 0, step = 0;
   int width = 0, stored = 0, steps = 0;
   Vec2 pointer{};
-  Keeper* keeper = nullptr;
+  ContextKeeper* keeper = nullptr;
 };
 
 // One game on its own: settings of its own, then frames, then what it reads back.
-Seen Play(float scale, float step, int width, int stored, Keeper* keeper) {
+ContextSeen PlayOnItsOwn(float scale, float step, int width, int stored, ContextKeeper* keeper) {
   Engine engine;
-  Seen seen;
-  engine.AddSystem(std::make_unique<CountSteps>(&seen.steps));
+  ContextSeen seen;
+  engine.AddSystem(std::make_unique<ContextSteps>(&seen.steps));
   engine.scene().SetPhysicsStep(step);
   Time::timeScale = scale;
   Screen::width = width;
   Input::SetPointer({static_cast<float>(width), 1});
   PlayerPrefs::Use(std::make_shared<MemoryStore>());
   PlayerPrefs::SetInt("k", stored);
-  Keeper::Instance = keeper;
+  ContextKeeper::Instance = keeper;
   for (int i = 0; i < 200; ++i) {
     engine.Frame(0.01);
     std::this_thread::yield();  // the other game runs in between
@@ -53,17 +53,17 @@ Seen Play(float scale, float step, int width, int stored, Keeper* keeper) {
   seen.width = Screen::width;
   seen.pointer = Input::mousePosition();
   seen.stored = PlayerPrefs::GetInt("k");
-  seen.keeper = Keeper::Instance;
+  seen.keeper = ContextKeeper::Instance;
   return seen;
 }
 
 // Two games on two threads share no clock, physics step, screen, pointer, store or single
 // instance.
 TEST(EngineContext, GamesOnTwoThreadsShareNothing) {
-  Keeper a, b;
-  Seen one, two;
-  std::thread t1([&] { one = Play(1, 0.02f, 100, 1, &a); });
-  std::thread t2([&] { two = Play(2, 0.01f, 200, 2, &b); });
+  ContextKeeper a, b;
+  ContextSeen one, two;
+  std::thread t1([&] { one = PlayOnItsOwn(1, 0.02f, 100, 1, &a); });
+  std::thread t2([&] { two = PlayOnItsOwn(2, 0.01f, 200, 2, &b); });
   t1.join();
   t2.join();
   EXPECT_NEAR(one.time, 2.0f, 1e-3);
@@ -80,7 +80,7 @@ TEST(EngineContext, GamesOnTwoThreadsShareNothing) {
   EXPECT_EQ(two.stored, 2);
   EXPECT_EQ(one.keeper, &a);
   EXPECT_EQ(two.keeper, &b);
-  EXPECT_EQ(Keeper::Instance.get(), nullptr) << "this thread saw neither";
+  EXPECT_EQ(ContextKeeper::Instance.get(), nullptr) << "this thread saw neither";
 }
 
 // One game after another on a thread reads as one: a new engine starts from the screen and
@@ -90,14 +90,14 @@ TEST(EngineContext, AGameStartsFromTheSettingsBeforeItAndHandsThemBack) {
   auto store = std::make_shared<MemoryStore>();
   PlayerPrefs::Use(store);
   Screen::width = 300;
-  Keeper k;
+  ContextKeeper k;
   {
     Engine first;
     EXPECT_EQ(Screen::width, 300);
     PlayerPrefs::SetInt("seen", 1);
     Screen::width = 400;
     first.scene().SetPhysicsStep(0.05f);
-    Keeper::Instance = &k;
+    ContextKeeper::Instance = &k;
     first.Frame(0.1);
     EXPECT_GT(Time::time, 0);
   }
@@ -108,7 +108,7 @@ TEST(EngineContext, AGameStartsFromTheSettingsBeforeItAndHandsThemBack) {
     Engine second;
     EXPECT_EQ(Time::time, 0);
     EXPECT_FLOAT_EQ(Time::fixedDeltaTime, Scene::kDefaultPhysicsStep);
-    EXPECT_EQ(Keeper::Instance.get(), nullptr);
+    EXPECT_EQ(ContextKeeper::Instance.get(), nullptr);
   }
   Screen::width = 540;
   PlayerPrefs::Use(nullptr);
@@ -118,7 +118,7 @@ TEST(EngineContext, AGameStartsFromTheSettingsBeforeItAndHandsThemBack) {
 TEST(EngineContext, AFrameRunsInItsOwnEnginesContext) {
   int olderSteps = 0;
   auto older = std::make_unique<Engine>();
-  older->AddSystem(std::make_unique<CountSteps>(&olderSteps));
+  older->AddSystem(std::make_unique<ContextSteps>(&olderSteps));
   older->scene().SetPhysicsStep(0.05f);
   {
     Engine newer;
