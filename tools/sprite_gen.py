@@ -408,6 +408,13 @@ for cx, cy, s in [(15.0, 12.0, 1.3), (4.0, 21.0, 1.1), (17.0, 26.0, 1.4)]:
 night += [at(L("circle", fill=lin("#2c2460", "#241c4f", 90), opacity=0.8), 4, 41, 24, 12, W, H),
           at(L("circle", fill=lin("#352a6e", "#2a2058", 90), opacity=0.8), 19, 42, 22, 12, W, H)]
 board["backdrop_night"] = sprite(W, H, night)
+# A cloud of its own for the menu, where a few drift across the sky.
+_puff = dict(fill=lin("#ffffff", "#dcecff", 90))
+board["menu_cloud"] = sprite(3, 1.5, [
+    at(L("capsule", **_puff), 1.5, 1.0, 2.9, 0.9, 3, 1.5),
+    at(L("circle", **_puff), 1.05, 0.8, 1.2, 1.2, 3, 1.5),
+    at(L("circle", **_puff), 1.85, 0.68, 1.4, 1.4, 3, 1.5),
+])
 board["menu_title_bg"] = sprite(10, 3, [
     at(L("roundbox", radius=0.9, fill=flat(alpha(INK, 0.25))), 5, 1.6, 9.6, 2.6, 10, 3),
     at(L("roundbox", radius=0.9, fill=lin("#ff8fb8", "#ff6a3d", 90), outline=outline("#8c2a3c", 0.1)), 5, 1.45, 9.6,

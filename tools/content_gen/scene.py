@@ -36,7 +36,21 @@ def menu():
                                     "width": 1.2, "color": PIPE, "color2": PIPE_EDGE, "sortingOrder": 3}]),
         obj("menuPipe03", (0, 0), [{"type": "ShapeRenderer", "kind": "tube", "points": [[8.5, 19.2], [8.5, 10], [6.5, 8]],
                                     "width": 1.2, "color": PIPE, "color2": PIPE_EDGE, "sortingOrder": 3}]),
-    ] + pieces.menu_rope())
+    ] + menu_clouds() + pieces.menu_rope())
+
+
+# Clouds that drift slowly to and fro behind the menu's pipes: position, drift, seconds.
+CLOUDS = [((-7.5, 3.5), 3.0, 11.0), ((6.5, -3.0), -2.5, 13.0), ((-3.0, -10.5), 2.0, 9.0)]
+
+
+def menu_clouds():
+    out = []
+    for i, ((x, y), dx, secs) in enumerate(CLOUDS):
+        out.append(sprite("Cloud%d" % i, (x, y, 0), "menu_cloud", order=-95, size=(5.0, 2.5), color=[1, 1, 1, 0.75]))
+        out[-1]["components"].append({
+            "type": "TweenAnimation", "animationType": "LocalMove", "fromVec": [x, y, 0], "toVec": [x + dx, y, 0],
+            "duration": secs, "easeType": "InOutQuad", "loops": -1, "loopType": "Yoyo", "autoplay": True})
+    return out
 
 
 def camera():
