@@ -210,7 +210,9 @@ struct PhysicsSystem::Impl : b2ContactListener, b2DestructionListener {
   }
 };
 
-PhysicsSystem::PhysicsSystem() : impl_(std::make_unique<Impl>()) { current_ = this; }
+PhysicsSystem::PhysicsSystem() : context_(&EngineContext::Current()), impl_(std::make_unique<Impl>()) {
+  context_->physics = this;
+}
 
 PhysicsSystem::~PhysicsSystem() {
   // Components that outlive the world must not reach into it.
@@ -231,7 +233,7 @@ PhysicsSystem::~PhysicsSystem() {
   }
   impl_->world.SetContactListener(nullptr);
   impl_->world.SetDestructionListener(nullptr);
-  if (current_ == this) current_ = nullptr;
+  if (context_->physics == this) context_->physics = nullptr;
 }
 
 b2World* PhysicsSystem::world() { return &impl_->world; }
