@@ -7,7 +7,7 @@
 #include "app/options.hpp"
 #include "app/solve.hpp"
 #include "app/tools.hpp"
-#include "engine/platform/analytics_sdk.hpp"
+#include "engine/sdk/analytics_sdk.hpp"
 
 namespace pf::app {
 namespace {
@@ -129,6 +129,9 @@ int Main(int argc, char** argv) {
       ->check(CLI::ExistingFile)
       ->needs(solveReport);
   solve->add_flag("--check-rules", solveOpts.checkRules, "Report: check the level rules, exit 1 on any broken")
+      ->needs(solveReport);
+  solve->add_flag("--solutions", solveOpts.solutionsOnly,
+                  "Report: only the stored solutions, at rest and 1.5 s and 3 s between actions")
       ->needs(solveReport);
   solveReport->excludes(solveAll);
 

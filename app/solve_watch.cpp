@@ -70,23 +70,68 @@ void eachLooseBody(const Scene& scene, F&& fn) {
 }
 }  // namespace
 
+void BoardWatch::watchBoard(GameObject* board) {
+  board_.set(board);
+  watching_ = board != nullptr;
+  pins_.clear();
+  bombs_.clear();
+  start_.reset();
+  if (!board) return;
+  // Inactive pieces too: one switched on later is still this board's.
+  for (PinScript* pin : board->GetComponentsInChildren<PinScript>(true)) pins_.emplace_back(pin);
+  for (BombScript* bomb : board->GetComponentsInChildren<BombScript>(true)) bombs_.emplace_back(bomb);
+  start_.set(board->GetComponentInChildren<LevelStartCounter>());
+}
+
+bool BoardWatch::startFilled() const {
+  LevelStartCounter* start = start_.get();
+  return start && GameManager::Instance && start->counter >= GameManager::Instance->gameBalls;
+}
+
+bool BoardWatch::machineryIdle() const {
+  for (const auto& link : pins_) {
+    PinScript* pin = link.get();
+    if (!pin || !pin->startMovement || !pin->gameObject()->activeInHierarchy()) continue;
+    Vec3 p = pin->transform().localPosition;
+    if (p.x != pin->targetPosition.x || p.y != pin->targetPosition.y) return false;
+  }
+  for (const auto& link : bombs_) {
+    BombScript* bomb = link.get();
+    if (bomb && bomb->gameObject()->activeInHierarchy() && bomb->bombExplosion &&
+        bomb->bombExplosion->activeSelf())
+      return false;
+  }
+  return true;
+}
+
 bool BoardWatch::Check(const Scene& scene) {
-  if (condition_ == BoardCondition::Started) return StartFilled(scene);
-  bool idle = MachineryIdle(scene);
+  GameObject* board = BoardInPlay(scene);
+  if (board != board_.get() || (watching_ && !board)) watchBoard(board);
+  if (condition_ == BoardCondition::Started) return board && startFilled();
+  bool idle = !board || machineryIdle();
   // Two ways to be at rest: every body slow (the usual case), or every body where it was
   // kSettledFrames ago (a ball squeezed against a hanging door quivers, fast, in place).
   bool slow = idle, still = idle;
   size_t seen = 0;
   eachLooseBody(scene, [&](Rigidbody2D* rb) {
-    ++seen;
     Vec2 v = rb->velocity(), p = rb->position();
     if (rb->IsAwake() && v.x * v.x + v.y * v.y > kRestSpeed * kRestSpeed) slow = false;
-    auto it = windowStart_.find(rb);
-    if (it == windowStart_.end()) {
+    // The world's list keeps its order while no body comes or goes; a body put back into
+    // the world (switched off and on) moves to its front and is looked for.
+    if (!still) {
+      ++seen;
+      return;
+    }
+    const Start* at = seen < windowStart_.size() && windowStart_[seen].body == rb ? &windowStart_[seen] : nullptr;
+    if (!at)
+      for (const Start& s : windowStart_)
+        if (s.body == rb) at = &s;
+    ++seen;
+    if (!at) {
       still = false;
       return;
     }
-    float dx = p.x - it->second.first, dy = p.y - it->second.second;
+    float dx = p.x - at->x, dy = p.y - at->y;
     if (dx * dx + dy * dy > kRestDistance * kRestDistance) still = false;
   });
   if (seen != windowStart_.size()) still = false;  // bodies came or went
@@ -96,7 +141,7 @@ bool BoardWatch::Check(const Scene& scene) {
   } else {
     quietFrames_ = 0;
     windowStart_.clear();
-    eachLooseBody(scene, [&](Rigidbody2D* rb) { windowStart_[rb] = {rb->position().x, rb->position().y}; });
+    eachLooseBody(scene, [&](Rigidbody2D* rb) { windowStart_.push_back({rb, rb->position().x, rb->position().y}); });
   }
   return slowFrames_ >= kSettledFrames || quietFrames_ >= kSettledFrames;
 }

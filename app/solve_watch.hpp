@@ -1,12 +1,19 @@
 #pragma once
 // What a solution script waits on: the board's own state, never fixed times, so that the
 // same script plays a board after a restart and when the balls pour in from the board above.
-#include <map>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "engine/core/link.hpp"
 
 namespace pf {
 class Scene;
+class GameObject;
+class PinScript;
+class BombScript;
+class LevelStartCounter;
+class Rigidbody2D;
 }
 
 namespace pf::app {
@@ -23,6 +30,8 @@ const char* BoardConditionName(BoardCondition c);
 // Checked once before each frame; holds when the condition is met. Settled: no tapped pin is
 // still sliding, no lit bomb is waiting, and for the last kSettledFrames checks every loose
 // body was slow, or none moved more than kRestDistance.
+// A board's pieces are fixed once it is built, so they are gathered when the board in play
+// changes and each check is then a few comparisons per piece.
 class BoardWatch {
  public:
   static constexpr int kSettledFrames = 30;
@@ -36,9 +45,24 @@ class BoardWatch {
   BoardCondition condition() const { return condition_; }
 
  private:
+  struct Start {
+    const Rigidbody2D* body;
+    float x, y;
+  };
+  void watchBoard(GameObject* board);
+  bool startFilled() const;
+  bool machineryIdle() const;
+
   BoardCondition condition_;
   int quietFrames_ = 0, slowFrames_ = 0;
-  std::map<const void*, std::pair<float, float>> windowStart_;  // body -> position
+  // The board the pieces below belong to (a link: a new board may reuse a dead one's address).
+  Link<GameObject> board_;
+  bool watching_ = false;
+  std::vector<Link<PinScript>> pins_;
+  std::vector<Link<BombScript>> bombs_;
+  Link<LevelStartCounter> start_;
+  // Where each loose body was when the still window began, in the physics world's order.
+  std::vector<Start> windowStart_;
 };
 
 // The single checks, also used by the solver.

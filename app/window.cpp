@@ -30,9 +30,9 @@
 #include "app/state_dump.hpp"
 #include "engine/audio/audio_source.hpp"
 #include "engine/audio/mixer.hpp"
-#include "engine/platform/ads_overlay.hpp"
-#include "engine/platform/ads_sdk.hpp"
 #include "engine/platform/web.hpp"
+#include "engine/sdk/ads_overlay.hpp"
+#include "engine/sdk/ads_sdk.hpp"
 #endif
 
 namespace pf::app {

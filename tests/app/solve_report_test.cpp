@@ -7,6 +7,8 @@
 
 #include "app/solve_orders.hpp"
 #include "app/solve_report.hpp"
+#include "app/solve_run.hpp"
+#include "app/solve_watch.hpp"
 #include "app/state_dump.hpp"
 #include "engine/core/log.hpp"
 #include "engine/engine.hpp"
@@ -19,7 +21,7 @@ namespace {
 
 using json = nlohmann::json;
 
-std::string shippedContent() { return std::string(PINFLOW_SOURCE_DIR) + "/content"; }
+std::string shippedContent() { return PINFLOW_SOURCE_DIR "/content"; }
 GameObject* BoardInPlayOf(app::BoardRun& run) { return app::BoardInPlay(run.scene()); }
 
 TEST(SolveOrders, EveryOrderUpToTheLimitThenAFixedSampleWithTheRuleOrders) {
@@ -39,6 +41,27 @@ TEST(SolveOrders, EveryOrderUpToTheLimitThenAFixedSampleWithTheRuleOrders) {
   // The same sample on every run, another on another board.
   EXPECT_EQ(app::OrdersOf(7, 42, 6, 50, rules).orders, seven.orders);
   EXPECT_NE(app::OrdersOf(7, 43, 6, 50, rules).orders, seven.orders);
+}
+
+// The watch gathers a board's pieces once: when the board in play is rebuilt (a restart), it
+// reads the new board's, not the old one's (whose start counter was full).
+TEST(BoardWatchTest, FollowsTheBoardInPlayAcrossARestart) {
+  Log::SetQuiet(true);
+  app::BoardRun run(shippedContent(), 1, 1);
+  run.Script({R"({"do":"wait_until","until":"started","timeout":40})"});
+  ASSERT_EQ(run.Run(0), app::PlayOutcome::Open);
+  app::BoardWatch started(app::BoardCondition::Started);
+  const GameObject* first = app::BoardInPlay(run.scene());
+  ASSERT_TRUE(first);
+  EXPECT_TRUE(started.Check(run.scene()));
+  run.Script({R"({"do":"call","target":"GameManager","op":"RestartLevel"})"});
+  ASSERT_EQ(run.Run(0), app::PlayOutcome::Open);
+  ASSERT_NE(app::BoardInPlay(run.scene()), first);
+  EXPECT_FALSE(started.Check(run.scene()));
+  run.Script({R"({"do":"wait_until","until":"started","timeout":40})"});
+  ASSERT_EQ(run.Run(0), app::PlayOutcome::Open);
+  EXPECT_TRUE(started.Check(run.scene()));
+  Log::SetQuiet(false);
 }
 
 // Every order of a shipped board, tried from copies of one built game, ends as it does in a

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "engine/tween/tween.hpp"
 #include "engine/ui/ui.hpp"
 #include "game/progress_keys.hpp"
+#include "pieces/menu_flap.hpp"
 #include "pieces/ropes.hpp"
 #include "services/tovrin_ads_manager.hpp"
 #include "sound/audio_manager.hpp"
@@ -93,6 +95,60 @@ TEST_F(Screens, PlayFirstReleasesTheRopeLaterPressesSlideTheCamera) {
   EXPECT_EQ(after[before]["event"], "move");
   EXPECT_FLOAT_EQ(after[before]["targetY"].get<float>(), cam().targetPositionY);
   EXPECT_FALSE(On(kMenu));
+}
+
+// Back on the menu after a board, the ball set waits in the hopper on a closed flap (it
+// does not drain away); Play swings the flap open and the set pours down to the board.
+TEST_F(Screens, TheMenuHoldsItsBallsAfterHome) {
+  StartWith();
+  ToFirstBoard();
+  Press("Canvas/GameplayPanel/PauseButton");
+  Seconds(0.4);
+  Press("Canvas/PausePanel/Panel/HomeButton");
+  ASSERT_TRUE(On(kMenu));
+  auto* flap = Find("Menu/MenuFlap")->GetComponent<MenuFlap>();
+  Seconds(4.0);
+  EXPECT_TRUE(flap->gameObject()->activeInHierarchy());
+  EXPECT_TRUE(flap->closed());
+  EXPECT_TRUE(On("Menu/menuPipe01")) << "the inlet pours the set back in, as at launch";
+  for (auto& b : gm()._balls) EXPECT_GT(b->transform.position().y, 11.0f) << "a ball left the hopper";
+
+  Press("Canvas/MenuPanel/PlayButton");
+  EXPECT_FALSE(On(kMenu));
+  Seconds(1.0);
+  EXPECT_FALSE(flap->closed());
+  bool arrived = false;
+  for (int i = 0; i < 600 && !arrived; ++i) {
+    Frames(1);
+    arrived = !On("Menu/menuPipe01");  // closed once every ball has entered the board
+  }
+  EXPECT_TRUE(arrived) << "the set reached the board";
+}
+
+// The menu moves while it waits, and Play takes its widgets away in a slide, not in one frame.
+TEST_F(Screens, TheMenuBreathesAndSlidesAway) {
+  StartWith();
+  Seconds(1.0);
+  GameObject* play = Find("Canvas/MenuPanel/PlayButton");
+  GameObject* star = Find("Canvas/MenuPanel/TitleBox/Sparkles/Sparkle0");
+  GameObject* cloud = Find("Menu/Cloud0");
+  float p0 = play->transform.localScale.x, s0 = star->transform.localScale.x, c0 = cloud->transform.position().x;
+  Seconds(0.45);
+  EXPECT_GT(std::fabs(play->transform.localScale.x - p0), 0.01f) << "PLAY breathes";
+  EXPECT_GT(std::fabs(star->transform.localScale.x - s0), 0.05f) << "the stars twinkle";
+  EXPECT_GT(std::fabs(cloud->transform.position().x - c0), 0.01f) << "the clouds drift";
+
+  Press("Canvas/MenuPanel/PlayButton");
+  EXPECT_FALSE(On(kMenu)) << "the menu itself goes at once";
+  ASSERT_TRUE(On("Canvas/MenuExit"));
+  auto rect = [&](const char* path) { return Find(path)->GetComponent<ui::RectTransform>()->screenRect(); };
+  ui::Rect title0 = rect("Canvas/MenuExit/Up/TitleBox"), play0 = rect("Canvas/MenuExit/Down/PlayButton");
+  EXPECT_NEAR(play0.y, rect("Canvas/MenuPanel/PlayButton").y, 2.0f) << "the copy starts where the button was";
+  Seconds(0.3);
+  EXPECT_GT(rect("Canvas/MenuExit/Up/TitleBox").y, title0.y) << "the title leaves upwards";
+  EXPECT_LT(rect("Canvas/MenuExit/Down/PlayButton").y, play0.y) << "PLAY leaves downwards";
+  Seconds(0.3);
+  EXPECT_FALSE(On("Canvas/MenuExit"));
 }
 
 TEST_F(Screens, PauseResumeRestartAndHome) {
@@ -339,7 +395,8 @@ TEST_F(Screens, CompleteHomeReturnsToTheMenu) {
 }
 
 TEST_F(Screens, NextAfterTheLastLevelStartsAgainFromOne) {
-  StartWith({{keys::LevelCompleted, ShippedLevelCount() - 1}});  // the last level
+  startLevel = ShippedLevelCount();  // the last level
+  StartWith();
   ToFirstBoard();
   ASSERT_EQ(gm().currentLevelNumber, gm().numberOfLevels);
   CompleteLevel();

@@ -333,6 +333,16 @@ def menu_rope():
             ]),
         ]),
         obj("RopeCutter", (0, 0), [{"type": "RopeCutters"}]),
+        # Where the door was, once the rope has gone: closed under the ball set when the player
+        # comes back to the menu, swung open by Play (MenuFlap).
+        obj("MenuFlap", (-half, y), [
+            {"type": "Rigidbody2D", "bodyType": "Static"},
+            {"type": "BoxCollider2D", "size": [2 * half, 2 * door_t], "offset": [half, 0]},
+            {"type": "ShapeRenderer", "kind": "polygon", "sortingOrder": 7, "color": "#8a6a45",
+             "outlineColor": "#4a3520", "outlineWidth": 0.06,
+             "points": [pt(0, -door_t), pt(2 * half, -door_t), pt(2 * half, door_t), pt(0, door_t)]},
+            {"type": "MenuFlap"},
+        ], active=False),
     ]
 
 

@@ -4,6 +4,7 @@ from common import *
 from boards import START_X
 import pieces
 import screens
+from themes import THEMES
 # The interface helpers live with the screens; other parts of the scene use them too.
 from screens import rect, ui, image, text, label, button, call, show, hide, panel  # noqa: F401
 
@@ -36,7 +37,21 @@ def menu():
                                     "width": 1.2, "color": PIPE, "color2": PIPE_EDGE, "sortingOrder": 3}]),
         obj("menuPipe03", (0, 0), [{"type": "ShapeRenderer", "kind": "tube", "points": [[8.5, 19.2], [8.5, 10], [6.5, 8]],
                                     "width": 1.2, "color": PIPE, "color2": PIPE_EDGE, "sortingOrder": 3}]),
-    ] + pieces.menu_rope())
+    ] + menu_clouds() + pieces.menu_rope())
+
+
+# Clouds that drift slowly to and fro behind the menu's pipes: position, drift, seconds.
+CLOUDS = [((-7.5, 3.5), 3.0, 11.0), ((6.5, -3.0), -2.5, 13.0), ((-3.0, -10.5), 2.0, 9.0)]
+
+
+def menu_clouds():
+    out = []
+    for i, ((x, y), dx, secs) in enumerate(CLOUDS):
+        out.append(sprite("Cloud%d" % i, (x, y, 0), "menu_cloud", order=-95, size=(5.0, 2.5), color=[1, 1, 1, 0.75]))
+        out[-1]["components"].append({
+            "type": "TweenAnimation", "animationType": "LocalMove", "fromVec": [x, y, 0], "toVec": [x + dx, y, 0],
+            "duration": secs, "easeType": "InOutQuad", "loops": -1, "loopType": "Yoyo", "autoplay": True})
+    return out
 
 
 def camera():
@@ -47,6 +62,24 @@ def camera():
         sprite("DayBackdrop", (0, 0, 10), "backdrop_day", order=-100, size=(2 * HALF_W, 2 * HALF_H)),
         sprite("NightBackdrop", (0, 0, 10), "backdrop_night", order=-100, size=(2 * HALF_W, 2 * HALF_H)),
     ])
+
+
+def themes():
+    """A theme per ten boards (tools/content_gen/themes.py) and the unit that re-skins the boards."""
+    def theme(t):
+        return obj(t["name"], None, [{
+            "type": "BoardTheme", "material": t["material"],
+            "wallColor": t["wall"][0], "wallColor2": t["wall"][1], "wallEdge": t["edge"],
+            "pipeColor": t["pipe"][0], "pipeColor2": t["pipe"][1], "pipeEdge": t["pipe"][2],
+            "nightShade": t["night"],
+            "backdropDay": "backdrop_%s_day" % t["name"].lower(),
+            "backdropNight": "backdrop_%s_night" % t["name"].lower()}])
+    return obj("Themes", None, [{
+        "type": "BoardThemes", "themes": ["Themes/" + t["name"] for t in THEMES], "boardsPerTheme": 10,
+        "plainWall": WALL, "plainPipe": PIPE, "cupWall": CUP_WALL,
+        "dayBackdrop": "Main Camera/DayBackdrop", "nightBackdrop": "Main Camera/NightBackdrop",
+        "menu": "Menu"}],
+        children=[theme(t) for t in THEMES])
 
 
 def audio():
@@ -120,6 +153,7 @@ def main_scene(level_files, ball_files):
     return {"objects": [
         camera(),
         game_manager(level_files, ball_files),
+        themes(),
         audio(),
         obj("AdsManager", None, [{"type": "TovrinAdsManager"}], survive=True),
         m,

@@ -196,7 +196,25 @@ def close_button(path, pos=(-30, -30)):
 
 # ---- menu ----
 
-def menu_panel():
+MENU_EXIT = CANVAS + "/MenuExit"
+# Stars around the title that twinkle while the menu waits: position, size, period, delay.
+SPARKLES = [((-440, -30), 90, 1.3, 0.0), ((425, -10), 76, 1.1, 0.5), ((-340, -225), 56, 0.9, 0.9),
+            ((455, -195), 64, 1.5, 0.3), ((100, 40), 52, 1.0, 1.2)]
+
+
+def sparkles():
+    kids = []
+    for i, ((x, y), size, period, delay) in enumerate(SPARKLES):
+        kids.append(ui("Sparkle%d" % i, rect((0.5, 1), (x, y), (size, size)), [
+            image("ui_star", [1, 0.97, 0.8, 1]),
+            tween("Scale", (0.3, 0.3, 1), (1, 1, 1), period, "InOutQuad", delay=delay, autoplay=True, loops=-1,
+                  loopType="Yoyo"),
+        ], scale=0.3))
+    return ui("Sparkles", rect(stretch=True), [], kids)
+
+
+def menu_widgets():
+    """The menu's widgets, by name, in drawing order."""
     offer = ui("FreeCoins", rect((0, 1), (-300, -110), (250, 150), pivot=(0, 1)), [
         image("ui_button_yellow", raycast=True),
         {"type": "Button", "onClick": [call(MENU + "/FreeCoins", "GetFreeCoins", "GUI_FreeCoins")]},
@@ -209,8 +227,14 @@ def menu_panel():
         label("Amount", "+500", rect((0, 0.5), (100, 4), (130, 80), pivot=(0, 0.5)), size=52, outline=3),
         video_mark((14, 24), 70),
     ])
-    return panel("MenuPanel", [
+    play = button("PlayButton", rect((0.5, 0), (0, 570), (620, 230)), "ui_button_green",
+                  [call(MENU, "TapToPlayButton", "GUI_MainMenu")], caption="PLAY", caption_size=110)
+    # PLAY breathes while the menu waits.
+    play["components"].append(tween("Scale", (1, 1, 1), (1.06, 1.06, 1), 0.9, "InOutQuad", autoplay=True, loops=-1,
+                                    loopType="Yoyo"))
+    return [
         ui("TitleBox", rect((0.5, 1), (0, -640), (900, 300)), [], [
+            sparkles(),
             label("Title", "PINFLOW", rect((0.5, 1), (0, 0), (900, 210), pivot=(0.5, 1)), size=190, color=GOLD,
                   outline=10),
             label("Subtitle", "pull the pins, fill the cup", rect((0.5, 0), (0, 0), (800, 80), pivot=(0.5, 0)),
@@ -218,15 +242,52 @@ def menu_panel():
         ]),
         coin_box("CoinBox", (-MARGIN - 150, -165)),
         offer,
-        button("PlayButton", rect((0.5, 0), (0, 570), (620, 230)), "ui_button_green",
-               [call(MENU, "TapToPlayButton", "GUI_MainMenu")], caption="PLAY", caption_size=110),
+        play,
         button("ShopButton", rect((0, 0), (190, 380), (200, 200)), "ui_round_button",
                [show(SHOP)], icon_sprite="icon_shop",
                children=[label("Label", "SHOP", rect((0.5, 0), (0, -40), (220, 60)), size=44, outline=3)]),
         button("SettingsButton", rect((1, 0), (-190, 380), (200, 200)), "ui_round_button",
                [show(SETTINGS)], icon_sprite="icon_settings",
                children=[label("Label", "SETTINGS", rect((0.5, 0), (0, -40), (260, 60)), size=44, outline=3)]),
-    ], active=True, dim=False, components=[{"type": "GUI_MainMenu", "_ropes": None}])
+    ]
+
+
+def menu_panel():
+    return panel("MenuPanel", menu_widgets(), active=True, dim=False,
+                 components=[{"type": "GUI_MainMenu", "_ropes": None, "flap": "Menu/MenuFlap",
+                              "exitPanel": MENU_EXIT}])
+
+
+def look_only(o):
+    """A copy of an interface object that only draws: no buttons, behaviour or tweens."""
+    import copy
+    o = copy.deepcopy(o)
+
+    def strip(n):
+        comps = [c for c in n.get("components", []) if c["type"] in ("RectTransform", "Image", "Text")]
+        for c in comps:
+            if c["type"] == "Image":
+                c["raycastTarget"] = False
+        n["components"] = comps
+        for ch in n.get("children", []) or []:
+            strip(ch)
+    strip(o)
+    return o
+
+
+def menu_exit():
+    """What the player sees of the menu as Play takes it away: a drawn copy of its widgets (the
+    menu itself hides at once), the top ones sliding up and out, the bottom ones down."""
+    w = {o["name"]: look_only(o) for o in menu_widgets()}
+    up = ["TitleBox", "CoinBox", "FreeCoins"]
+    down = ["PlayButton", "ShopButton", "SettingsButton"]
+    out = 0.45
+    return ui("MenuExit", rect(stretch=True), [{"type": "PanelSwitch"}], [
+        ui("Up", rect(stretch=True), [tween("LocalMove", (0, 0, 0), (0, 1000, 0), out, "InBack")],
+           [w[n] for n in up]),
+        ui("Down", rect(stretch=True), [tween("LocalMove", (0, 0, 0), (0, -1100, 0), out, "InBack",
+                                              onComplete=[hide(MENU_EXIT)])], [w[n] for n in down]),
+    ], active=False)
 
 
 # ---- gameplay bar ----
@@ -676,7 +737,7 @@ def canvas(menu_rope=None):
     menu = menu_panel()
     menu["components"][-1]["_ropes"] = menu_rope
     return obj("Canvas", None, [{"type": "Canvas", "referenceResolution": [1080, 1920]}, rect(stretch=True)],
-               children=[menu, gameplay_panel(), hints(), complete_panel(), failed_panel(), pause_panel(),
+               children=[menu, menu_exit(), gameplay_panel(), hints(), complete_panel(), failed_panel(), pause_panel(),
                          quit_panel(), shop_panel(), settings_panel()])
 
 

@@ -1,0 +1,23 @@
+#pragma once
+#include "engine/engine.hpp"
+
+namespace pf {
+
+// The menu hopper's door once the rope that first held it is gone: closed when the player
+// comes back to the menu, so that the ball set waits in the hopper as it did at launch, and
+// swung open on Play. It turns about its own position (the hinge) and carries the collider.
+class MenuFlap : public Component {
+ public:
+  float openAngle = -95;   // degrees when open
+  float swingSeconds = 0.35f;
+
+  void Close();
+  void Open();
+  void Update() override;
+  bool closed() const { return target_ == 0 && angle_ == 0; }
+
+ private:
+  float angle_ = 0, target_ = 0, from_ = 0, t_ = 0;
+};
+
+}  // namespace pf
