@@ -690,7 +690,10 @@ std::vector<ContentError> ContentLibrary::Lint(size_t* filesChecked) {
       for (auto& file : listJson(impl_->root, dir, true)) guard(file, [&] { Template(file); });
     for (auto& file : listJson(impl_->root, "scenes", false)) guard(file, [&] { impl_->buildScene(file, nullptr); });
     // Settings files (the shipped service settings), read as the game reads them.
-    for (auto& [name, check] : settingsFiles())
+    // Named, not bound: the browser build's clang 14 cannot capture structured bindings.
+    for (auto& entry : settingsFiles()) {
+      const auto& name = entry.first;
+      const auto& check = entry.second;
       if (fs::exists(impl_->root / name, ec))
         guard(name, [&] {
           std::ifstream in(impl_->root / name);
@@ -699,6 +702,7 @@ std::vector<ContentError> ContentLibrary::Lint(size_t* filesChecked) {
           std::string why;
           if (!in || !check(text.str(), why)) throw ContentError(name, "", why.empty() ? "cannot be read" : why);
         });
+    }
   }
   // A broken template is met again by every file that uses it: report it once.
   std::vector<ContentError> unique;
