@@ -130,6 +130,9 @@ int Main(int argc, char** argv) {
       ->needs(solveReport);
   solve->add_flag("--check-rules", solveOpts.checkRules, "Report: check the level rules, exit 1 on any broken")
       ->needs(solveReport);
+  solve->add_flag("--solutions", solveOpts.solutionsOnly,
+                  "Report: only the stored solutions, at rest and 1.5 s and 3 s between actions")
+      ->needs(solveReport);
   solveReport->excludes(solveAll);
 
   try {

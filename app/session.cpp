@@ -15,6 +15,7 @@
 #include "engine/prefs/data_dir_lock.hpp"
 #include "engine/prefs/player_prefs.hpp"
 #include "engine/prefs/sqlite_store.hpp"
+#include "engine/prefs/store.hpp"
 #include "engine/render/render_system.hpp"
 #include "engine/render/screen.hpp"
 #include "engine/ui/ui_system.hpp"
@@ -74,7 +75,7 @@ Session::Session(const RunOptions& options, std::unique_ptr<DataDirLock> lock)
   }
 
   // The player's progress in the data directory (which the store creates when missing).
-  PlayerPrefs::Use(SqliteStore::Open(options_.dataDir));
+  PlayerPrefs::Use(options_.memoryStore ? std::make_shared<MemoryStore>() : SqliteStore::Open(options_.dataDir));
   // A run that starts at a given board is a player who has completed the boards before it
   // (past the last one, the game starts over at level 1 as it does with such a count).
   if (options_.startLevel > 0) PlayerPrefs::SetInt(keys::LevelCompleted, options_.startLevel - 1);

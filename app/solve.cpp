@@ -54,7 +54,16 @@ json waitUntil(const char* what, double timeout) {
   return {{"do", "wait_until"}, {"until", what}, {"timeout", timeout}};
 }
 
-std::vector<std::string> readLines(const std::string& path) {
+void writeLines(const std::string& path, const std::vector<std::string>& lines) {
+  fs::create_directories(fs::path(path).parent_path());
+  std::ofstream out(path, std::ios::trunc);
+  for (auto& l : lines) out << l << "\n";
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+}  // namespace
+
+std::vector<std::string> ReadScriptLines(const std::string& path) {
   std::ifstream in(path);
   if (!in) throw std::runtime_error("cannot read " + path);
   std::vector<std::string> out;
@@ -64,25 +73,16 @@ std::vector<std::string> readLines(const std::string& path) {
   return out;
 }
 
-void writeLines(const std::string& path, const std::vector<std::string>& lines) {
-  fs::create_directories(fs::path(path).parent_path());
-  std::ofstream out(path, std::ios::trunc);
-  for (auto& l : lines) out << l << "\n";
-  if (!out) throw std::runtime_error("cannot write " + path);
-}
-
-std::string levelName(int level) {
+std::string LevelName(int level) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "level%02d", level);
   return buf;
 }
 
-}  // namespace
-
 std::vector<std::string> RestartPrelude() {
   return {
       // Start-up builds the board of the stored level below the menu in the first frame.
-      line({{"do", "wait_for"}, {"type", "analytics"}, {"name", "level_start_1.1.1"}, {"timeout", 5}}),
+      line({{"do", "wait_for"}, {"type", "level"}, {"name", "started"}, {"timeout", 5}}),
       line({{"do", "call"}, {"target", "GameManager"}, {"op", "RestartLevel"}}),
       line({{"do", "press"}, {"target", "Canvas/MenuPanel/PlayButton"}}),
   };
@@ -211,7 +211,7 @@ BoardReport SolveBoard(const std::string& contentDir, int level, const SolveLimi
   BoardReport rep;
   rep.level = level;
   auto say = [&](const std::string& s) {
-    if (progress) progress(levelName(level) + ": " + s);
+    if (progress) progress(LevelName(level) + ": " + s);
   };
   auto noteErrors = [&](const PlayResult& r) {
     for (auto& e : r.errors)
@@ -318,12 +318,12 @@ BoardReport SolveBoard(const std::string& contentDir, int level, const SolveLimi
 }
 
 std::string SolutionPath(const std::string& contentDir, int level, bool winning) {
-  return (fs::path(contentDir) / "solutions" / (levelName(level) + (winning ? ".jsonl" : ".fail.jsonl"))).string();
+  return (fs::path(contentDir) / "solutions" / (LevelName(level) + (winning ? ".jsonl" : ".fail.jsonl"))).string();
 }
 
 int CountLevels(const std::string& contentDir) {
   int n = 0;
-  while (fs::exists(fs::path(contentDir) / "levels" / (levelName(n + 1) + ".json"))) ++n;
+  while (fs::exists(fs::path(contentDir) / "levels" / (LevelName(n + 1) + ".json"))) ++n;
   return n;
 }
 
@@ -331,11 +331,11 @@ CheckReport CheckBoard(const std::string& contentDir, int level) {
   CheckReport rep;
   rep.level = level;
   try {
-    PlayResult win = PlayFromRestart(contentDir, level, readLines(SolutionPath(contentDir, level, true)), kGraceSeconds);
+    PlayResult win = PlayFromRestart(contentDir, level, ReadScriptLines(SolutionPath(contentDir, level, true)), kGraceSeconds);
     rep.winOutcome = PlayOutcomeName(win.outcome);
     rep.winReplays = win.outcome == PlayOutcome::Won;
     PlayResult fail =
-        PlayFromRestart(contentDir, level, readLines(SolutionPath(contentDir, level, false)), kGraceSeconds);
+        PlayFromRestart(contentDir, level, ReadScriptLines(SolutionPath(contentDir, level, false)), kGraceSeconds);
     rep.failOutcome = PlayOutcomeName(fail.outcome);
     rep.failStillFails = fail.outcome != PlayOutcome::Won;
     rep.gameErrors = win.errors;
@@ -353,7 +353,7 @@ std::vector<std::string> ChainScript(const std::string& contentDir, int levels) 
   out.push_back(line({{"do", "wait_for"}, {"type", "analytics"}, {"name", "level_start_1.1.1"}, {"timeout", 5}}));
   out.push_back(line({{"do", "press"}, {"target", "Canvas/MenuPanel/PlayButton"}}));
   for (int n = 1; n <= levels; ++n) {
-    for (auto& l : readLines(SolutionPath(contentDir, n, true))) out.push_back(l);
+    for (auto& l : ReadScriptLines(SolutionPath(contentDir, n, true))) out.push_back(l);
     // The complete panel's buttons come in 2.35 s after it shows (0.85 s after the
     // interstitial); at 10, 20 and 30 completed levels the reward set comes in over it, its
     // buttons 2.35 s later still. The pointer held off the board marks that time.
@@ -428,9 +428,9 @@ namespace {
 // The levels' jobs on the shared process pool; a lost result says which board it was.
 std::vector<json> runJobs(const std::vector<int>& levels, int jobs, const std::function<json(int)>& work) {
   return RunInProcesses(
-      levels.size(), jobs, [&](size_t i) { return work(levels[i]); }, [&](size_t i) { return levelName(levels[i]); },
+      levels.size(), jobs, [&](size_t i) { return work(levels[i]); }, [&](size_t i) { return LevelName(levels[i]); },
       [&](size_t i, int status) {
-        return json{{"crashed", "the solver process for " + levelName(levels[i]) + " ended without a result (status " +
+        return json{{"crashed", "the solver process for " + LevelName(levels[i]) + " ended without a result (status " +
                                     std::to_string(status) + ")"}};
       });
 }
@@ -451,6 +451,7 @@ int RunSolveCommand(const SolveOptions& options) {
     r.jsonPath = options.jsonPath;
     r.fromPath = options.fromPath;
     r.checkRules = options.checkRules;
+    r.solutionsOnly = options.solutionsOnly;
     return RunReport(r);
   }
   SolveScratchDir();  // made before any fork, removed by the parent alone
@@ -478,7 +479,7 @@ int RunSolveCommand(const SolveOptions& options) {
   if (options.check) {
     auto results = runJobs(levels, jobs, [&](int level) {
       CheckReport r = CheckBoard(dir, level);
-      std::printf("%s: solution %s, failing sequence %s\n", levelName(level).c_str(), r.winOutcome.c_str(),
+      std::printf("%s: solution %s, failing sequence %s\n", LevelName(level).c_str(), r.winOutcome.c_str(),
                   r.failOutcome.c_str());
       std::fflush(stdout);
       return json{{"level", level}, {"win", r.winOutcome}, {"fail", r.failOutcome}, {"error", r.error},
@@ -495,7 +496,7 @@ int RunSolveCommand(const SolveOptions& options) {
       allPassed = allPassed && ok;
       std::string why = r["error"].get<std::string>();
       if (why.empty() && !r["gameErrors"].empty()) why = "game error: " + r["gameErrors"][0].get<std::string>();
-      std::printf("%-8s %-14s %-20s %s\n", levelName(r["level"]).c_str(), r["win"].get<std::string>().c_str(),
+      std::printf("%-8s %-14s %-20s %s\n", LevelName(r["level"]).c_str(), r["win"].get<std::string>().c_str(),
                   r["fail"].get<std::string>().c_str(), ok ? "ok" : ("FAIL " + why).c_str());
     }
     std::printf("\n%s in %.1f s\n", allPassed ? "every board replays" : "some boards do not replay", elapsed());
@@ -520,7 +521,7 @@ int RunSolveCommand(const SolveOptions& options) {
     }
     BoardReport r = BoardReport::FromJson(j);
     std::string fail = r.failing.empty() ? "-" : r.Describe(r.failing) + " (" + r.failingOutcome + ")";
-    std::printf("%-8s %4d %6d  %-40s %-34s %5.1fs\n", levelName(r.level).c_str(), r.pins, r.tried,
+    std::printf("%-8s %4d %6d  %-40s %-34s %5.1fs\n", LevelName(r.level).c_str(), r.pins, r.tried,
                 fit(r.solved ? r.Describe(r.winner) : "NONE", 40).c_str(), fit(fail, 34).c_str(), r.seconds);
     if (!r.passed()) {
       allPassed = false;

@@ -96,6 +96,10 @@ struct CheckReport {
 };
 CheckReport CheckBoard(const std::string& contentDir, int level);
 
+// "level07": how files and progress lines name a board.
+std::string LevelName(int level);
+// The lines of a script file, blank ones left out.
+std::vector<std::string> ReadScriptLines(const std::string& path);
 // Where a board's scripts are kept.
 std::string SolutionPath(const std::string& contentDir, int level, bool winning);
 // The number of level boards in the content (levels/levelNN.json from 01 up without a gap).
@@ -114,6 +118,7 @@ struct SolveOptions {
   bool report = false, checkRules = false;
   std::vector<int> levels;  // with `level`: the boards to measure (none: every board)
   int seeds = 2, sample = 240;
+  bool solutionsOnly = false;
   std::string jsonPath, fromPath;
 };
 int RunSolveCommand(const SolveOptions& options);

@@ -39,21 +39,6 @@ constexpr double kHeadPass = 1.2;   // world units: a ball this near a pipe head
 const double kPaces[] = {0, 1.5, 3};  // the stored solution: at rest, 1.5 s, 3 s between actions
 const char* const kPaceNames[] = {"settled", "1.5s", "3s"};
 
-std::string levelName(int level) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "level%02d", level);
-  return buf;
-}
-
-std::vector<std::string> readLines(const std::string& path) {
-  std::ifstream in(path);
-  if (!in) throw std::runtime_error("cannot read " + path);
-  std::vector<std::string> out;
-  for (std::string s; std::getline(in, s);)
-    if (s.find_first_not_of(" \t\r") != std::string::npos) out.push_back(s);
-  return out;
-}
-
 template <class F>
 void walk(const GameObject* o, F&& fn) {
   fn(o);
@@ -492,7 +477,7 @@ json MeasureBoardSeed(const ReportSettings& s, int level, int seed) {
     json sol = json::object();
     std::vector<std::string> solution;
     try {
-      solution = readLines(SolutionPath(s.contentDir, level, true));
+      solution = ReadScriptLines(SolutionPath(s.contentDir, level, true));
     } catch (const std::exception&) {
     }
     const std::string res = (fs::path(SolveScratchDir()) / ("pace-" + std::to_string(getpid()))).string();
@@ -522,6 +507,10 @@ json MeasureBoardSeed(const ReportSettings& s, int level, int seed) {
       }
     }
     r["solution"] = sol;
+    if (s.solutionsOnly) {
+      r["seconds"] = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+      return r;
+    }
 
     run.Script(SequenceScript({}, false));  // the balls in, the board at rest
     out = run.Run(0);
@@ -563,7 +552,7 @@ json MeasureBoardSeed(const ReportSettings& s, int level, int seed) {
       auto now = std::chrono::steady_clock::now();
       if (done == of || now - lastSaid < std::chrono::seconds(10)) return;
       lastSaid = now;
-      std::printf("%s seed %d: orders of %d of %d first actions played (%.0f s)\n", levelName(level).c_str(), seed, done,
+      std::printf("%s seed %d: orders of %d of %d first actions played (%.0f s)\n", LevelName(level).c_str(), seed, done,
                   of, std::chrono::duration<double>(now - started).count());
       std::fflush(stdout);
     };
@@ -862,7 +851,7 @@ std::vector<std::string> CheckLevelRules(const json& report) {
   }
   // Each kind of piece on six boards at least, each time with a role, once the report covers
   // every board.
-  if (report.value("allBoards", false)) {
+  if (report.value("allBoards", false) && !report.value("solutionsOnly", false)) {
     std::map<std::string, int> on, withRole;
     for (auto& b : boards) {
       for (auto& k : b.value("pieces", json::array())) ++on[k.get<std::string>()];
@@ -898,6 +887,7 @@ std::string ReportTable(const json& report) {
   char buf[512];
   std::snprintf(buf, sizeof buf, "%-6s %4s %6s %5s %5s %5s %-17s %6s %6s %5s %6s %6s %s\n", "board", "ctrl", "orders",
                 "win", "short", "stuck", "solution s/1.5/3", "centre", "gap", "span", "family", "time", "rules that win");
+  if (report.value("solutionsOnly", false)) std::snprintf(buf, sizeof buf, "%-6s %s\n", "board", "solution s/1.5/3");
   o << buf;
   for (auto& b : report["boards"]) {
     std::string sol;
@@ -907,7 +897,9 @@ std::string ReportTable(const json& report) {
     }
     if (!b.contains("orders")) {
       std::snprintf(buf, sizeof buf, "%-6d %s\n", b["level"].get<int>(),
-                    b["errors"].empty() ? "no measure" : b["errors"][0].get<std::string>().c_str());
+                    !b["errors"].empty()                  ? b["errors"][0].get<std::string>().c_str()
+                    : report.value("solutionsOnly", false) ? ("solution " + sol).c_str()
+                                                          : "no measure");
       o << buf;
       continue;
     }
@@ -935,6 +927,7 @@ std::string ReportTable(const json& report) {
     const json roles = b.value("roles", json::object());
     for (auto& [k, what] : roles.items()) ++withRole[k];
   }
+  if (report.value("solutionsOnly", false)) return o.str();
   o << "\nboards with each kind of piece (with a role):";
   for (size_t i = 0; i < kPieceKinds.size(); ++i)
     o << (i ? ", " : " ") << kPieceKinds[i] << " " << on[kPieceKinds[i]] << " (" << withRole[kPieceKinds[i]] << ")";
@@ -973,7 +966,7 @@ std::vector<json> runItems(const std::vector<std::pair<int, int>>& items, int jo
                            const std::function<json(int, int)>& work) {
   return RunInProcesses(
       items.size(), jobs, [&](size_t i) { return work(items[i].first, items[i].second); },
-      [&](size_t i) { return levelName(items[i].first); },
+      [&](size_t i) { return LevelName(items[i].first); },
       [&](size_t i, int status) {
         return json{{"level", items[i].first},
                     {"seed", items[i].second},
@@ -1042,19 +1035,24 @@ int RunReport(const ReportSettings& settings) {
     int won = 0;
     for (auto& e : r.value("ends", json::array()))
       if (e[0] == "won") ++won;
-    if (r["error"].get<std::string>().empty())
-      std::printf("%s seed %d: %zu orders, %d won, %d runs, solution %s (%.1f s)\n", levelName(level).c_str(), seed,
+    if (!r["error"].get<std::string>().empty())
+      std::printf("%s seed %d: %s\n", LevelName(level).c_str(), seed, r["error"].get<std::string>().c_str());
+    else if (settings.solutionsOnly)
+      std::printf("%s seed %d: solution %s, %s, %s (%.1f s)\n", LevelName(level).c_str(), seed,
+                  r["solution"]["settled"].get<std::string>().c_str(), r["solution"]["1.5s"].get<std::string>().c_str(),
+                  r["solution"]["3s"].get<std::string>().c_str(), r["seconds"].get<double>());
+    else
+      std::printf("%s seed %d: %zu orders, %d won, %d runs, solution %s (%.1f s)\n", LevelName(level).c_str(), seed,
                   r["ends"].size(), won, r["runs"].get<int>(), r["solution"]["settled"].get<std::string>().c_str(),
                   r["seconds"].get<double>());
-    else
-      std::printf("%s seed %d: %s\n", levelName(level).c_str(), seed, r["error"].get<std::string>().c_str());
     std::fflush(stdout);
     return r;
   });
 
   json report = {{"content", settings.contentDir}, {"seeds", seeds}, {"jobs", jobs},
                  {"allBoards", static_cast<int>(std::set<int>(levels.begin(), levels.end()).size()) == count},
-                 {"maxComplete", settings.maxComplete}, {"sample", settings.sample}};
+                 {"maxComplete", settings.maxComplete}, {"sample", settings.sample},
+                 {"solutionsOnly", settings.solutionsOnly}};
   json boards = json::array();
   std::map<int, std::vector<json>> by;
   for (auto& r : results) by[r["level"].get<int>()].push_back(r);

@@ -26,6 +26,7 @@ struct ReportSettings {
   std::string jsonPath;      // where the report goes (empty: nowhere)
   std::string fromPath;      // read a report written before instead of measuring
   bool checkRules = false;
+  bool solutionsOnly = false;  // replay the stored solutions only (the robustness figures)
 };
 
 // Reference canvas pixels per world unit (1920 over the camera's 38.4).

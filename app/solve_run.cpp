@@ -65,17 +65,18 @@ BoardRun::BoardRun(const std::string& contentDir, int level, uint64_t seed, bool
   // Each process its own folder: the session opens a store file there before the memory
   // store replaces it.
   o.dataDir = (fs::path(SolveScratchDir()) / std::to_string(getpid())).string();
+  o.memoryStore = true;
+  // Start-up builds the board of the stored level; level 1 is where a fresh store starts.
+  o.startLevel = level > 1 ? level : 0;
   session_ = std::make_unique<Session>(o);
   session_->trace()->KeepLines(keepTrace);
-  PlayerPrefs::Use(std::make_shared<MemoryStore>());
-  if (level > 1) PlayerPrefs::SetInt("LevelCompleted", level - 1);
   GameManager::restartGame = false;  // as in a fresh program
   observer_ = session_->trace()->Observe([this](const TraceWriter::Record& r) {
     const std::string type = r.value("type", "");
-    if (type == "analytics") {
-      const std::string name = r.value("name", "");
-      if (name == "level_complete_1.1.1" && wonAt_ < 0) wonAt_ = gameTime();
-      if (name == "level_failed_1.1.1") failed_ = true;
+    if (type == "level") {
+      const std::string event = r.value("event", "");
+      if (event == "completed" && wonAt_ < 0) wonAt_ = gameTime();
+      if (event == "failed") failed_ = true;
     } else if (type == "hazard" && !failed_ && hazards_.size() < 8) {
       hazards_.push_back({r.value("event", ""), r.value("tag", ""), r.value("path", ""), r.value("with", "")});
     } else if (type == "log" && r.value("level", "") == "error") {

@@ -4,6 +4,9 @@
     scripts/plot_levels.py REPORT.json [OUT.png]     (default docs/levels-curve.png)
     scripts/plot_levels.py REPORT.json --doc docs/levels.md
                          also writes the table into the doc, between its table markers
+    scripts/plot_levels.py ROBUST.json --doc docs/levels.md
+                         a report of `--solutions` (the stored solutions only): writes its
+                         table between the robustness markers, and draws nothing
 
 Per board: the share of the orders of its controls that win (with the average of each ten
 boards and the ceilings of the level rules), the shortest win and the number of controls.
@@ -13,6 +16,7 @@ import os
 import subprocess
 import sys
 import tempfile
+import time
 
 
 def quoted(path):
@@ -22,37 +26,60 @@ def quoted(path):
 
 BEGIN = "<!-- solver table: scripts/plot_levels.py writes it -->"
 END = "<!-- end of the solver table -->"
+ROBUST_BEGIN = "<!-- robustness table: scripts/plot_levels.py writes it -->"
+ROBUST_END = "<!-- end of the robustness table -->"
+PACES = ("settled", "1.5s", "3s")
+
+
+def robust_table(report, date):
+    seeds = report.get("seeds", "?")
+    boards = sorted(report["boards"], key=lambda b: b["level"])
+    rows = ["| board | at rest | 1.5 s | 3 s |", "|---:|---:|---:|---:|"]
+    short = []
+    for b in boards:
+        sol = b.get("solution", {})
+        cells = [f'{sol[p]["won"]}/{sol[p]["of"]}' if p in sol else "-" for p in PACES]
+        if any(p in sol and sol[p]["won"] < sol[p]["of"] - sol[p]["of"] // 30 for p in PACES):
+            short.append(b["level"])
+        rows.append(f'| {b["level"]} | ' + " | ".join(cells) + " |")
+    wall = report.get("wallSeconds")
+    note = (f"{date}: {len(boards)} boards, {seeds} seeds"
+            + (f", {wall:.0f} s on the clock with {report.get('jobs')} jobs" if wall else "")
+            + ". Under 29 of 30 at some pace: " + (", ".join(map(str, short)) or "none"))
+    return "\n".join([ROBUST_BEGIN, "", f"Measured {note}.", ""] + rows + ["", ROBUST_END])
 
 
 def table(report):
     seeds = report.get("seeds", "?")
     rows = [
         "| board | controls | orders | winning | shortest win | stuck runs | solution at rest / 1.5 s / 3 s "
-        "| tap centres (px) | tap gap (px) | span | rules that win |",
-        "|---:|---:|---:|---:|---:|---:|---|---:|---:|---:|---|",
+        "| tap centres (px) | tap gap (px) | span | family | without a role | rules that win |",
+        "|---:|---:|---:|---:|---:|---:|---|---:|---:|---:|---:|---|---|",
     ]
     for b in sorted(report["boards"], key=lambda b: b["level"]):
         if "winShare" not in b:
-            rows.append(f'| {b["level"]} | | | | | | | | | | {"; ".join(b.get("errors", [])) or "not measured"} |')
+            rows.append(f'| {b["level"]} | | | | | | | | | | | | {"; ".join(b.get("errors", [])) or "not measured"} |')
             continue
         sol = " / ".join(f'{b["solution"][p]["won"]}/{b["solution"][p]["of"]}' for p in ("settled", "1.5s", "3s"))
         g = b["geometry"]
         orders = f'{b["orders"]}' + ("" if b.get("complete", True) else " (sample)")
         gap = f'{g["minGapPx"]:.0f}' + (" overlap" if g["overlap"] else "")
+        idle = list(b.get("withoutRole", [])) + [
+            f"{label} ({role})" for label, role in b.get("controlRoles", {}).items() if role not in ("needed", "trap")]
         rows.append(
             f'| {b["level"]} | {b["controls"]} | {orders} | {100 * b["winShare"]:.0f}% | {b["shortestWin"]} '
             f'| {b["stuckRuns"]} | {sol} | {g["minCentrePx"]:.0f} | {gap} | {100 * g["machinery"]:.0f}% '
-            f'| {", ".join(b["rulesWon"])} |')
+            f'| {b.get("family", "")} | {", ".join(idle)} | {", ".join(b["rulesWon"])} |')
     wall = report.get("wallSeconds")
     note = f"{len(report['boards'])} boards, {seeds} seeds" + (f", {wall:.0f} s on the clock with {report.get('jobs')} jobs" if wall else "")
     return "\n".join([BEGIN, "", f"Measured: {note}.", ""] + rows + ["", END])
 
 
-def update_doc(path, text):
+def update_doc(path, text, begin=BEGIN, end=END):
     with open(path, encoding="utf-8") as f:
         doc = f.read()
-    if BEGIN in doc and END in doc:
-        doc = doc[: doc.index(BEGIN)] + text + doc[doc.index(END) + len(END):]
+    if begin in doc and end in doc:
+        doc = doc[: doc.index(begin)] + text + doc[doc.index(end) + len(end):]
     else:
         print(f"plot_levels: {path} has no table markers; the table goes at its end", file=sys.stderr)
         doc = doc.rstrip("\n") + "\n\n" + text + "\n"
@@ -81,6 +108,14 @@ def main(argv):
     except (OSError, ValueError, KeyError, TypeError) as e:
         print(f"plot_levels: cannot read {src}: {e}", file=sys.stderr)
         return 1
+    if report.get("solutionsOnly"):
+        if not doc:
+            print("plot_levels: a report of the solutions only draws no curve; give --doc", file=sys.stderr)
+            return 2
+        date = time.strftime("%Y-%m-%d", time.gmtime(os.path.getmtime(src)))
+        update_doc(doc, robust_table(report, date), ROBUST_BEGIN, ROBUST_END)
+        print(f"wrote the robustness table into {doc}")
+        return 0
     if not boards:
         print(f"plot_levels: {src} has no measured board", file=sys.stderr)
         return 1
