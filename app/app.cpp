@@ -7,7 +7,7 @@
 #include "app/options.hpp"
 #include "app/solve.hpp"
 #include "app/tools.hpp"
-#include "engine/platform/analytics_sdk.hpp"
+#include "engine/sdk/analytics_sdk.hpp"
 
 namespace pf::app {
 namespace {

@@ -76,9 +76,7 @@ Session::Session(const RunOptions& options, std::unique_ptr<DataDirLock> lock)
 
   // The player's progress in the data directory (which the store creates when missing).
   PlayerPrefs::Use(options_.memoryStore ? std::make_shared<MemoryStore>() : SqliteStore::Open(options_.dataDir));
-  // A run that starts at a given board is a player who has completed the boards before it
-  // (past the last one, the game starts over at level 1 as it does with such a count).
-  if (options_.startLevel > 0) PlayerPrefs::SetInt(keys::LevelCompleted, options_.startLevel - 1);
+  StartAtLevel(options_.startLevel);
   Analytics::SetDataDir(options_.dataDir);
   OutputGuard::Set(options_.dataDir, options_.contentDir);
   Analytics::BeginSession(options_.headless, options_.seed);
@@ -112,6 +110,10 @@ Session::~Session() {
   content_.reset();
   trace_.reset();
   Platform::SetRecordLinks(false);
+}
+
+void Session::StartAtLevel(int level) {
+  if (level > 0) PlayerPrefs::SetInt(keys::LevelCompleted, level - 1);
 }
 
 void Session::Start() {

@@ -37,6 +37,10 @@ class Session {
   void Frame(double realDt);
   // The player quits: the scene hears it while everything still runs (and is traced).
   void Quit();
+  // `--start-level`: the store reads as a player who has completed the boards before `level`
+  // (past the last one, the game starts over at level 1 as it does with such a count).
+  // Nothing for 0.
+  static void StartAtLevel(int level);
 
  private:
   RunOptions options_;

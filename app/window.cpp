@@ -25,9 +25,9 @@
 #include <vector>
 
 #include "app/state_dump.hpp"
-#include "engine/platform/ads_overlay.hpp"
-#include "engine/platform/ads_sdk.hpp"
 #include "engine/platform/web.hpp"
+#include "engine/sdk/ads_overlay.hpp"
+#include "engine/sdk/ads_sdk.hpp"
 #endif
 
 namespace pf::app {

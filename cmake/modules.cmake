@@ -37,6 +37,32 @@ function(pf_layer_check name dir)
   endif()
 endfunction()
 
+# pf_sublayer(TARGET PARENT SUB [DEPS ...]): inside the folder PARENT (built as TARGET), the
+# sub-folder SUB may include its own headers and those of the sub-folders DEPS (and theirs);
+# an include of another PARENT/ sub-folder fails the build like a layer fault.
+function(pf_sublayer target parent sub)
+  set(allowed ${sub})
+  foreach(dep ${ARGN})
+    get_property(dep_allowed GLOBAL PROPERTY PF_SUBLAYER_${parent}_${dep})
+    if(NOT dep_allowed)
+      message(FATAL_ERROR "pf_sublayer: ${parent}/${dep} is declared after ${parent}/${sub}, which stands on it")
+    endif()
+    list(APPEND allowed ${dep_allowed})
+  endforeach()
+  list(REMOVE_DUPLICATES allowed)
+  set_property(GLOBAL PROPERTY PF_SUBLAYER_${parent}_${sub} ${allowed})
+  set(dir ${PROJECT_SOURCE_DIR}/${parent}/${sub})
+  file(GLOB_RECURSE files CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.hpp)
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${parent}_${sub}.layers.stamp)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -DPARENT=${parent} -DLAYER=${sub} "-DALLOWED=${allowed}" "-DFILES=${files}"
+            -DSTAMP=${stamp} -P ${PROJECT_SOURCE_DIR}/cmake/check_layers.cmake
+    DEPENDS ${files} ${PROJECT_SOURCE_DIR}/cmake/check_layers.cmake
+    COMMENT "Checking the includes of ${parent}/${sub}/ against its layers" VERBATIM)
+  add_custom_target(${parent}_${sub}_layers DEPENDS ${stamp})
+  add_dependencies(${target} ${parent}_${sub}_layers)
+endfunction()
+
 # pf_module(NAME DIR [DEPS ...]): every .cpp under DIR (recursively) into an OBJECT library
 # that may include the layers DEPS (pf_ targets) and what they may.
 function(pf_module name dir)
@@ -63,6 +89,9 @@ function(pf_test name dir)
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock)
   # Tests read traces and content as JSON throughout; the game's headers no longer bring it.
   target_precompile_headers(${name} PRIVATE <nlohmann/json.hpp> <gtest/gtest.h>)
+  # Test files are mostly JSON and gtest templates: compiled in batches, each instantiation is
+  # generated once per batch instead of once per file (about half the tests' compile time).
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   target_compile_definitions(${name} PRIVATE
     PINFLOW_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     PINFLOW_BINARY="$<TARGET_FILE:pinflow>")

@@ -1,6 +1,6 @@
 #pragma once
 #include "engine/engine.hpp"
-#include "engine/platform/analytics_sdk.hpp"
+#include "engine/sdk/analytics_sdk.hpp"
 
 namespace pf {
 

@@ -5,8 +5,8 @@
 #include <sstream>
 
 #include "engine/engine.hpp"
-#include "engine/platform/ads_sdk.hpp"
-#include "engine/platform/analytics_sdk.hpp"
+#include "engine/sdk/ads_sdk.hpp"
+#include "engine/sdk/analytics_sdk.hpp"
 #include "services/quality_settings_adjuster.hpp"
 #include "services/screenshot.hpp"
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/engine.hpp"
-#include "engine/platform/ads_sdk.hpp"
+#include "engine/sdk/ads_sdk.hpp"
 #include "game/ad_requests.hpp"
 
 namespace pf {

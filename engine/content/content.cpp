@@ -10,8 +10,6 @@
 
 #include "engine/content/shapes.hpp"
 #include "engine/core/template_link.hpp"
-#include "engine/platform/ads_sdk.hpp"
-#include "engine/platform/analytics_sdk.hpp"
 
 namespace fs = std::filesystem;
 
@@ -30,6 +28,11 @@ struct AssetKind {
 };
 std::vector<AssetKind>& assetKinds() {
   static std::vector<AssetKind> v;
+  return v;
+}
+
+std::vector<std::pair<std::string, ContentLibrary::SettingsCheck>>& settingsFiles() {
+  static std::vector<std::pair<std::string, ContentLibrary::SettingsCheck>> v;
   return v;
 }
 
@@ -635,6 +638,10 @@ void ContentLibrary::RegisterAssetKind(std::string folder, AssetLoader load) {
   assetKinds().push_back({std::move(folder), std::move(load)});
 }
 
+void ContentLibrary::RegisterSettingsFile(std::string file, SettingsCheck check) {
+  settingsFiles().emplace_back(std::move(file), std::move(check));
+}
+
 void ContentLibrary::LoadAssets() {
   for (auto& kind : assetKinds())
     for (auto& file : listJson(impl_->root, kind.folder, false)) impl_->loadAssetFile(kind, file, nullptr);
@@ -682,18 +689,16 @@ std::vector<ContentError> ContentLibrary::Lint(size_t* filesChecked) {
     for (const char* dir : {"levels", "templates"})
       for (auto& file : listJson(impl_->root, dir, true)) guard(file, [&] { Template(file); });
     for (auto& file : listJson(impl_->root, "scenes", false)) guard(file, [&] { impl_->buildScene(file, nullptr); });
-    // The shipped service settings (the demo ad units), read as the game reads them.
-    if (fs::exists(impl_->root / "services.json", ec))
-      guard("services.json", [&] {
-        std::ifstream in(impl_->root / "services.json");
-        std::stringstream text;
-        text << in.rdbuf();
-        AdsSettings ads;
-        AnalyticsSdkSettings analytics;
-        std::string why;
-        if (!in || !ads.Parse(text.str(), why) || !analytics.Parse(text.str(), why))
-          throw ContentError("services.json", "", why.empty() ? "cannot be read" : why);
-      });
+    // Settings files (the shipped service settings), read as the game reads them.
+    for (auto& [name, check] : settingsFiles())
+      if (fs::exists(impl_->root / name, ec))
+        guard(name, [&] {
+          std::ifstream in(impl_->root / name);
+          std::stringstream text;
+          text << in.rdbuf();
+          std::string why;
+          if (!in || !check(text.str(), why)) throw ContentError(name, "", why.empty() ? "cannot be read" : why);
+        });
   }
   // A broken template is met again by every file that uses it: report it once.
   std::vector<ContentError> unique;

@@ -27,6 +27,11 @@ class ContentLibrary {
   // recipes; `load` is called for each entry (name, recipe) and throws ContentError on faults.
   using AssetLoader = std::function<void(const std::string& name, const json& recipe, LoadContext& ctx)>;
   static void RegisterAssetKind(std::string folder, AssetLoader load);
+  // A settings file at the top of the folder ("services.json") that Lint reads with the
+  // parser of the code that uses it: `check` returns false with a message on a fault.
+  // Registered by that code, so that the content layer needs none of it.
+  using SettingsCheck = std::function<bool(const std::string& text, std::string& error)>;
+  static void RegisterSettingsFile(std::string file, SettingsCheck check);
   // Loads every registered asset folder (sprites, sounds, ...), in registration order.
   void LoadAssets();
 

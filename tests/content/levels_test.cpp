@@ -164,8 +164,7 @@ TEST_F(ShippedContent, TheStoredSolutionsPlayEveryLevelInARowAndComeBackToLevelO
   HeadlessResult r = RunHeadless(lines);
   ASSERT_EQ(r.exitCode, 0) << r.err;
   int completions = 0;
-  for (auto& a : r.Records("analytics"))
-    if (a["name"] == "level_complete_1.1.1") ++completions;
+  for (auto& x : r.trace) completions += IsLevelRecord(x, "completed");
   EXPECT_EQ(completions, kLevels);
   // The complete panel's reward sets at 10, 20 and 30 levels unlock their balls.
   std::set<std::string> unlocked;

@@ -3,9 +3,9 @@
 #include <thread>
 
 #include "engine/core/log.hpp"
-#include "engine/platform/ads_overlay.hpp"
-#include "engine/platform/ads_sdk.hpp"
 #include "engine/platform/trace.hpp"
+#include "engine/sdk/ads_overlay.hpp"
+#include "engine/sdk/ads_sdk.hpp"
 
 using namespace pf;
 using namespace pf::ads;

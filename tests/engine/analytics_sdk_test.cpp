@@ -7,7 +7,7 @@
 
 #include "engine/engine.hpp"
 #include "engine/platform/analytics.hpp"
-#include "engine/platform/analytics_sdk.hpp"
+#include "engine/sdk/analytics_sdk.hpp"
 
 using namespace pf;
 namespace sdk = pf::analytics_sdk;

@@ -98,7 +98,7 @@ class UiTest : public ::testing::Test {
   // A button with an image, bound to `probe`'s Hit.
   Button* button(const char* name, GameObject* parent, Vec2 size, Vec2 pos, UiProbe* probe) {
     auto* o = element(name, parent, size, pos);
-    o->AddComponent<Image>();
+    o->AddComponent<ui::Image>();
     auto* b = o->AddComponent<Button>();
     Binding bind;
     bind.target = probe->gameObject();
@@ -231,9 +231,9 @@ TEST_F(UiTest, ClickNeedsPressAndReleaseOnTheSameButton) {
 TEST_F(UiTest, PressesOnTheUiDoNotReachTheWorld) {
   auto* b = button("Button", canvasObj, {200, 100}, {0, 400}, world);
   auto* panel = element("Panel", canvasObj, {600, 300}, {0, -400});
-  panel->AddComponent<Image>();  // raycast target by default
+  panel->AddComponent<ui::Image>();  // raycast target by default
   auto* see = element("SeeThrough", canvasObj, {600, 300}, {0, 0});
-  see->AddComponent<Image>()->raycastTarget = false;
+  see->AddComponent<ui::Image>()->raycastTarget = false;
   auto* hidden = button("Hidden", canvasObj, {200, 100}, {0, -800}, world);
   hidden->gameObject()->SetActive(false);
 
@@ -265,9 +265,9 @@ TEST_F(UiTest, TopmostTargetTakesThePress) {
   auto* overlayObj = scene.CreateObject("Overlay");
   overlayObj->AddComponent<Canvas>()->sortingOrder = 5;
   auto* cover = element("Cover", overlayObj, {200, 200}, {0, 0});
-  cover->AddComponent<Image>();
+  cover->AddComponent<ui::Image>();
   auto* icon = element("Icon", low->gameObject(), {50, 50}, {150, 150});  // child image of the button
-  icon->AddComponent<Image>();
+  icon->AddComponent<ui::Image>();
 
   EXPECT_EQ(ui->HitTest(centre(low->gameObject())).object, cover);
   EXPECT_EQ(ui->HitTest(centre(low->gameObject())).button, nullptr);
@@ -325,7 +325,7 @@ TEST(ImageFill, FilledAreaAndSideFollowMethodAndOrigin) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(static_cast<int>(c.method)) + "/" + std::to_string(c.origin) + "/" +
                  std::to_string(c.amount));
-    Image im;
+    ui::Image im;
     im.imageType = c.type;
     im.fillMethod = c.method;
     im.fillOrigin = c.origin;
@@ -341,7 +341,7 @@ TEST(ImageFill, FilledAreaAndSideFollowMethodAndOrigin) {
       EXPECT_FLOAT_EQ(p.v, 1 - p.y);
     }
   }
-  Image empty;
+  ui::Image empty;
   empty.imageType = ImageType::Filled;
   empty.fillAmount = 0;
   EXPECT_TRUE(FillTriangles(empty).empty());
@@ -403,7 +403,7 @@ TEST_F(UiTest, ImmediateModeBoxesAreCollectedEachFrameAndDrawnInTheirLayer) {
 
 TEST_F(UiTest, DrawnCanvasKeepsOrderTintAndFitsLongText) {
   auto* bg = element("Bg", canvasObj, {1080, 1920}, {0, 0});
-  bg->AddComponent<Image>()->color = {0, 0, 1, 1};
+  bg->AddComponent<ui::Image>()->color = {0, 0, 1, 1};
   auto* b = button("Btn", canvasObj, {400, 100}, {0, 0}, world);
   b->interactable = false;
   auto* label = element("Label", b->gameObject(), {400, 100}, {0, 0});
@@ -499,10 +499,10 @@ TEST_F(UiContentTest, ContentBuildsAWorkingPanelByName) {
   lib.LoadScene("scenes/ui.json", scene);
   auto* next = scene.Find("Hud/Next");
   ASSERT_NE(next, nullptr);
-  EXPECT_EQ(next->GetComponent<Button>()->graphic(), next->GetComponent<Image>());
+  EXPECT_EQ(next->GetComponent<Button>()->graphic(), next->GetComponent<ui::Image>());
   EXPECT_EQ(next->GetComponent<Text>()->alignment, TextAnchor::MiddleCenter);
   EXPECT_EQ(next->GetComponent<TweenAnimation>()->easeType, Ease::OutBack);
-  EXPECT_EQ(scene.Find("Hud/Bar")->GetComponent<Image>()->fillMethod, FillMethod::Vertical);
+  EXPECT_EQ(scene.Find("Hud/Bar")->GetComponent<ui::Image>()->fillMethod, FillMethod::Vertical);
   EXPECT_TRUE(ui->ClickAt(next->GetComponent<RectTransform>()->screenRect().center()));
   EXPECT_EQ(scene.Find("Probe")->GetComponent<UiProbe>()->hits, 1);
 }

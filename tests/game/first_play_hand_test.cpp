@@ -80,7 +80,7 @@ TEST_F(FirstPlayHandTest, ANewLaunchOnTheSameDataNeverShowsItAgain) {
   const std::string settled = R"({"do":"wait_until","timeout":40.0,"until":"settled"})";
   const std::string dump = R"({"do":"dump","objects":["FirstPlayHand"]})";
   EXPECT_EQ(run("first", {play, started, settled, dump, R"({"do":"tap","target":"board:Pin1"})", dump,
-                          R"({"do":"wait_for","name":"level_complete_1.1.1","timeout":40,"type":"analytics"})",
+                          R"({"do":"wait_for","name":"completed","timeout":40,"type":"level"})",
                           R"({"do":"quit"})"}),
             (std::vector<bool>{true, false}));
   EXPECT_EQ(run("second", {play, started, settled, dump, R"({"do":"quit"})"}), std::vector<bool>{false});

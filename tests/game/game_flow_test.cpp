@@ -36,12 +36,6 @@ class GameFlow : public GameTest {
   CameraScript& cam() { return *gm().camManager; }
   std::string label(const char* path) { return Find(path)->GetComponent<ui::Text>()->text; }
   bool active(const Link<GameObject>& o) { return o->activeInHierarchy(); }
-  int events(const std::string& name) {
-    int n = 0;
-    for (auto& r : Records("analytics"))
-      if (r["name"] == name) ++n;
-    return n;
-  }
   // Runs frames until the camera stops sliding.
   void Settle() {
     for (int i = 0; i < 600 && cam().moving; ++i) Frames(1);
@@ -66,8 +60,8 @@ TEST_F(GameFlow, FreshInstallBuildsLevelOneBelowTheMenu) {
   EXPECT_FLOAT_EQ(cam().transform().position().y, 0);
   for (auto* p : {"Canvas/MenuPanel/CoinBox/Coins", "Canvas/GameplayPanel/CoinBox/Coins", "Canvas/ShopPanel/Panel/Coins"})
     EXPECT_EQ(label(p), "0") << p;
-  ASSERT_EQ(events("level_start_1.1.1"), 1);
-  EXPECT_EQ(Records("analytics")[0]["params"]["level_index"], 1);
+  ASSERT_EQ(LevelRecords("started"), 1);
+  EXPECT_EQ(LevelRecords("started", 1), 1);
   // Level 1 opens on the left: only the left menu route is on.
   EXPECT_TRUE(active(gm().menuPipesLeft));
   EXPECT_FALSE(active(gm().menuPipesRight));
@@ -154,13 +148,13 @@ TEST_F(GameFlow, CameraMoveDuringASlideIsDropped) {
 TEST_F(GameFlow, RestartRebuildsInPlaceAndPutsBallsAtTheStart) {
   StartWith();
   gm().levelCoinsGained = 100;
-  int before = events("level_start_1.1.1");
+  int before = LevelRecords("started");
   Call("GameManager", "RestartLevel");
   Frames(1);
   EXPECT_FLOAT_EQ(boardY(), -38.4f);
   EXPECT_FLOAT_EQ(gm().levelSpawnLocation, -76.8f);
   EXPECT_EQ(gm().levelCoinsGained, 0);
-  EXPECT_EQ(events("level_start_1.1.1"), before);
+  EXPECT_EQ(LevelRecords("started"), before);
   EXPECT_EQ(scene().FindObjectsOfType<LevelManager>().size(), 1u);
   for (auto& b : gm()._balls) EXPECT_TRUE(b->activeSelf());
 }
@@ -225,13 +219,9 @@ class PastTheLastLevel : public GameFlow, public ::testing::WithParamInterface<P
  protected:
   // Playing the last level, with the count of the levels before it.
   void OnTheLastLevel() {
+    startLevel = ShippedLevelCount();
     StartWith();
-    int n = gm().numberOfLevels;
-    PlayerPrefs::SetInt("LevelCompleted", n - 1);
-    gm().currentLevelNumber = n;
-    ASSERT_TRUE(Call("GameManager", "RestartLevel"));
-    gm().topProgressBar->ChangeImages();
-    Frames(1);
+    ASSERT_EQ(gm().currentLevelNumber, startLevel);
   }
 };
 
@@ -289,7 +279,8 @@ void PrintTo(const RestartBarCase& c, std::ostream* os) { *os << "count " << c.s
 class CompletePanelRestart : public GameFlow, public ::testing::WithParamInterface<RestartBarCase> {};
 TEST_P(CompletePanelRestart, PutsTheBarBackOnTheCount) {
   auto c = GetParam();
-  StartWith({{"LevelCompleted", c.stored}});
+  startLevel = c.stored + 1;
+  StartWith();
   Complete();
   Seconds(2.1);
   ASSERT_EQ(PlayerPrefs::GetInt("LevelCompleted"), c.stored + 1);
@@ -418,7 +409,7 @@ TEST_F(GameFlow, CompletionTimeline) {
   EXPECT_TRUE(gm().levelCompleteCheck);
   EXPECT_EQ(label("Canvas/LevelCompletedPanel/Panel/CoinsLine/Amount"), "+ 150");
   EXPECT_TRUE(board().completionEffect->activeSelf());
-  EXPECT_EQ(events("level_complete_1.1.1"), 1);
+  EXPECT_EQ(LevelRecords("completed"), 1);
 
   // The video reward: four times the tally in all.
   Call("GameManager", "DoubleCoinsADFinished");
@@ -436,7 +427,7 @@ TEST_F(GameFlow, ThreeFailuresOneSequenceThreeEvents) {
   EXPECT_TRUE(active(gm().levelFailedPanel));
   EXPECT_FALSE(active(gm().gameplayPanel));
   Seconds(1.0);
-  EXPECT_EQ(events("level_failed_1.1.1"), 3);
+  EXPECT_EQ(LevelRecords("failed"), 3);
   int shows = 0;
   for (auto& r : Records("active"))
     if (r["path"] == "Canvas/LevelFailedPanel" && r["active"] == true) ++shows;
@@ -445,7 +436,7 @@ TEST_F(GameFlow, ThreeFailuresOneSequenceThreeEvents) {
   // Completion is refused while the failed panel shows.
   Complete();
   Seconds(2.5);
-  EXPECT_EQ(events("level_complete_1.1.1"), 0);
+  EXPECT_EQ(LevelRecords("completed"), 0);
   EXPECT_FALSE(active(gm().levelCompletedPanel));
 }
 
@@ -460,13 +451,8 @@ TEST_F(GameFlow, FailureWhileCompletePanelShowsRevokesTheCompletion) {
   EXPECT_EQ(PlayerPrefs::GetInt("LevelCompleted"), 0);
   EXPECT_EQ(gm().currentLevelNumber, 1);
   EXPECT_EQ(PlayerPrefs::GetInt("Coins"), 50);  // paid coins stay paid
-  auto failed = Records("analytics");
-  ASSERT_EQ(events("level_failed_1.1.1"), 1);
-  for (auto& r : failed) {
-    if (r["name"] == "level_failed_1.1.1") {
-      EXPECT_EQ(r["params"]["level_index"], 2);
-    }
-  }
+  ASSERT_EQ(LevelRecords("failed"), 1);
+  EXPECT_EQ(LevelRecords("failed", 2), 1);
   Seconds(1.1);
   EXPECT_TRUE(active(gm().levelFailedPanel));
 }
@@ -625,12 +611,12 @@ TEST_F(Counters, CupCompletesOnceOnTheEntryThatReachesTheSetSize) {
   StartWith();
   auto* cup = Find("board:CupCounter")->GetComponent<LevelCounterChecker>();
   for (int i = 0; i < 19; ++i) cup->OnTriggerEnter2D(ball(0));  // the same ball, counted each time
-  EXPECT_EQ(events("level_complete_1.1.1"), 0);
+  EXPECT_EQ(LevelRecords("completed"), 0);
   cup->OnTriggerEnter2D(ball(1));
-  EXPECT_EQ(events("level_complete_1.1.1"), 1);
+  EXPECT_EQ(LevelRecords("completed"), 1);
   EXPECT_EQ(board().endPipeHead->color, board().blueColor);
   cup->OnTriggerEnter2D(ball(2));
-  EXPECT_EQ(events("level_complete_1.1.1"), 1);
+  EXPECT_EQ(LevelRecords("completed"), 1);
 }
 
 TEST_F(Counters, PoisonInTheCupFailsWhateverTheCount) {
@@ -638,13 +624,13 @@ TEST_F(Counters, PoisonInTheCupFailsWhateverTheCount) {
   auto* cup = Find("board:CupCounter")->GetComponent<LevelCounterChecker>();
   cup->OnTriggerEnter2D(tagged("Poision"));
   EXPECT_EQ(board().endPipeHead->color, board().redColor);
-  EXPECT_EQ(events("level_failed_1.1.1"), 1);
+  EXPECT_EQ(LevelRecords("failed"), 1);
 }
 
 TEST_F(Counters, LavaInTheCupFails) {
   StartWith();
   Find("board:CupCounter")->GetComponent<LevelCounterChecker>()->OnTriggerEnter2D(tagged("Lava"));
-  EXPECT_EQ(events("level_failed_1.1.1"), 1);
+  EXPECT_EQ(LevelRecords("failed"), 1);
 }
 
 TEST_F(Counters, StartCounterTintsAndClosesMenuPipesOnTheLastBall) {
@@ -686,7 +672,7 @@ TEST_F(GameFlow, BallsFallFromTheMenuIntoLevelOneAndCompleteIt) {
   EXPECT_FALSE(gm().menuPipe01->activeSelf()) << "every ball entered level 1's start pipe";
   TapObject("board:Pin1/Bar");
   Seconds(8);
-  EXPECT_EQ(events("level_complete_1.1.1"), 1);
+  EXPECT_EQ(LevelRecords("completed"), 1);
   Seconds(2);
   EXPECT_TRUE(active(gm().levelCompletedPanel));
   GameManager::restartGame = false;

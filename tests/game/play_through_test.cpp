@@ -68,18 +68,14 @@ TEST_F(PlayThrough, MenuToLevelOneThenNextAndLevelTwo) {
   });
   ASSERT_LT(next, t.size());
   EXPECT_DOUBLE_EQ(t[next]["y"].get<double>(), -76.8);
-  size_t start = IndexOf(t, next, [](const json& r) {
-    return r["type"] == "analytics" && r["name"] == "level_start_1.1.1" && r["params"]["level_index"] == 2;
-  });
+  size_t start = IndexOf(t, next, [](const json& r) { return IsLevelRecord(r, "started", 2); });
   size_t move = IndexOf(t, next, is("camera", "event", "move"));
   size_t gone = IndexOf(t, next, [](const json& r) {
     return r["type"] == "board" && r["action"] == "destroy" && r["level"] == 1;
   });
   size_t arrive = IndexOf(t, move, is("camera", "event", "arrive"));
   size_t tap = IndexOf(t, arrive, is("sound", "cue", "pinMove"));
-  size_t done = IndexOf(t, tap, [](const json& r) {
-    return r["type"] == "analytics" && r["name"] == "level_complete_1.1.1" && r["params"]["level_index"] == 2;
-  });
+  size_t done = IndexOf(t, tap, [](const json& r) { return IsLevelRecord(r, "completed", 2); });
   size_t coins = IndexOf(t, done, is("store", "key", "Coins"));
   size_t panel = IndexOf(t, done, [](const json& r) {
     return r["type"] == "active" && r["path"] == "Canvas/LevelCompletedPanel" && r["active"] == true;
@@ -137,7 +133,7 @@ TEST_F(PlayThrough, PauseRestartThenWin) {
   HeadlessResult play = RunHeadless(script);
   ASSERT_EQ(play.exitCode, 0) << play.err;
   const auto& t = play.trace;
-  auto completed = [](const json& r) { return r["type"] == "analytics" && r["name"] == "level_complete_1.1.1"; };
+  auto completed = [](const json& r) { return IsLevelRecord(r, "completed"); };
   size_t first = IndexOf(t, 0, completed);
   size_t rebuilt = IndexOf(t, first, [](const json& r) {
     return r["type"] == "board" && r["action"] == "create" && r["level"] == 1;
@@ -167,8 +163,6 @@ TEST_F(PlayThrough, LastBoardHomePlayWinNext) {
   ASSERT_GT(last, 1);
   namespace fs = std::filesystem;
   fs::path data = tempDir() / "last";
-  ProgramResult set = RunProgram({"prefs", "set", "LevelCompleted", std::to_string(last - 1), "--data-dir", data.string()});
-  ASSERT_EQ(set.exitCode, 0) << set.err;
   const std::vector<std::string> panelThenButtons = {
       R"({"do": "wait_for", "type": "ads", "name": "ShowInterstitial", "timeout": 10})",
       R"({"do": "hold", "world": [100, 100], "frames": 60})",
@@ -190,31 +184,30 @@ TEST_F(PlayThrough, LastBoardHomePlayWinNext) {
   }), "last.jsonl");
   fs::path tracePath = tempDir() / "last.trace.jsonl";
   ProgramResult p = RunProgram({"--headless", "--seed", "1", "--data-dir", data.string(), "--content",
-                                ResolvedContentDir(), "--script", script.string(), "--trace", tracePath.string()});
+                                ResolvedContentDir(), "--script", script.string(), "--trace", tracePath.string(),
+                                "--start-level", std::to_string(last)});
   ASSERT_EQ(p.exitCode, 0) << p.err;
   std::vector<json> t;
   {
     std::ifstream in(tracePath);
     for (std::string line; std::getline(in, line);) t.push_back(json::parse(line));
   }
-  auto event = [](const char* name, int level) {
-    return [=](const json& r) {
-      return r["type"] == "analytics" && r["name"] == name && r["params"]["level_index"] == level;
-    };
+  auto event = [](const char* event, int level) {
+    return [=](const json& r) { return IsLevelRecord(r, event, level); };
   };
   auto board = [](int level, double y) {
     return [=](const json& r) {
       return r["type"] == "board" && r["action"] == "create" && r["level"] == level && r["y"] == y;
     };
   };
-  size_t lastDone = IndexOf(t, 0, event("level_complete_1.1.1", last));
+  size_t lastDone = IndexOf(t, 0, event("completed", last));
   size_t counted = IndexOf(t, lastDone, [&](const json& r) { return CountStored(r, last); });
   size_t wrapped = IndexOf(t, counted, [](const json& r) { return CountStored(r, 0); });
   size_t home = IndexOf(t, wrapped, board(1, -38.4));
-  size_t oneDone = IndexOf(t, home, event("level_complete_1.1.1", 1));
+  size_t oneDone = IndexOf(t, home, event("completed", 1));
   size_t oneCounted = IndexOf(t, oneDone, [](const json& r) { return CountStored(r, 1); });
   size_t next = IndexOf(t, oneCounted, board(2, -76.8));
-  size_t twoStart = IndexOf(t, next, event("level_start_1.1.1", 2));
+  size_t twoStart = IndexOf(t, next, event("started", 2));
   for (size_t i : {lastDone, counted, wrapped, home, oneDone, oneCounted, next, twoStart}) ASSERT_LT(i, t.size());
   // The bar shows the new pass: one level done, on its first stage.
   json st;

@@ -75,7 +75,7 @@ TEST_P(StallingBoard, SaysSoWithinThreeSecondsOfComingToRest) {
   double wait = SecondsFromRestToHint(30);
   EXPECT_GE(wait, 0) << "no hint";
   EXPECT_LE(wait, 3.0);
-  for (auto& r : Records("analytics")) EXPECT_NE(r["name"], "level_failed_1.1.1") << "a stall is not a failure";
+  EXPECT_EQ(LevelRecords("failed"), 0) << "a stall is not a failure";
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, StallingBoard,
@@ -111,7 +111,7 @@ TEST_F(StuckHintTest, ALevelPlayedByItsSolutionNeverShowsIt) {
   HeadlessResult r = RunHeadless(script);
   EXPECT_EQ(r.exitCode, 0) << r.err;
   bool completed = false;
-  for (auto& x : r.Records("analytics")) completed |= x["name"] == "level_complete_1.1.1";
+  for (auto& x : r.trace) completed |= IsLevelRecord(x, "completed", 1);
   EXPECT_TRUE(completed);
   for (auto& x : r.Records("active")) EXPECT_NE(x["path"], "Canvas/Hints/NoMoves") << x.dump();
 }

@@ -29,9 +29,9 @@ TEST_F(HeadlessPlays, BombBoardBlastsTheBallsOnItAndShattersTheIce) {
   auto r = Play("bomb", {kRelease,
                          R"({"do":"wait_for","type":"camera","name":"arrive","timeout":12})",
                          R"({"do":"tap","at":7,"target":"board:Pin1/Bar"})",
-                         R"({"do":"wait_for","type":"analytics","name":"level_failed_1.1.1","timeout":10})",
+                         R"({"do":"wait_for","type":"level","name":"failed","timeout":10})",
                          R"({"do":"dump","at":14,"objects":["board:Bomb","board:IceBar/Tile0"]})"});
-  auto fails = Named(r, "analytics", "level_failed_1.1.1");
+  auto fails = Named(r, "level", "failed");
   ASSERT_GE(fails.size(), 20u);
   EXPECT_EQ(fails.size() % 20, 0u) << "each blast fails the level once per slot of its area";
   EXPECT_EQ(fails.front()["frame"], fails[19]["frame"]) << "a blast's failures come at once";
@@ -52,16 +52,16 @@ TEST_F(HeadlessPlays, PortalBoardCarriesTheBallsToTheCup) {
   EXPECT_GE(s["components"]["LevelCounterChecker"]["counter"].get<int>(), 15) << "the cup stands under the exit only";
   EXPECT_FALSE(s["components"]["PortalScript"]["portalCollapse"].get<bool>());
   EXPECT_EQ(s["components"]["PortalScript"]["targetPortal"]["path"], "PortalBoard/PortalExit");
-  EXPECT_TRUE(Named(r, "analytics", "level_failed_1.1.1").empty());
+  EXPECT_TRUE(Named(r, "level", "failed").empty());
 }
 
 TEST_F(HeadlessPlays, PoisonBoardPoursItsPoisonIntoTheDrumAndTheLevelCompletes) {
   auto r = Play("poison", {R"({"do":"tap","at":0.5,"target":"board:TankPin/Bar"})",
                            R"({"do":"call","at":3,"target":"Menu/MenuRope","op":"BreakLink"})",
-                           R"({"do":"wait_for","type":"analytics","name":"level_complete_1.1.1","timeout":25})",
+                           R"({"do":"wait_for","type":"level","name":"completed","timeout":25})",
                            R"({"do":"dump"})"});
-  EXPECT_EQ(Named(r, "analytics", "level_complete_1.1.1").size(), 1u);
-  EXPECT_TRUE(Named(r, "analytics", "level_failed_1.1.1").empty()) << "swallowed poison fails nothing";
+  EXPECT_EQ(Named(r, "level", "completed").size(), 1u);
+  EXPECT_TRUE(Named(r, "level", "failed").empty()) << "swallowed poison fails nothing";
 }
 
 TEST_F(HeadlessPlays, RopeBoardDropsItsWeightWhenALinkIsHeld) {

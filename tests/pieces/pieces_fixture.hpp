@@ -68,7 +68,7 @@ class PiecesGame : public GameTest {
       if (r.contains(key) && r[key] == value) ++n;
     return n;
   }
-  int Failures() const { return Count("analytics", "name", "level_failed_1.1.1"); }
+  int Failures() const { return LevelRecords("failed"); }
   int Sounds(const std::string& cue) const { return Count("sound", "cue", cue); }
   bool Root(const std::string& name) { return scene().Find(name) != nullptr; }
 };

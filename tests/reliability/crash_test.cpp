@@ -33,11 +33,6 @@ namespace {
 
 using State = std::map<std::string, int>;
 
-int envInt(const char* name, int fallback) {
-  const char* v = std::getenv(name);
-  return v && *v ? std::atoi(v) : fallback;
-}
-
 // Whether `after` is `before` plus the first k whole transactions of the reference run's store
 // records, for some k from the last one the killed run's trace shows (`traced` records) up to
 // `upTo` records. Sets `ahead` to the records it is beyond the trace.
@@ -161,8 +156,8 @@ class CrashTest : public ::testing::Test {
 };
 
 TEST_F(CrashTest, EveryTracedWriteSurvivesSigkill) {
-  const int kills = envInt("PINFLOW_CRASH_KILLS", 200);
-  const unsigned seed = static_cast<unsigned>(envInt("PINFLOW_CRASH_SEED", 20240229));
+  const int kills = EnvInt("PINFLOW_CRASH_KILLS", 200);
+  const unsigned seed = static_cast<unsigned>(EnvInt("PINFLOW_CRASH_SEED", 20240229));
   std::mt19937 rng(seed);
   fs::create_directories(data);
   // How long the program takes to load before the first frame (a run of one frame).

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -41,6 +42,12 @@ inline Exit RunProgram(const std::vector<std::string>& args, const std::filesyst
   e.code = child.Wait();
   e.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return e;
+}
+
+// A whole number from the environment (a test's size or seed), or `fallback` when unset.
+inline int EnvInt(const char* name, int fallback) {
+  const char* v = std::getenv(name);
+  return v && *v ? std::atoi(v) : fallback;
 }
 
 inline std::string ReadText(const std::filesystem::path& p) {

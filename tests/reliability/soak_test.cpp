@@ -21,9 +21,11 @@
 #include "game/game_manager.hpp"
 #include "game/progress_keys.hpp"
 #include "pieces/pin_script.hpp"
+#include "tests/reliability/program.hpp"
 #include "tests/support/game_fixture.hpp"
 
 using namespace pf;
+using pf::reliability::EnvInt;
 using nlohmann::json;
 
 namespace {
@@ -47,11 +49,6 @@ long residentKb() {
   return resident * (::sysconf(_SC_PAGESIZE) / 1024);
 }
 
-int envInt(const char* name, int fallback) {
-  const char* v = std::getenv(name);
-  return v && *v ? std::atoi(v) : fallback;
-}
-
 struct StoreWrite {
   std::string key;
   int value;
@@ -65,8 +62,8 @@ const std::map<std::string, int> kPrices = {
 class Soak : public test::GameTest {};
 
 TEST_F(Soak, RandomPlayOverManyLevels) {
-  const int levels = envInt("PINFLOW_SOAK_LEVELS", 50);
-  const unsigned seedValue = static_cast<unsigned>(envInt("PINFLOW_SOAK_SEED", 7));
+  const int levels = EnvInt("PINFLOW_SOAK_LEVELS", 50);
+  const unsigned seedValue = static_cast<unsigned>(EnvInt("PINFLOW_SOAK_SEED", 7));
   sqliteStore = true;
   hour = 12;
   seed = seedValue;

@@ -6,9 +6,9 @@
 #include <algorithm>
 
 #include "engine/engine.hpp"
-#include "engine/platform/ads_sdk.hpp"
 #include "engine/platform/platform.hpp"
 #include "engine/platform/trace.hpp"
+#include "engine/sdk/ads_sdk.hpp"
 #include "game/game_manager.hpp"
 #include "services/tovrin_ads_manager.hpp"
 

@@ -9,14 +9,14 @@
 #include <fstream>
 
 #include "app/session.hpp"
-#include "engine/platform/ads_overlay.hpp"
-#include "engine/platform/ads_sdk.hpp"
 #include "engine/prefs/player_prefs.hpp"
 #include "engine/prefs/store.hpp"
 #include "engine/render/render_system.hpp"
 #include "engine/render/screen.hpp"
 #include "engine/render/screenshot.hpp"
 #include "engine/render/sdl_backend.hpp"
+#include "engine/sdk/ads_overlay.hpp"
+#include "engine/sdk/ads_sdk.hpp"
 #include "services/tovrin_ads_manager.hpp"
 
 using namespace pf;

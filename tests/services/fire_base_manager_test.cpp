@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "engine/engine.hpp"
-#include "engine/platform/analytics_sdk.hpp"
 #include "engine/platform/trace.hpp"
+#include "engine/sdk/analytics_sdk.hpp"
 #include "engine/ui/ui.hpp"
 #include "services/fire_base_manager.hpp"
 

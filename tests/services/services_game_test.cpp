@@ -7,9 +7,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "engine/platform/ads_sdk.hpp"
 #include "engine/platform/platform.hpp"
 #include "engine/prefs/player_prefs.hpp"
+#include "engine/sdk/ads_sdk.hpp"
 #include "engine/ui/ui.hpp"
 #include "game/game_manager.hpp"
 #include "services/tovrin_ads_manager.hpp"

@@ -38,6 +38,11 @@ std::vector<json> ofType(const std::vector<json>& all, const std::string& type) 
 
 }  // namespace
 
+bool IsLevelRecord(const json& r, const std::string& event, int level) {
+  return r.is_object() && r.value("type", "") == "level" && r.value("event", "") == event &&
+         (level < 0 || r.value("level", -1) == level);
+}
+
 std::vector<json> HeadlessResult::Records(const std::string& type) const { return ofType(trace, type); }
 
 GameTest::GameTest() {
@@ -98,10 +103,14 @@ app::Session& GameTest::session() {
     o.offline = offline;
     o.width = screenWidth;
     o.height = screenHeight;
+    o.startLevel = startLevel;
     session_ = std::make_unique<app::Session>(o);
     session_->trace()->KeepLines(true);
     // The session opens the SQLite store; a test that did not ask for it gets a memory one.
-    if (!sqliteStore) PlayerPrefs::Use(std::make_shared<MemoryStore>());
+    if (!sqliteStore) {
+      PlayerPrefs::Use(std::make_shared<MemoryStore>());
+      app::Session::StartAtLevel(startLevel);  // into the store the test plays on
+    }
     runner_ = std::make_unique<app::ActionRunner>(*session_);
   }
   return *session_;
@@ -176,6 +185,12 @@ std::vector<json> GameTest::Records(const std::string& type) const {
   std::vector<json> all;
   for (auto& line : TraceLines()) all.push_back(json::parse(line));
   return ofType(all, type);
+}
+
+int GameTest::LevelRecords(const std::string& event, int level) const {
+  int n = 0;
+  for (auto& r : Records("level")) n += IsLevelRecord(r, event, level);
+  return n;
 }
 
 bool GameTest::LogContains(const std::string& text) const {

@@ -35,6 +35,11 @@ struct HeadlessResult {
   std::vector<json> Records(const std::string& type) const;
 };
 
+// Whether a trace record is the game's typed record of a level's start or result (`event`:
+// "started", "completed" or "failed") for level `level` (any level when < 0). Tests read
+// outcomes from it, not from the analytics event names.
+bool IsLevelRecord(const json& r, const std::string& event, int level = -1);
+
 class GameTest : public ::testing::Test {
  protected:
   GameTest();
@@ -49,6 +54,7 @@ class GameTest : public ::testing::Test {
   bool sqliteStore = false;  // the real SQLite store in the data directory, not a memory one
   double frameDt = 1.0 / 60.0;
   int screenWidth = 1080, screenHeight = 1920;
+  int startLevel = 0;  // > 0: start at this board, as `--start-level` does
 
   // Builds the session (when not built yet) and loads the assets and the scene.
   void Start();
@@ -81,6 +87,8 @@ class GameTest : public ::testing::Test {
   // Trace records so far (all of them, or of one type), parsed.
   std::vector<json> Records(const std::string& type = "") const;
   const std::vector<std::string>& TraceLines() const;
+  // How many level records of `event` (for `level`, or any) the trace has so far.
+  int LevelRecords(const std::string& event, int level = -1) const;
   // Log lines so far, as "level: text".
   const std::vector<std::string>& LogLines() const { return logLines_; }
   bool LogContains(const std::string& text) const;

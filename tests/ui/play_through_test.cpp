@@ -16,9 +16,6 @@ namespace {
 using Step = std::pair<const char*, std::function<bool(const json&)>>;
 
 bool Is(const json& r, const char* type) { return r["type"] == type; }
-bool Event(const json& r, const char* name, int level) {
-  return Is(r, "analytics") && r["name"] == name && r["params"]["level_index"] == level;
-}
 bool StoreWrite(const json& r, const char* key, int value) {
   return Is(r, "store") && r["key"] == key && r["value"] == value;
 }
@@ -40,7 +37,7 @@ TEST_F(ScreensPlayThrough, MenuLevelsRewardsAndShopInTheTrace) {
       R"({"do": "wait_for", "type": "camera", "name": "arrive", "timeout": 30})",
       R"({"do": "hold", "world": [100, 100], "frames": 120})",
       R"({"do": "tap", "target": "board:Pin1/Bar"})",
-      R"({"do": "wait_for", "type": "analytics", "name": "level_complete_1.1.1", "timeout": 30})",
+      R"({"do": "wait_for", "type": "level", "name": "completed", "timeout": 30})",
       R"({"do": "wait_for", "type": "ads", "name": "show", "timeout": 10})",
       R"({"do": "ad", "action": "close"})",
       R"({"do": "hold", "world": [100, 100], "frames": 90})",
@@ -89,14 +86,14 @@ TEST_F(ScreensPlayThrough, MenuLevelsRewardsAndShopInTheTrace) {
       {"the play button hides the menu",
        [](const json& r) { return Is(r, "active") && r["path"] == "Canvas/MenuPanel" && r["active"] == false; }},
       {"the camera arrives at level 1", [](const json& r) { return Is(r, "camera") && r["event"] == "arrive"; }},
-      {"level 1 is complete", [](const json& r) { return Event(r, "level_complete_1.1.1", 1); }},
+      {"level 1 is complete", [](const json& r) { return IsLevelRecord(r, "completed", 1); }},
       {"its coins are paid", [](const json& r) { return StoreWrite(r, "Coins", 50); }},
       {"the complete panel shows",
        [](const json& r) { return Is(r, "active") && r["path"] == "Canvas/LevelCompletedPanel" && r["active"] == true; }},
       {"a video to double the coins", [](const json& r) { return Rewarded(r, 1); }},
       {"four times the tally", [](const json& r) { return StoreWrite(r, "Coins", 200); }},
-      {"level 2 starts", [](const json& r) { return Event(r, "level_start_1.1.1", 2); }},
-      {"level 2 fails", [](const json& r) { return Event(r, "level_failed_1.1.1", 2); }},
+      {"level 2 starts", [](const json& r) { return IsLevelRecord(r, "started", 2); }},
+      {"level 2 fails", [](const json& r) { return IsLevelRecord(r, "failed", 2); }},
       {"the failed panel shows",
        [](const json& r) { return Is(r, "active") && r["path"] == "Canvas/LevelFailedPanel" && r["active"] == true; }},
       {"a video to skip it", [](const json& r) { return Rewarded(r, 2); }},

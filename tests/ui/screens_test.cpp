@@ -421,7 +421,8 @@ TEST_F(Screens, CompleteHomeReturnsToTheMenu) {
 }
 
 TEST_F(Screens, NextAfterTheLastLevelStartsAgainFromOne) {
-  StartWith({{keys::LevelCompleted, ShippedLevelCount() - 1}});  // the last level
+  startLevel = ShippedLevelCount();  // the last level
+  StartWith();
   ToFirstBoard();
   ASSERT_EQ(gm().currentLevelNumber, gm().numberOfLevels);
   CompleteLevel();

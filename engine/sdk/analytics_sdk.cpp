@@ -1,4 +1,4 @@
-#include "engine/platform/analytics_sdk.hpp"
+#include "engine/sdk/analytics_sdk.hpp"
 
 #include <mutex>
 #include <nlohmann/json.hpp>

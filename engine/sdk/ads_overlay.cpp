@@ -1,6 +1,6 @@
 // Drawing of the stand-in SDK's test ads: flat shapes and labels, as a real SDK's test ads
 // look (a labelled card, a close button, the video's countdown).
-#include "engine/platform/ads_overlay.hpp"
+#include "engine/sdk/ads_overlay.hpp"
 
 #include <algorithm>
 #include <cmath>

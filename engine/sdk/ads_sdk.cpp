@@ -1,4 +1,4 @@
-#include "engine/platform/ads_sdk.hpp"
+#include "engine/sdk/ads_sdk.hpp"
 
 #include <condition_variable>
 #include <deque>
@@ -14,13 +14,13 @@
 #include "engine/core/log.hpp"
 #include "engine/core/time.hpp"
 #include "engine/input/input.hpp"
-#include "engine/platform/ads_overlay.hpp"
 #include "engine/platform/platform.hpp"
 #include "engine/platform/script_hooks.hpp"
 #include "engine/platform/settings_file.hpp"
 #include "engine/platform/trace.hpp"
 #include "engine/render/backend.hpp"
 #include "engine/render/screen.hpp"
+#include "engine/sdk/ads_overlay.hpp"
 
 namespace pf {
 namespace ads {
