@@ -155,7 +155,7 @@ json DumpState(const Scene& scene, const TraceWriter* trace, const std::vector<s
   if (Component* gm = gameManager(scene))
     for (const char* f : {"currentLevelNumber", "levelCoinsGained", "levelSpawnLocation"})
       if (json v = fieldOf(gm, f); !v.is_null()) st[f] = v;
-  st["timeScale"] = Time::timeScale;
+  st["timeScale"] = Time::timeScale.get();
 
   json camera = json::object();
   Component* camScript = scene.FindComponentByTypeName("CameraScript");

@@ -178,9 +178,9 @@ void TraceWriter::Write(const std::string& type, nlohmann::json fields) {
   if (!fields.is_object()) fields = nlohmann::json{{"value", std::move(fields)}};
   track(type, fields);
   Record rec;
-  rec["t"] = Time::unscaledTimeD;
-  rec["gt"] = Time::timeD;
-  rec["frame"] = Time::frameCount;
+  rec["t"] = Time::unscaledTimeD.get();
+  rec["gt"] = Time::timeD.get();
+  rec["frame"] = Time::frameCount.get();
   rec["type"] = type;
   auto orders = keyOrders().find(type);
   if (orders != keyOrders().end())

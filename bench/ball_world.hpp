@@ -9,6 +9,8 @@
 #include <random>
 #include <vector>
 
+#include "services/quality_settings_adjuster.hpp"
+
 namespace pf::bench {
 
 // Balls of the game's radius on a grid inside a closed box of the board's width, growing in
@@ -20,7 +22,7 @@ struct BallWorld {
   static constexpr int kColumns = 12;
   static constexpr float kWidth = 21.6f;
   static constexpr float kWall = 0.5f;  // wall thickness
-  static constexpr float kStep = 0.0334f;  // the game's fixed step (its quality settings set it)
+  static constexpr float kStep = QualitySettingsAdjuster::kPhysicsStep;  // the game's physics step
   static constexpr int kVelocityIterations = 8, kPositionIterations = 3;
   // Every so many frames (outside the timed part) the balls go back to where they started, so
   // that the game and the bare world step through the same states however many frames each

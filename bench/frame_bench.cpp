@@ -72,8 +72,8 @@ void RunFrames(benchmark::State& state, bool mainScene) {
   BallWorld layout(static_cast<int>(state.range(0)));
   const float offsetX = mainScene ? 200.0f : 0.0f;
   auto bodies = BuildBalls(engine.scene(), layout, offsetX);
-  Time::fixedDeltaTime = BallWorld::kStep;
-  const double dt = Time::fixedDeltaTime;  // one physics step per frame
+  engine.scene().SetPhysicsStep(BallWorld::kStep);
+  const double dt = engine.scene().physicsStep();  // one physics step per frame
   session->Frame(dt);                      // Start runs in the first frame
   // The main scene's own ball set falls from the menu into level 1 and comes to rest first.
   if (mainScene)

@@ -20,7 +20,11 @@ class EngineSystem {
   virtual void EndFrame() {}              // step 7: render, overlays
 };
 
-// One game: the scene, the clock and the platform systems, run frame by frame.
+// One game: its context (clock, input, screen, store, single instances), the scene and the
+// platform systems, run frame by frame. The engine binds its context to the thread that
+// creates it until it ends, and again around each frame; a new engine starts from the
+// screen, input and store of the context bound before it and hands them back when it ends,
+// so one game after another on a thread reads as one.
 class Engine {
  public:
   Engine();
@@ -30,6 +34,7 @@ class Engine {
 
   static Engine* Current() { return current_; }
   Scene& scene() { return *scene_; }
+  EngineContext& context() { return *context_; }
 
   // Adds a system; the engine owns it. Systems run in the order added.
   template <class S>
@@ -52,7 +57,8 @@ class Engine {
   bool applicationPaused() const { return paused_; }
 
  private:
-  static inline Engine* current_ = nullptr;
+  static inline thread_local Engine* current_ = nullptr;
+  std::unique_ptr<EngineContext> context_;
   std::vector<std::unique_ptr<EngineSystem>> systems_;
   std::unique_ptr<Scene> scene_;
   double physicsAccumulator_ = 0;

@@ -23,7 +23,7 @@ class LevelManager;
 // camera, level outcome and coins, the per-frame input, and the reusable ball set.
 class GameManager : public Component, public BoardEvents {
  public:
-  static inline GameManager* Instance = nullptr;
+  static inline constexpr InstanceSlot<GameManager> Instance{};  // of the bound engine context
   // Set once by the menu ball counter; never cleared.
   static inline bool& restartGame = BoardEvents::menuBallsCounted;
 

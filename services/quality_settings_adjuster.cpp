@@ -39,7 +39,7 @@ void QualitySettingsAdjuster::Awake() {
   Application::targetFrameRate = 90;
 }
 
-void QualitySettingsAdjuster::Start() { Time::fixedDeltaTime = 0.0334f; }
+void QualitySettingsAdjuster::Start() { scene()->SetPhysicsStep(kPhysicsStep); }
 
 void QualitySettingsAdjuster::Update() {
   timeleft -= Time::deltaTime;

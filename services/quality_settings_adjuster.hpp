@@ -19,6 +19,8 @@ class QualitySettingsAdjuster : public Component {
   float timeleft = 0;
   int counter = 0;
   float screenWidth = 0, screenHeight = 0;
+  // The game's physics step, set on the scene when the meter starts.
+  static constexpr float kPhysicsStep = 0.0334f;
   static constexpr int FPS_BOX_WIDTH = 420;
   static constexpr int FPS_BOX_HEIGHT = 64;
 

@@ -12,7 +12,7 @@ class ToastMessage : public Component {
  public:
   using Facility = void (*)(const std::string& text);
 
-  static inline ToastMessage* Instance = nullptr;
+  static inline constexpr InstanceSlot<ToastMessage> Instance{};  // of the bound engine context
   // The platform's toast facility; null on a platform that has none.
   static Facility PlatformFacility;
 

@@ -14,7 +14,7 @@ namespace pf {
 // reward to the game manager's handler for the kind the asking panel recorded.
 class TovrinAdsManager : public Component, public AdRequests {
  public:
-  static inline TovrinAdsManager* Instance = nullptr;
+  static inline constexpr InstanceSlot<TovrinAdsManager> Instance{};  // of the bound engine context
   // Ad unit identifiers: from configuration (AdsSdk::settings()) at creation, never built in.
   std::string admob_InterID;
   std::string admob_BannerID;

@@ -8,7 +8,7 @@ class AudioSource;
 // Holds the game's shared sound cues and pauses and resumes them together.
 class AudioManager : public Component {
  public:
-  static inline AudioManager* Instance = nullptr;
+  static inline constexpr InstanceSlot<AudioManager> Instance{};  // of the bound engine context
   Link<AudioSource> mainMusic, pinMove, levelCompletePanel, levelFailedPanel, ballsPop,
       levelCompleteConfetti, deathByAcid, ballsCollide, levelCompletePreSound;
   // The settings' music switch: while it is off, a return from the background leaves the

@@ -2,6 +2,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/core/context.hpp"
+
 namespace pf {
 
 // A single instance that must exist: a clear error (logged by the caller's boundary) instead
@@ -10,6 +12,10 @@ template <class T>
 T& RequireInstance(T* instance, const char* typeName) {
   if (!instance) throw std::runtime_error(std::string(typeName) + ".Instance is not set");
   return *instance;
+}
+template <class T>
+T& RequireInstance(const InstanceSlot<T>& slot, const char* typeName) {
+  return RequireInstance(slot.get(), typeName);
 }
 
 }  // namespace pf
@@ -22,8 +28,8 @@ namespace pf {
 // The long-lived single-instance rule, run at creation: the first one becomes the instance
 // and survives scene loads; a later duplicate destroys its own object. True for the keeper.
 template <class T>
-bool ClaimSingleInstance(T*& instance, T* self) {
-  if (instance && instance != self) {
+bool ClaimSingleInstance(const InstanceSlot<T>& instance, T* self) {
+  if (instance && instance.get() != self) {
     self->scene()->Destroy(self->gameObject());
     return false;
   }

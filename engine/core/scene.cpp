@@ -36,7 +36,12 @@ void NextFrame::await_suspend(Sequence::Handle h) const noexcept {
 
 // ---- Scene ----
 
-Scene::Scene() { current_ = this; }
+Scene::Scene() : context_(&EngineContext::Current()) { context_->scene = this; }
+
+float Time::PhysicsStep() {
+  Scene* s = EngineContext::Current().scene;
+  return s ? s->physicsStep() : Scene::kDefaultPhysicsStep;
+}
 
 Scene::~Scene() {
   // Tear down as a quit would: every component gets OnDisable and OnDestroy, so single
@@ -56,7 +61,7 @@ Scene::~Scene() {
   for (auto& r : sequences_)
     if (r.handle) r.handle.destroy();
   sequences_.clear();
-  if (current_ == this) current_ = nullptr;
+  if (context_->scene == this) context_->scene = nullptr;
 }
 
 void Scene::LogHookError(const Component* c, const char* hook, const std::exception& e) {

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/context.hpp"
 #include "engine/core/main_thread_queue.hpp"
 #include "engine/core/object.hpp"
 #include "engine/core/sequence.hpp"
@@ -22,7 +23,16 @@ class Scene {
   Scene(const Scene&) = delete;
   Scene& operator=(const Scene&) = delete;
 
-  static Scene* Current() { return current_; }
+  // The scene of the engine bound to this thread (engine/core/context.hpp).
+  static Scene* Current() { return EngineContext::Current().scene; }
+  // The context this scene was made in: its clock, screen, input, store and single instances.
+  EngineContext& context() const { return *context_; }
+
+  // The physics step in seconds, a setting of the scene: the engine runs fixed steps of it
+  // (none while it is 0). The frame-rate meter sets the game's step at start-up.
+  static constexpr float kDefaultPhysicsStep = 0.02f;
+  float physicsStep() const { return physicsStep_; }
+  void SetPhysicsStep(float seconds) { physicsStep_ = seconds; }
 
   // A new empty object, active, as a root or under `parent`.
   GameObject* CreateObject(std::string name, GameObject* parent = nullptr);
@@ -137,7 +147,8 @@ class Scene {
   void sweepSequences();
   bool isSuspended(const Component* owner) const;
 
-  static inline Scene* current_ = nullptr;
+  EngineContext* context_;
+  float physicsStep_ = kDefaultPhysicsStep;
   std::vector<std::shared_ptr<GameObject>> roots_;
   std::vector<Component*> live_;
   // The live components whose type has Update / LateUpdate / OnGUI, in creation order.

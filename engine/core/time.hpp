@@ -1,39 +1,42 @@
 #pragma once
 #include <cstdint>
 
+#include "engine/core/context.hpp"
+
 namespace pf {
 
-// Frame timing, as the game reads it. One clock per process; the engine resets it.
+// Frame timing, as the game reads it: the clock of the engine bound to this thread (see
+// engine/core/context.hpp). The engine resets it when it starts.
 struct Time {
-  static inline float deltaTime = 0;          // scaled frame time
-  static inline float unscaledDeltaTime = 0;  // real frame time (capped)
-  static inline float time = 0;               // scaled game time since start
-  static inline float unscaledTime = 0;       // real time since start
-  static inline float timeScale = 1;
-  static inline float fixedDeltaTime = 0.02f;
-  static inline float maximumDeltaTime = 1.0f / 3.0f;
-  static inline int64_t frameCount = 0;
-  static inline double timeD = 0, unscaledTimeD = 0;  // double accumulators, no drift
+  template <auto Field>
+  using Value = ContextValue<&EngineContext::time, Field>;
+  static inline constexpr Value<&TimeState::deltaTime> deltaTime{};
+  static inline constexpr Value<&TimeState::unscaledDeltaTime> unscaledDeltaTime{};
+  static inline constexpr Value<&TimeState::time> time{};
+  static inline constexpr Value<&TimeState::unscaledTime> unscaledTime{};
+  static inline constexpr Value<&TimeState::timeScale> timeScale{};
+  static inline constexpr Value<&TimeState::maximumDeltaTime> maximumDeltaTime{};
+  static inline constexpr Value<&TimeState::frameCount> frameCount{};
+  static inline constexpr Value<&TimeState::timeD> timeD{};
+  static inline constexpr Value<&TimeState::unscaledTimeD> unscaledTimeD{};
+  // The physics step of the bound scene, read only: it is a setting of the scene
+  // (`Scene::SetPhysicsStep`).
+  static float PhysicsStep();
+  static inline constexpr ContextReading<float, &Time::PhysicsStep> fixedDeltaTime{};
 
-  static void Reset() {
-    deltaTime = unscaledDeltaTime = time = unscaledTime = 0;
-    timeD = unscaledTimeD = 0;
-    timeScale = 1;
-    fixedDeltaTime = 0.02f;
-    maximumDeltaTime = 1.0f / 3.0f;
-    frameCount = 0;
-  }
+  static void Reset() { EngineContext::Current().time = TimeState{}; }
   // Starts a frame of `realDt` seconds.
   static void Advance(double realDt) {
+    TimeState& t = EngineContext::Current().time;
     if (realDt < 0) realDt = 0;
-    if (realDt > maximumDeltaTime) realDt = maximumDeltaTime;
-    unscaledDeltaTime = static_cast<float>(realDt);
-    deltaTime = static_cast<float>(realDt * timeScale);
-    unscaledTimeD += realDt;
-    timeD += realDt * timeScale;
-    unscaledTime = static_cast<float>(unscaledTimeD);
-    time = static_cast<float>(timeD);
-    ++frameCount;
+    if (realDt > t.maximumDeltaTime) realDt = t.maximumDeltaTime;
+    t.unscaledDeltaTime = static_cast<float>(realDt);
+    t.deltaTime = static_cast<float>(realDt * t.timeScale);
+    t.unscaledTimeD += realDt;
+    t.timeD += realDt * t.timeScale;
+    t.unscaledTime = static_cast<float>(t.unscaledTimeD);
+    t.time = static_cast<float>(t.timeD);
+    ++t.frameCount;
   }
 };
 

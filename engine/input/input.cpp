@@ -4,20 +4,23 @@
 
 namespace pf {
 
-Input::State Input::s_{};
+namespace {
+// This thread's game's pointer and keys (engine/core/context.hpp).
+InputState& st() { return EngineContext::Current().input; }
+}  // namespace
 
 bool Input::hasEdges() {
-  if (s_.down || s_.up) return true;
-  for (bool k : s_.keys)
+  if (st().down || st().up) return true;
+  for (bool k : st().keys)
     if (k) return true;
   return false;
 }
 
 void Input::clearEdges() {
-  s_.down = s_.up = false;
-  for (bool& k : s_.keys) k = false;
-  if (!s_.held) s_.consumed = false;  // a consumed press stays consumed while held
-  s_.claimed = false;
+  st().down = st().up = false;
+  for (bool& k : st().keys) k = false;
+  if (!st().held) st().consumed = false;  // a consumed press stays consumed while held
+  st().claimed = false;
 }
 
 // A batch fed during frame f is for frame f (a source inside the frame) or f + 1 (events
@@ -26,70 +29,70 @@ void Input::clearEdges() {
 static bool staleUnread(long long fed) { return Time::frameCount > fed + 1 || Time::frameCount < fed; }
 
 void Input::read() {
-  if (s_.claimed) {
-    if (s_.claimFrame != Time::frameCount) clearEdges();
+  if (st().claimed) {
+    if (st().claimFrame != Time::frameCount) clearEdges();
     return;
   }
   if (!hasEdges()) return;
-  if (staleUnread(s_.fedFrame)) {
+  if (staleUnread(st().fedFrame)) {
     clearEdges();
     return;
   }
-  s_.claimed = true;
-  s_.claimFrame = Time::frameCount;
+  st().claimed = true;
+  st().claimFrame = Time::frameCount;
 }
 
 void Input::feed() {
-  if (s_.claimed || (hasEdges() && staleUnread(s_.fedFrame))) clearEdges();
-  if (!hasEdges()) s_.fedFrame = Time::frameCount;
+  if (st().claimed || (hasEdges() && staleUnread(st().fedFrame))) clearEdges();
+  if (!hasEdges()) st().fedFrame = Time::frameCount;
 }
 
 bool Input::GetMouseButtonDown(int b) {
   read();
-  return b == 0 && s_.down && !s_.consumed;
+  return b == 0 && st().down && !st().consumed;
 }
-bool Input::GetMouseButton(int b) { return b == 0 && s_.held && !s_.consumed; }
+bool Input::GetMouseButton(int b) { return b == 0 && st().held && !st().consumed; }
 bool Input::GetMouseButtonUp(int b) {
   read();
-  return b == 0 && s_.up;
+  return b == 0 && st().up;
 }
-Vec2 Input::mousePosition() { return s_.pos; }
+Vec2 Input::mousePosition() { return st().pos; }
 bool Input::GetKeyDown(KeyCode k) {
   read();
-  return s_.keys[static_cast<int>(k)];
+  return st().keys[static_cast<int>(k)];
 }
 bool Input::pointerOverUI() {
   read();
-  return s_.consumed && (s_.held || s_.down);
+  return st().consumed && (st().held || st().down);
 }
 
 void Input::BeginFrame() {
-  if (s_.claimed || (hasEdges() && staleUnread(s_.fedFrame))) clearEdges();
+  if (st().claimed || (hasEdges() && staleUnread(st().fedFrame))) clearEdges();
 }
-void Input::SetPointer(Vec2 p) { s_.pos = p; }
+void Input::SetPointer(Vec2 p) { st().pos = p; }
 void Input::PressPointer() {
   feed();
-  s_.down = true;
-  s_.held = true;
-  s_.consumed = false;
+  st().down = true;
+  st().held = true;
+  st().consumed = false;
 }
 void Input::ReleasePointer() {
   feed();
-  if (s_.held) s_.up = true;
-  s_.held = false;
+  if (st().held) st().up = true;
+  st().held = false;
 }
 void Input::PressKey(KeyCode k) {
   feed();
-  s_.keys[static_cast<int>(k)] = true;
+  st().keys[static_cast<int>(k)] = true;
 }
 void Input::ConsumePointerDown() {
   read();
-  s_.consumed = true;
+  st().consumed = true;
 }
 bool Input::rawPointerDown() {
   read();
-  return s_.down;
+  return st().down;
 }
-void Input::Reset() { s_ = State{}; }
+void Input::Reset() { st() = InputState{}; }
 
 }  // namespace pf

@@ -1,11 +1,13 @@
 #pragma once
+#include "engine/core/context.hpp"
 #include "engine/core/math.hpp"
 
 namespace pf {
 
 enum class KeyCode { None, Escape, Space, Count };
+static_assert(static_cast<int>(KeyCode::Count) == InputState::kKeys);
 
-// Pointer and keys as the game reads them this frame. A source (SDL events in a window, the
+// Pointer and keys as the game reads them this frame (of the engine bound to this thread). A source (SDL events in a window, the
 // script in a headless run) feeds it at the start of each frame; the UI may consume a press
 // that landed on it so that the world behind does not see it.
 //
@@ -37,15 +39,6 @@ class Input {
   static void Reset();
 
  private:
-  struct State {
-    Vec2 pos{};
-    bool held = false, down = false, up = false, consumed = false;
-    bool keys[static_cast<int>(KeyCode::Count)] = {};
-    long long fedFrame = 0;    // frame count when the batch's first edge came in
-    bool claimed = false;      // a frame has read the batch
-    long long claimFrame = 0;  // which one
-  };
-  static State s_;
   static bool hasEdges();
   static void clearEdges();
   static void read();  // a frame looks at the edges: claim the batch, or drop a stale one

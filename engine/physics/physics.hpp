@@ -353,7 +353,7 @@ class PhysicsSystem : public EngineSystem {
   ~PhysicsSystem() override;
   PhysicsSystem(const PhysicsSystem&) = delete;
   PhysicsSystem& operator=(const PhysicsSystem&) = delete;
-  static PhysicsSystem* Current() { return current_; }
+  static PhysicsSystem* Current() { return EngineContext::Current().physics; }
 
   void FixedStep(float dt) override;
   void AfterPhysics() override;
@@ -384,7 +384,7 @@ class PhysicsSystem : public EngineSystem {
   b2Body* ground();
   uint64_t nextSerial();
   void syncBody(PhysicsBody& rec);
-  static inline PhysicsSystem* current_ = nullptr;
+  EngineContext* context_;
   std::unique_ptr<Impl> impl_;
 };
 

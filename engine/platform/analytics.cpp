@@ -110,7 +110,7 @@ void Write(const std::string& channel, const std::string& name, const nlohmann::
   std::string path = st().dir + "/analytics.jsonl";
   // Owner-only, like the store, whatever the umask or the directory's mode.
   int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
-  nlohmann::json rec = {{"time", Time::unscaledTimeD}, {"run", st().runId}, {"channel", channel},
+  nlohmann::json rec = {{"time", Time::unscaledTimeD.get()}, {"run", st().runId}, {"channel", channel},
                         {"kind", kind}, {"name", name}, {"params", params}};
   if (!st().started.empty()) rec["started"] = st().started;
   std::string line = rec.dump() + '\n';

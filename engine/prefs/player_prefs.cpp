@@ -3,25 +3,22 @@
 #include <algorithm>
 #include <climits>
 
+#include "engine/core/context.hpp"
 #include "engine/platform/toast.hpp"
 #include "engine/platform/trace.hpp"
 
 namespace pf {
 namespace {
+// The store of the game bound to this thread (engine/core/context.hpp).
 std::shared_ptr<PrefsStore>& current() {
-  static std::shared_ptr<PrefsStore> store = std::make_shared<MemoryStore>();
+  auto& store = EngineContext::Current().prefs.store;
+  if (!store) store = std::make_shared<MemoryStore>();
   return store;
 }
 // Each write call is one transaction; its records share the number, so a reader of the trace
 // knows which writes stand or fall together.
-int& transactions() {
-  static int n = 0;
-  return n;
-}
-bool& toldCannotSave() {
-  static bool told = false;
-  return told;
-}
+int& transactions() { return EngineContext::Current().prefs.transactions; }
+bool& toldCannotSave() { return EngineContext::Current().prefs.toldCannotSave; }
 void trace(const PrefsItems& items) {
   int tx = ++transactions();
   for (const auto& [key, value] : items) Trace::Record("store", {{"key", key}, {"value", value}, {"tx", tx}});

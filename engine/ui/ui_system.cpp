@@ -31,7 +31,7 @@ float interfaceUnit(const RenderBackend& b) {
 }  // namespace
 
 UiSystem::UiSystem(Scene& scene) : scene_(scene), cache_(std::make_unique<DrawCache>()) {
-  current_ = this;
+  context_->uiSystem = this;
   Toast::Reset();
   GUI::BeginPass();
   layers_[0] = RenderLayers::Add(100, [this](RenderBackend& b) { DrawCanvases(b); });
@@ -44,7 +44,7 @@ UiSystem::UiSystem(Scene& scene) : scene_(scene), cache_(std::make_unique<DrawCa
 UiSystem::~UiSystem() {
   for (int id : layers_) RenderLayers::Remove(id);
   RenderLayers::Unwatch(watch_);
-  if (current_ == this) current_ = nullptr;
+  if (context_->uiSystem == this) context_->uiSystem = nullptr;
 }
 
 std::vector<UiSystem::Node> UiSystem::Collect(bool pressedLook) const {

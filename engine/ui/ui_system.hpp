@@ -23,7 +23,7 @@ class UiSystem : public EngineSystem {
   UiSystem(const UiSystem&) = delete;
   UiSystem& operator=(const UiSystem&) = delete;
 
-  static UiSystem* Current() { return current_; }
+  static UiSystem* Current() { return EngineContext::Current().uiSystem; }
 
   // Handles this frame's pointer press and release from Input; a press that lands on the UI
   // is consumed so the world behind does not see it. Advances the toasts.
@@ -60,7 +60,7 @@ class UiSystem : public EngineSystem {
   std::vector<Node> Collect(bool pressedLook = false) const;
 
  private:
-  static inline UiSystem* current_ = nullptr;
+  EngineContext* context_ = &EngineContext::Current();
   Scene& scene_;
   std::weak_ptr<Component> pressed_;
   std::unique_ptr<DrawCache> cache_;

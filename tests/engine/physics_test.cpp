@@ -103,14 +103,14 @@ TEST_F(PhysicsTest, FastBallsDoNotPassThinWalls) {
 // Balls dropped into a box at the game's step come to rest and Box2D puts them to sleep (the
 // sweep against the floor used to wake every ball of a pile in every step).
 TEST_F(PhysicsTest, RestingPileSleeps) {
-  Time::fixedDeltaTime = 0.0334f;
+  engine.scene().SetPhysicsStep(0.0334f);
   box("floor", {0, -0.25f}, {6, 0.5f});
   box("left", {-3.25f, 3}, {0.5f, 6});
   box("right", {3.25f, 3}, {0.5f, 6});
   std::vector<GameObject*> balls;
   for (int i = 0; i < 30; ++i) balls.push_back(ball(std::string("b").append(std::to_string(i)), {-2.4f + (i % 7) * 0.8f, 1 + (i / 7) * 0.9f}, 0.4f));
   for (int i = 0; i < 30 * 8; ++i) engine.Frame(0.0334);
-  Time::fixedDeltaTime = 0.02f;
+  engine.scene().SetPhysicsStep(0.02f);
   int awake = 0;
   for (GameObject* b : balls) {
     EXPECT_GT(at(b).y, 0.3f);
