@@ -133,7 +133,7 @@ SdlRenderBackend::SdlRenderBackend(SDL_Renderer* renderer) : renderer_(renderer)
 
 std::unique_ptr<SdlRenderBackend> SdlRenderBackend::CreateOffscreen(int w, int h, uint32_t format) {
   if (w <= 0 || h <= 0) throw std::runtime_error("offscreen size must be positive");
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, format ? format : SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, format ? format : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888));
   if (!s) throw std::runtime_error(std::string("cannot create an offscreen surface: ") + SDL_GetError());
   SDL_Renderer* r = SDL_CreateSoftwareRenderer(s);
   if (!r) {
@@ -340,7 +340,7 @@ bool SdlRenderBackend::softwareBlit(const RenderVertex* v, int count, const int*
         t.srcH != src.h) {
       dropScaled(t);
       // In the target's own format, so that each frame's copy is a plain one.
-      Uint32 format = surface_ ? surface_->format->format : SDL_PIXELFORMAT_ARGB8888;
+      Uint32 format = surface_ ? surface_->format->format : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888);
       t.scaled = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, w, h);
       if (t.scaled && SDL_SetRenderTarget(renderer_, t.scaled) == 0) {
         SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_NONE);
