@@ -137,6 +137,22 @@ struct PhysicsSystem::Impl : b2ContactListener, b2DestructionListener {
   // no thickness, and the contact pushes it back out; half of that leaves a margin.
   static constexpr float kSweepShare = 0.5f;
 
+  // Whether a static or kinematic solid shape can lie along the body's path, without asking
+  // the tree. After a step Box2D holds a contact for every pair of fixtures whose fattened
+  // boxes overlap (the path's box lies inside the body's fattened one), except pairs of bodies
+  // joined without collision; so with neither kind of neighbour the query below finds nothing.
+  static bool nearSolidMachinery(b2Body* b) {
+    for (b2ContactEdge* ce = b->GetContactList(); ce; ce = ce->next) {
+      if (ce->other->GetType() == b2_dynamicBody) continue;
+      const b2Contact* c = ce->contact;
+      const b2Fixture* other = c->GetFixtureA()->GetBody() == b ? c->GetFixtureB() : c->GetFixtureA();
+      if (!other->IsSensor()) return true;
+    }
+    for (b2JointEdge* je = b->GetJointList(); je; je = je->next)
+      if (je->other->GetType() != b2_dynamicBody) return true;
+    return false;
+  }
+
   // Continuous collision only where a body is fast enough to pass through something: Box2D's
   // own sweeps every awake dynamic body against every static one and rescans all contacts for
   // each impact, so that a pile of balls costs more than the balls and never sleeps. After a
@@ -159,6 +175,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2DestructionListener {
       b2Vec2 d = b->GetPosition() - b2Vec2(r->bodyX, r->bodyY);
       float half = halfThickness(b);
       if (half == b2_maxFloat || d.LengthSquared() <= kSweepShare * kSweepShare * half * half) continue;
+      if (!nearSolidMachinery(b)) continue;
       b2Sweep mine = sweepOf(b, r);
       float first = 1;
       for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
