@@ -525,7 +525,19 @@ def complete_panel():
         reward_set(1, 10, BALL_SPRITES[13]),
         reward_set(2, 20, BALL_SPRITES[14]),
         reward_set(3, 30, BALL_SPRITES[15]),
+        coin_flight(),
     ], components=[comp])
+
+
+def coin_flight():
+    """The reward's coins fly from the coins line to a pill where the top bar's stands."""
+    at = COMPLETE + "/CoinFlight/"
+    return ui("CoinFlight", rect(stretch=True), [{
+        "type": "CoinFlight", "coins": [at + "Coin%d" % i for i in range(6)],
+        "from": COMPLETE + "/Panel/CoinsLine/Coin", "pill": at + "CoinPill", "pillCoin": at + "CoinPill/Coin",
+        "pillCount": at + "CoinPill/Coins", "topBarPill": GAMEPLAY + "/CoinBox", "tick": "AudioManager/coinTick"}], [
+        coin_box("CoinPill", (-145, -110), width=230),
+    ] + [icon("Coin%d" % i, "icon_coin", rect((0.5, 0.5), (0, 0), (90, 90)), active=False) for i in range(6)])
 
 
 def failed_panel():
