@@ -86,7 +86,7 @@ bool uprightQuad(const RenderVertex* v, int count, const int* idx, int n) {
 // DrawTriangles): split at the middle of its longest edge, colours mixed there.
 void splitSliver(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c, int depth, std::vector<SDL_Vertex>& v,
                  std::vector<int>& idx) {
-  constexpr float kSmallBox = 4096;  // px: not worth splitting
+  constexpr float kSmallBox = 256;  // px: not worth splitting
   constexpr int kMaxDepth = 8;
   float x0 = std::min({a.position.x, b.position.x, c.position.x}), x1 = std::max({a.position.x, b.position.x, c.position.x});
   float y0 = std::min({a.position.y, b.position.y, c.position.y}), y1 = std::max({a.position.y, b.position.y, c.position.y});
@@ -123,7 +123,15 @@ void splitSliver(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c, 
 }
 
 bool sameColor(const Color& p, const Color& q) { return p.r == q.r && p.g == q.g && p.b == q.b && p.a == q.a; }
+constexpr int kSequence[6] = {0, 1, 2, 3, 4, 5};
+constexpr int kQuadCorners[6] = {0, 1, 2, 0, 2, 3};
 }  // namespace
+
+void UseNativeFramebufferForSoftware() {
+  const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  if (driver && SDL_strcasecmp(driver, "software") == 0)
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+}
 
 SdlRenderBackend::SdlRenderBackend(SDL_Renderer* renderer) : renderer_(renderer) {
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
@@ -200,6 +208,18 @@ void SdlRenderBackend::DestroyTexture(TextureId tex) {
 void SdlRenderBackend::DrawTriangles(const RenderVertex* v, int count, const int* indices, int indexCount,
                                      TextureId tex) {
   if (count <= 0) return;
+  // A quad as six corners of two triangles (a b c, a c d), as the interface sends its pictures:
+  // the same two triangles as four corners, so that the rectangle and copy calls below take it.
+  if (count == 6 && (!indices || (indexCount == 6 && std::equal(indices, indices + 6, kSequence)))) {
+    auto same = [](const RenderVertex& p, const RenderVertex& q) {
+      return p.x == q.x && p.y == q.y && p.u == q.u && p.v == q.v && sameColor(p.color, q.color);
+    };
+    if (same(v[3], v[0]) && same(v[4], v[2])) {
+      const RenderVertex quad[4] = {v[0], v[1], v[2], v[5]};
+      DrawTriangles(quad, 4, kQuadCorners, 6, tex);
+      return;
+    }
+  }
   Tex* t = nullptr;
   if (tex) {
     auto it = textures_.find(tex);
@@ -246,7 +266,13 @@ void SdlRenderBackend::DrawTriangles(const RenderVertex* v, int count, const int
       const SDL_Vertex& c = sv[indices ? indices[i + 2] : i + 2];
       splitSliver(a, b, c, 0, fv, fi);
     }
+    // Blended, it fills each triangle into a scratch surface of its box and blends that in;
+    // an opaque colour blended over anything is itself, so it is written straight.
+    bool opaque = true;
+    for (const SDL_Vertex& p : fv) opaque = opaque && p.color.a == 255;
+    if (opaque) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_RenderGeometry(renderer_, nullptr, fv.data(), static_cast<int>(fv.size()), fi.data(), static_cast<int>(fi.size()));
+    if (opaque) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     return;
   }
   SDL_RenderGeometry(renderer_, t ? t->texture : nullptr, sv.data(), count, indices, indices ? indexCount : 0);

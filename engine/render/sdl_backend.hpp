@@ -11,6 +11,13 @@ struct SDL_Texture;
 
 namespace pf {
 
+// SDL's software renderer shows its picture through the window's framebuffer, which SDL hands
+// to OpenGL where a GL driver exists; on a GL that itself draws on the CPU (llvmpipe) that
+// costs more than the drawing. Where the software renderer is asked for (SDL_RENDER_DRIVER),
+// the window system's own shared-memory framebuffer is used instead. Call before creating the
+// renderer; SDL_FRAMEBUFFER_ACCELERATION in the environment still decides.
+void UseNativeFramebufferForSoftware();
+
 // The renderer on SDL: a window's renderer, or SDL's software renderer drawing into an
 // offscreen surface (needs no display and no video subsystem).
 class SdlRenderBackend : public RenderBackend {
