@@ -21,7 +21,8 @@ PF_REGISTER_COMPONENT(BombScript, [](auto& t) {
 void BombScript::OnCollisionEnter2D(const Collision2D& collision) {
   LoggedAndRaised("BombScript.OnCollisionEnter2D", [&] {
     GameObject* other = collision.gameObject;
-    if (!other->CompareTag(tags::IceBar) && !other->CompareTag(tags::Balls)) return;
+    if (lit_ || (!other->CompareTag(tags::IceBar) && !other->CompareTag(tags::Balls))) return;
+    lit_ = true;
     bombExplosion->SetActive(true);
     scene()->Destroy(gameObject(), 5);
     StartCoroutine("Explode", Explode());

@@ -19,6 +19,11 @@ class BombScript : public Component {
   void OnCollisionEnter2D(const Collision2D& collision) override;
   void OnApplicationPause(bool paused) override;
   Sequence Explode();
+
+ private:
+  // A bomb lights once: later contacts (a ball landing on it, a bounce on the ice) neither
+  // restart its fuse nor set off a second blast.
+  bool lit_ = false;
 };
 
 }  // namespace pf

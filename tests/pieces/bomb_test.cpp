@@ -59,6 +59,26 @@ TEST_F(Bombs, BlastBurstsTheBallsThatStayedAndSparesThoseThatLeft) {
   EXPECT_EQ(bomb(), nullptr) << "the bomb is gone 5 s after its first contact";
 }
 
+// Balls that come down on a lit bomb (or on the spent one before it is gone) neither delay its
+// blast nor set off another: a board's balls released after the blast pass it safely.
+TEST_F(Bombs, ALitBombBlastsOnceAtItsFirstContactsTime) {
+  LightWith(0);
+  float t0 = Time::time;
+  Until(t0, 1.0f);
+  Drop(1, {0.0f, 1.2f}, {0, -3});  // lands on it halfway through the fuse
+  Until(t0, 1.5f);
+  Drop(1, {-8.0f, 12.0f});
+  Until(t0, 2.05f);
+  EXPECT_FALSE(bomb()->Find("Sprite")->activeSelf()) << "the blast keeps the first contact's time";
+  EXPECT_EQ(Failures(), 0);
+  // A ball lands on the spent bomb (falling through the broken ice) and stays by it.
+  const Vec2 at = bomb()->transform.position().xy() - board()->transform.position().xy();
+  Drop(3, {at.x, at.y + 1.0f}, bomb()->GetComponent<Rigidbody2D>()->velocity() - Vec2{0, 2});
+  Until(t0, 4.9f);
+  EXPECT_TRUE(ball(3)->activeSelf()) << "a second blast";
+  EXPECT_EQ(Failures(), 0);
+}
+
 TEST_F(Bombs, EmptyAreaFailsNothingButStillShattersTheLastBarThatEntered) {
   LightWith(0);
   float t0 = Time::time;
