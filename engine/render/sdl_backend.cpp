@@ -226,6 +226,7 @@ void SdlRenderBackend::DrawTriangles(const RenderVertex* v, int count, const int
     if (it == textures_.end()) return;  // a stale id draws nothing rather than a white shape
     t = &it->second;
   }
+  if (!(t && software_)) FlushBackground();  // else the copy below may hide it
   thread_local std::vector<SDL_Vertex> sv;
   sv.resize(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i)
@@ -234,6 +235,7 @@ void SdlRenderBackend::DrawTriangles(const RenderVertex* v, int count, const int
              {v[i].u, v[i].v}};
   if (!t && fillRect(v, count, indices, indexCount)) return;
   if (t && software_ && softwareBlit(v, count, indices, indexCount, *t)) return;
+  FlushBackground();
   if (t && software_) {
     thread_local std::vector<int> seq;
     if (!indices) {
@@ -333,6 +335,13 @@ bool SdlRenderBackend::softwareBlit(const RenderVertex* v, int count, const int*
   SDL_SetTextureAlphaMod(t.texture, toByte(c.a));
   // An opaque picture drawn at full alpha covers what is below: a copy, not a blend.
   bool copy = t.opaque && toByte(c.a) == 255;
+  if (background_) {
+    if (copy && !clipped_ && dst.x <= 0 && dst.y <= 0 && dst.x + dst.w >= static_cast<float>(width()) &&
+        dst.y + dst.h >= static_cast<float>(height()))
+      background_.reset();  // hidden under this picture
+    else
+      FlushBackground();
+  }
   // Scaling is the costly part of a big blit: a backdrop drawn at the same place and size in
   // every frame is scaled once into a picture of its own size, then copied row by row.
   constexpr float kBigBlit = 512.0f * 512.0f;
@@ -391,7 +400,24 @@ bool SdlRenderBackend::fillRect(const RenderVertex* v, int count, const int* idx
   return true;
 }
 
+void SdlRenderBackend::FillBackground(Color c) {
+  FlushBackground();
+  background_ = c;
+}
+
+void SdlRenderBackend::FlushBackground() {
+  if (!background_) return;
+  const Color c = *background_;
+  background_.reset();
+  // As a full-output quad of that colour draws (see fillRect); held back only while unclipped.
+  const float w = static_cast<float>(width()), h = static_cast<float>(height());
+  const RenderVertex v[4] = {{0, 0, c, 0, 0}, {w, 0, c, 0, 0}, {w, h, c, 0, 0}, {0, h, c, 0, 0}};
+  fillRect(v, 4, kQuadCorners, 6);
+}
+
 void SdlRenderBackend::SetClip(int x, int y, int w, int h) {
+  clipped_ = w > 0 && h > 0;
+  if (clipped_) FlushBackground();
   if (w <= 0 || h <= 0) {
     SDL_RenderSetClipRect(renderer_, nullptr);
     return;
@@ -401,6 +427,7 @@ void SdlRenderBackend::SetClip(int x, int y, int w, int h) {
 }
 
 void SdlRenderBackend::SetViewport(int x, int y, int w, int h) {
+  FlushBackground();
   if (w <= 0 || h <= 0) {
     vpX_ = vpY_ = vpW_ = vpH_ = 0;
     SDL_RenderSetViewport(renderer_, nullptr);
@@ -412,6 +439,7 @@ void SdlRenderBackend::SetViewport(int x, int y, int w, int h) {
 }
 
 void SdlRenderBackend::ClearTarget(Color c) {
+  background_.reset();  // cleared over
   SDL_RenderSetClipRect(renderer_, nullptr);
   SDL_RenderSetViewport(renderer_, nullptr);
   SDL_SetRenderDrawColor(renderer_, toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a));
@@ -423,6 +451,7 @@ void SdlRenderBackend::ClearTarget(Color c) {
 }
 
 SDL_Surface* SdlRenderBackend::ReadPixels(std::string& error) {
+  FlushBackground();
   int w = width(), h = height();
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
   if (!s) {
