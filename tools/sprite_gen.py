@@ -823,8 +823,127 @@ ui["hand_pointer"] = sprite(1, 1, [
     at(L("capsule", fill=flat(alpha("#ffffff", 0.6))), 0.5, 0.86, 0.1, 0.1, 1, 1),
 ])
 
+# ------------------------------------------------------------------ board themes
+# One opaque backdrop per theme and time of day, composed from a sky and white scenery parts
+# (a far silhouette, a sun, moon or planet, scattered clouds, stars or bubbles) tinted by the
+# theme. Opaque and whole, it is drawn as one scaled copy, as cheap as a plain sky.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "content_gen"))
+from themes import THEMES, SCATTER  # noqa: E402
+th = {}
+part = {}
+FW, FH = W, 7.0
+SIL = lin("#ffffff", "#d4d8e4", 90)
+part["far_hills"] = sprite(FW, FH, [
+    at(L("circle", fill=lin("#e8ecf4", "#c8ccd8", 90)), 16, FH * 0.8, 18, FH * 1.0, FW, FH),
+    at(L("circle", fill=SIL), 4, FH * 0.85, 22, FH * 1.1, FW, FH),
+    at(L("circle", fill=lin("#f4f6fa", "#dde0ea", 90)), 14, FH * 1.05, 20, FH * 0.9, FW, FH)])
+part["far_dunes"] = sprite(FW, FH, [
+    L("polygon", points=pts(*([(0, 1), (0, 0.5)] + [(x / 20, 0.5 - 0.18 * math.sin(x / 20 * math.pi * 1.5)) for x in range(21)] + [(1, 1)])),
+      fill=lin("#e8ecf4", "#c8ccd8", 90)),
+    L("polygon", points=pts(*([(0, 1), (0, 0.75)] + [(x / 20, 0.72 - 0.12 * math.sin(x / 20 * math.pi * 2.2 + 1)) for x in range(21)] + [(1, 1)])),
+      fill=SIL)])
+part["far_peaks"] = sprite(FW, FH, [
+    L("polygon", points=pts((0, 1), (0, 0.55), (0.12, 0.3), (0.28, 0.6), (0.45, 0.1), (0.62, 0.5), (0.78, 0.2),
+                            (0.92, 0.45), (1, 0.35), (1, 1)), fill=lin("#dfe4ee", "#b8bfcf", 90)),
+    L("polygon", points=pts((0.39, 0.22), (0.45, 0.1), (0.51, 0.24), (0.47, 0.2), (0.43, 0.25)), fill=flat("#ffffff")),
+    L("polygon", points=pts((0.73, 0.3), (0.78, 0.2), (0.83, 0.31), (0.79, 0.28)), fill=flat("#ffffff")),
+    L("polygon", points=pts((0, 1), (0, 0.78), (0.2, 0.55), (0.36, 0.74), (0.56, 0.5), (0.74, 0.72), (0.9, 0.6),
+                            (1, 0.68), (1, 1)), fill=SIL)])
+city = [L("rect", size=[FW, 1.2], offset=[0, 0.5 - 0.6 / FH], fill=SIL)]
+import random as _r
+_c = _r.Random(3)
+x = 0.0
+while x < FW:
+    w = _c.uniform(1.2, 2.6)
+    h = _c.uniform(2.0, 6.0)
+    city.append(at(L("rect", fill=lin("#eef0f6", "#cdd2de", 90),
+                     pattern=pat("dots", alpha("#8890a8", 0.5), scale=0.55, density=0.35)), x + w / 2, FH - h / 2, w, h,
+                   FW, FH))
+    x += w + _c.uniform(0.1, 0.5)
+part["far_city"] = sprite(FW, FH, city)
+part["far_pines"] = sprite(FW, FH, [L("rect", size=[FW, 1.4], offset=[0, 0.5 - 0.7 / FH], fill=SIL)] + [
+    at(L("polygon", points=pts((0.5, 0), (1, 1), (0, 1)), fill=lin("#f2f4f8", "#c8ccd8", 90)), 0.6 + i * 1.05,
+       FH - 1.0 - (2.2 + 0.9 * math.sin(i * 1.7)) / 2, 1.5, 2.2 + 0.9 * math.sin(i * 1.7), FW, FH)
+    for i in range(21)])
+part["far_waves"] = sprite(FW, FH, [
+    L("polygon", points=pts(*([(0, 1)] + [(x / 40, 0.55 + 0.04 * math.sin(x / 40 * math.pi * 8)) for x in range(41)] + [(1, 1)])),
+      fill=lin("#e6eaf2", "#c0c6d4", 90)),
+    L("polygon", points=pts(*([(0, 1)] + [(x / 40, 0.75 + 0.035 * math.sin(x / 40 * math.pi * 10 + 2)) for x in range(41)] + [(1, 1)])),
+      fill=SIL, pattern=pat("stripes", alpha("#ffffff", 0.35), scale=0.5, density=0.2))])
+part["orb_sun"] = sprite(5.6, 5.6, [
+    L("circle", fill=rad(alpha("#fff6c4", 0.9), alpha("#fff6c4", 0.0))),
+    at(L("circle", fill=rad("#fff9d6", "#ffd45c"), outline=outline(alpha("#ffffff", 0.6), 0.15)), 2.8, 2.8, 3.2, 3.2,
+       5.6, 5.6)])
+part["orb_moon"] = sprite(5.6, 5.6, [
+    L("circle", fill=rad(alpha("#fff4c2", 0.35), alpha("#fff4c2", 0.0))),
+    at(L("circle", fill=rad("#fffbe8", "#f3dc9a", [0.4, 0.38]),
+         pattern=pat("craters", alpha("#d9bf78", 0.7), scale=0.9, density=0.6, seed=2)), 2.8, 2.8, 3.4, 3.4, 5.6, 5.6)])
+part["orb_planet"] = sprite(6.4, 6.4, [
+    L("circle", fill=rad(alpha("#c8a8ff", 0.45), alpha("#c8a8ff", 0.0))),
+    at(L("circle", fill=rad("#ffd8a8", "#c86a8a", [0.38, 0.34]),
+         pattern=pat("stripes", alpha("#8a3a6a", 0.3), scale=0.5, angle=-15, density=0.4)), 3.2, 3.2, 3.6, 3.6, 6.4, 6.4),
+    at(L("ring", thickness=0.12, rotation=-15, fill=flat(alpha("#fff0d8", 0.8))), 3.2, 3.2, 6.2, 6.2, 6.4, 6.4)])
+part["deco_cloud"] = sprite(3.2, 1.8, [
+    at(L("capsule", fill=lin("#ffffff", "#e2eefa", 90), opacity=0.92), 1.6, 1.15, 3.0, 1.1, 3.2, 1.8),
+    at(L("circle", fill=lin("#ffffff", "#e2eefa", 90), opacity=0.92), 1.0, 0.85, 1.3, 1.3, 3.2, 1.8),
+    at(L("circle", fill=lin("#ffffff", "#e2eefa", 90), opacity=0.92), 2.0, 0.8, 1.5, 1.5, 3.2, 1.8)])
+part["deco_star"] = sprite(1, 1, [
+    L("circle", fill=rad(alpha("#ffffff", 0.5), alpha("#ffffff", 0.0))),
+    L("star", arms=4, innerRadius=0.3, inset=0.15, fill=rad("#ffffff", "#f4f0e0"))])
+part["deco_bubble"] = sprite(1, 1, [
+    L("circle", inset=0.1, fill=rad(alpha("#ffffff", 0.05), alpha("#ffffff", 0.3))),
+    L("ring", inset=0.1, thickness=0.08, fill=flat(alpha("#ffffff", 0.85))),
+    at(L("capsule", rotation=-40, fill=flat(alpha("#ffffff", 0.9))), 0.36, 0.32, 0.22, 0.08, 1, 1)])
+
+
+
+COLOR_KEYS = ("color", "from", "to", "inner", "outer")
+
+
+def tinted(v, tint):
+    """A part's layers with every colour multiplied by `tint` (the parts are white and grey)."""
+    if isinstance(v, dict):
+        return {k: (hexc([a * b for a, b in zip(rgb(x)[:3], rgb(tint)[:3])] + [rgb(x)[3]])
+                    if k in COLOR_KEYS and isinstance(x, str) else tinted(x, tint)) for k, x in v.items()}
+    if isinstance(v, list):
+        return [tinted(x, tint) for x in v]
+    return v
+
+
+def placed(name, cx, cy, k=1.0, tint="#ffffff"):
+    """The layers of part `name`, scaled by k, centred at (cx, cy) of the W x H backdrop (y down)."""
+    p = part[name]
+    bw, bh = p["size"][0] * k, p["size"][1] * k
+    out = []
+    for layer in tinted(p["layers"], tint):
+        layer = dict(layer)
+        w, h = layer.get("size", p["size"])
+        ox, oy = layer.get("offset", [0, 0])
+        x = cx - bw / 2 + (0.5 + ox) * bw
+        y = cy - bh / 2 + (0.5 + oy) * bh
+        layer["size"] = [round(w * k, 4), round(h * k, 4)]
+        layer["offset"] = [round(x / W - 0.5, 4), round(y / H - 0.5, 4)]
+        for key in ("inset", "thickness"):
+            if key in layer:
+                layer[key] = round(layer[key] * k, 4)
+        out.append(layer)
+    return out
+
+
+for t in THEMES:
+    for when in ("day", "night"):
+        top, bottom = t["sky_" + when]
+        layers = [L("rect", fill=lin(top, mix(top, bottom, 0.6), 90)),
+                  L("rect", size=[W, H / 2], offset=[0, 0.25], fill=lin(alpha(bottom, 0.0), bottom, 90))]
+        orb = t["orb_" + when]
+        layers += placed(orb, W / 2 + 5.5, H / 2 - 13.0)
+        for x, y, k in SCATTER:
+            layers += placed(t["scatter_" + when], W / 2 + x, H / 2 - y, k, t["scatter_%s_tint" % when])
+        layers += placed(t["far"], W / 2, H - FH / 2, 1.0, t["far_" + when])
+        th["backdrop_%s_%s" % (t["name"].lower(), when)] = sprite(W, H, layers)
 os.makedirs(OUT, exist_ok=True)
-for name, data in [("balls", balls), ("pins", pins), ("board", board), ("hazards", hz), ("ui", ui)]:
+for name, data in [("balls", balls), ("pins", pins), ("board", board), ("hazards", hz), ("ui", ui),
+                   ("themes", th)]:
     with open(os.path.join(OUT, name + ".json"), "w") as f:
         json.dump(data, f, indent=1)
         f.write("\n")

@@ -9,7 +9,9 @@
 namespace pf {
 
 namespace {
-constexpr int kMaxTextureSide = 4096;
+// No texture is larger than a picture can be rasterised, or a sprite drawn stretched past that
+// would be rasterised again in every frame.
+constexpr int kMaxTextureSide = std::min(4096, kMaxRasterSide);
 }
 
 Bounds Bounds::FromPoints(const Vec2* p, int n, float z) {
@@ -32,9 +34,33 @@ PixelRect RenderContext::ToPixelRect(const Bounds& b) const {
   return {x0, y0, x1 - x0, y1 - y0};
 }
 
+namespace {
+std::vector<TextureCache*>& LiveCaches() {
+  static std::vector<TextureCache*> caches;
+  return caches;
+}
+}  // namespace
+
+TextureCache::TextureCache(RenderBackend& backend) : backend_(backend) { LiveCaches().push_back(this); }
+
 TextureCache::~TextureCache() {
+  auto& live = LiveCaches();
+  live.erase(std::remove(live.begin(), live.end(), this), live.end());
   for (auto& [s, e] : entries_)
     if (e.tex) backend_.DestroyTexture(e.tex);
+}
+
+void TextureCache::Release(const Sprite& constSprite) {
+  for (TextureCache* c : LiveCaches()) {
+    auto it = c->entries_.find(&constSprite);
+    if (it == c->entries_.end()) continue;
+    if (it->second.tex) c->backend_.DestroyTexture(it->second.tex);
+    c->entries_.erase(it);
+  }
+  Sprite& s = const_cast<Sprite&>(constSprite);  // the library owns it; only its pixel cache goes
+  if (s.recipe.is_null()) return;
+  std::vector<uint8_t>().swap(s.rgba);
+  s.pixelWidth = s.pixelHeight = 0;
 }
 
 TextureId TextureCache::Get(const Sprite& constSprite, float pixelsPerUnit) {

@@ -31,13 +31,16 @@ struct Bounds {
 // density the view needs, and again (finer) when a later draw needs much more.
 class TextureCache {
  public:
-  explicit TextureCache(RenderBackend& backend) : backend_(backend) {}
+  explicit TextureCache(RenderBackend& backend);
   ~TextureCache();
   TextureCache(const TextureCache&) = delete;
   TextureCache& operator=(const TextureCache&) = delete;
   // 0 when the sprite has no pixels (nothing to draw).
   TextureId Get(const Sprite& sprite, float pixelsPerUnit);
   RenderBackend& backend() { return backend_; }
+  // Lets go of a recipe sprite's pixels and of its texture in every cache; the next draw
+  // rasterises it again. For big pictures shown for a while (a theme's backdrop).
+  static void Release(const Sprite& sprite);
 
  private:
   struct Entry {
@@ -78,6 +81,8 @@ class Renderer : public Component {
   int sortingOrder = 0;
   virtual Bounds bounds() const = 0;
   virtual void Draw(RenderContext& ctx) const = 0;
+  // A shadow cast behind the renderers of the same sorting order; false when it casts none.
+  virtual bool DrawShadow(RenderContext&) const { return false; }
 };
 
 }  // namespace pf

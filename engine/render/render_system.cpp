@@ -64,14 +64,29 @@ void RenderSystem::RenderScene(const Scene& scene, RenderBackend& backend, Textu
     }
     std::stable_sort(list.begin(), list.end(),
                      [](const Renderer* a, const Renderer* b) { return a->sortingOrder < b->sortingOrder; });
-    for (const Renderer* r : list) {
-      try {
-        if (!r->bounds().Intersects2D(ctx.view)) continue;
-        r->Draw(ctx);
-      } catch (const std::exception& e) {
-        backend.SetClip(0, 0, 0, 0);
-        Log::Error("render: " + r->gameObject()->path() + " " + r->typeName() + ": " + e.what());
+    auto each = [&](size_t from, size_t to, bool shadows) {
+      for (size_t i = from; i < to; ++i) {
+        const Renderer* r = list[i];
+        try {
+          if (shadows) {
+            r->DrawShadow(ctx);  // checks its own bounds, only when it casts one
+          } else if (r->bounds().Intersects2D(ctx.view)) {
+            r->Draw(ctx);
+          }
+        } catch (const std::exception& e) {
+          backend.SetClip(0, 0, 0, 0);
+          Log::Error("render: " + r->gameObject()->path() + " " + r->typeName() + ": " + e.what());
+        }
       }
+    };
+    // Within one sorting order the shadows go first, so that no wall's shadow falls on its
+    // neighbour's face.
+    for (size_t from = 0; from < list.size();) {
+      size_t to = from;
+      while (to < list.size() && list[to]->sortingOrder == list[from]->sortingOrder) ++to;
+      each(from, to, true);
+      each(from, to, false);
+      from = to;
     }
   }
   backend.SetClip(0, 0, 0, 0);

@@ -18,6 +18,14 @@ PF_REGISTER_COMPONENT(ShapeRenderer, [](auto& t) {
   t.field("outlineColor", &ShapeRenderer::outlineColor);
   t.field("outlineWidth", &ShapeRenderer::outlineWidth);
   t.field("sortingOrder", static_cast<int ShapeRenderer::*>(&ShapeRenderer::sortingOrder));
+  t.field("material", &ShapeRenderer::material);
+  t.field("bevel", &ShapeRenderer::bevel);
+  t.field("cornerRadius", &ShapeRenderer::cornerRadius);
+  t.field("highlightColor", &ShapeRenderer::highlightColor);
+  t.field("shadeColor", &ShapeRenderer::shadeColor);
+  t.field("shadowOffset", &ShapeRenderer::shadowOffset);
+  t.field("shadowBlur", &ShapeRenderer::shadowBlur);
+  t.field("shadowColor", &ShapeRenderer::shadowColor);
   t.validate([](const ShapeRenderer& s, LoadContext& ctx) {
     std::string base = ctx.jsonPath;
     auto fail = [&](const char* field, const std::string& msg) {
@@ -38,6 +46,11 @@ PF_REGISTER_COMPONENT(ShapeRenderer, [](auto& t) {
       fail("kind", "unknown shape kind \"" + s.kind + "\" (polygon, tube, polyline or circle)");
     }
     if (s.outlineWidth < 0) fail("outlineWidth", "outlineWidth must not be negative");
+    if (!s.material.empty() && s.material != "metal" && s.material != "wood" && s.material != "glass")
+      fail("material", "unknown material \"" + s.material + "\" (metal, wood, glass, or \"\" for none)");
+    if (s.bevel < 0) fail("bevel", "bevel must not be negative");
+    if (s.cornerRadius < 0) fail("cornerRadius", "cornerRadius must not be negative");
+    if (s.shadowBlur < 0) fail("shadowBlur", "shadowBlur must not be negative");
   });
 });
 
@@ -152,6 +165,90 @@ void tubeBand(Mesh& m, const std::vector<Vec2>& p, float hw, Color body, Color w
   band(m, p, false, offs, cols);
 }
 
+// Each corner replaced by an arc tangent to both edges; the radius shrinks where an edge is
+// too short to hold it (a thin bar's ends become half rounds).
+std::vector<Vec2> RoundCorners(const std::vector<Vec2>& p, float radius) {
+  const size_t n = p.size();
+  if (radius <= 0 || n < 3) return p;
+  std::vector<Vec2> out;
+  out.reserve(n * 6);
+  constexpr float kPi = 3.14159265f;
+  for (size_t i = 0; i < n; ++i) {
+    Vec2 prev = p[(i + n - 1) % n], cur = p[i], next = p[(i + 1) % n];
+    Vec2 a = prev - cur, b = next - cur;
+    float la = a.length(), lb = b.length();
+    if (la <= 0 || lb <= 0) continue;
+    a = a * (1 / la), b = b * (1 / lb);
+    float angle = std::acos(std::clamp(a.x * b.x + a.y * b.y, -1.0f, 1.0f));
+    if (angle > kPi - 0.02f || angle < 0.02f) {
+      out.push_back(cur);
+      continue;
+    }
+    float tanHalf = std::tan(angle / 2);
+    float d = std::min(radius / tanHalf, 0.45f * std::min(la, lb));
+    float r = d * tanHalf;
+    Vec2 t1 = cur + a * d, t2 = cur + b * d;
+    Vec2 c = cur + normalized(a + b) * (r / std::sin(angle / 2));
+    float a1 = std::atan2(t1.y - c.y, t1.x - c.x), a2 = std::atan2(t2.y - c.y, t2.x - c.x);
+    float delta = a2 - a1;
+    while (delta > kPi) delta -= 2 * kPi;
+    while (delta < -kPi) delta += 2 * kPi;
+    // Few points: each adds a bevel, an outline and a shadow piece to draw.
+    int steps = std::max(1, static_cast<int>(std::ceil(std::fabs(delta) / (kPi / 5))));
+    for (int k = 0; k <= steps; ++k) {
+      float t = a1 + delta * static_cast<float>(k) / static_cast<float>(steps);
+      out.push_back(c + Vec2{std::cos(t), std::sin(t)} * r);
+    }
+  }
+  return out.size() >= 3 ? out : p;
+}
+
+// The direction of a shape's longest edge and its extent across it, in output pixels: the
+// grain of wood, the streak of metal and glass run along it.
+struct Axis {
+  Vec2 along, across;  // unit vectors; `across` points towards the light
+  float lo = 0, hi = 0;  // extent across
+};
+const Vec2 kLight = normalized(Vec2{-0.55f, -0.83f});  // from the upper left of the screen
+
+Axis AxisOf(const std::vector<Vec2>& p) {
+  Axis ax;
+  float best = -1;
+  for (size_t i = 0, n = p.size(); i < n; ++i) {
+    Vec2 e = p[(i + 1) % n] - p[i];
+    float l = e.length();
+    if (l > best) best = l, ax.along = e * (1 / std::max(l, 1e-6f));
+  }
+  ax.across = leftNormal(ax.along);
+  if (ax.across.x * kLight.x + ax.across.y * kLight.y < 0) ax.across = ax.across * -1;
+  ax.lo = ax.hi = p.empty() ? 0 : p[0].x * ax.across.x + p[0].y * ax.across.y;
+  for (Vec2 q : p) {
+    float s = q.x * ax.across.x + q.y * ax.across.y;
+    ax.lo = std::min(ax.lo, s), ax.hi = std::max(ax.hi, s);
+  }
+  return ax;
+}
+
+// A line along the axis at `f` of the way across (0 the shaded side, 1 the lit side), between
+// `from` and `to` shares of its length inside the shape; convex shapes only (else nothing).
+void FaceLine(Mesh& m, const std::vector<Vec2>& p, const Axis& ax, float f, float from, float to, float hw,
+              Color c) {
+  float s = ax.lo + (ax.hi - ax.lo) * f;
+  Vec2 hit[2];
+  int hits = 0;
+  for (size_t i = 0, n = p.size(); i < n; ++i) {
+    Vec2 a = p[i], b = p[(i + 1) % n];
+    float da = a.x * ax.across.x + a.y * ax.across.y - s, db = b.x * ax.across.x + b.y * ax.across.y - s;
+    if ((da < 0) == (db < 0)) continue;
+    if (hits == 2) return;  // not convex
+    hit[hits++] = a + (b - a) * (da / (da - db));
+  }
+  if (hits != 2) return;
+  Vec2 a = hit[0] + (hit[1] - hit[0]) * from, b = hit[0] + (hit[1] - hit[0]) * to;
+  if ((b - a).length() < 2) return;
+  solidLine(m, {a, b}, false, hw, c);
+}
+
 }  // namespace
 
 std::vector<int> TriangulatePolygon(const std::vector<Vec2>& pts) {
@@ -212,11 +309,18 @@ std::vector<int> TriangulatePolygon(const std::vector<Vec2>& pts) {
   return out;
 }
 
-const std::vector<int>& ShapeRenderer::triangles() const {
-  if (cachedFor_ != points || (cachedTriangles_.empty() && !points.empty())) {
+const std::vector<Vec2>& ShapeRenderer::outline() const {
+  if (cachedFor_ != points || cachedRadius_ != cornerRadius || (cachedTriangles_.empty() && !points.empty())) {
     cachedFor_ = points;
-    cachedTriangles_ = TriangulatePolygon(points);
+    cachedRadius_ = cornerRadius;
+    cachedOutline_ = kind == "polygon" ? RoundCorners(points, cornerRadius) : points;
+    cachedTriangles_ = TriangulatePolygon(cachedOutline_);
   }
+  return cachedOutline_;
+}
+
+const std::vector<int>& ShapeRenderer::triangles() const {
+  outline();
   return cachedTriangles_;
 }
 
@@ -254,7 +358,65 @@ void ShapeRenderer::Draw(RenderContext& ctx) const {
   std::vector<Vec2> px;
   bool closed = true;
 
-  if (kind == "polygon") {
+  if (kind == "polygon" && made()) {
+    if (points.size() < 3) return;
+    for (Vec2 p : outline()) px.push_back(toPx(p));
+    // The face: lit from above, `color` at the top shading to `color2` at the bottom.
+    float top = px[0].y, bottom = px[0].y;
+    for (Vec2 q : px) top = std::min(top, q.y), bottom = std::max(bottom, q.y);
+    int base = static_cast<int>(m.v.size());
+    for (Vec2 q : px) m.add(q, lerp(color, color2, bottom > top ? (q.y - top) / (bottom - top) : 0));
+    for (int i : triangles()) m.idx.push_back(base + i);
+    const float inside = signedArea(px) > 0 ? 1.0f : -1.0f;  // the left side is inside for positive area
+    if (!(outlineWidth > 0 && outlineColor.a > 0)) {
+      // A feather round the edge (an outline has its own).
+      for (size_t i = 0, n = px.size(); i < n; ++i) {
+        size_t j = (i + 1) % n;
+        Color ci = m.v[static_cast<size_t>(base) + i].color, cj = m.v[static_cast<size_t>(base) + j].color;
+        Vec2 out = leftNormal(normalized(px[j] - px[i])) * (-inside);
+        int a = m.add(px[i], ci), b = m.add(px[j], cj);
+        int c = m.add(px[j] + out, transparent(cj)), d = m.add(px[i] + out, transparent(ci));
+        m.quad(a, b, c, d);
+      }
+    }
+    Axis ax = AxisOf(px);
+    const float thick = ax.hi - ax.lo;
+    // The marks of the material, along the longest edge.
+    if (material == "wood") {
+      int lines = std::clamp(static_cast<int>(thick / 5), 0, 4);
+      Color grain = lerp(color2, Color{0.2f, 0.1f, 0.04f, 1}, 0.45f);
+      grain.a = 0.45f;
+      for (int g = 0; g < lines; ++g) {
+        float f = (static_cast<float>(g) + 0.5f) / static_cast<float>(lines);
+        float wobble = 0.08f * std::sin(static_cast<float>(g) * 2.3f + px[0].x * 0.05f);
+        FaceLine(m, px, ax, std::clamp(f + wobble, 0.15f, 0.85f), 0.03f + 0.05f * static_cast<float>(g % 2),
+                 0.97f - 0.04f * static_cast<float>(g % 3), 0.45f, grain);
+      }
+    } else if (material == "metal") {
+      FaceLine(m, px, ax, 0.7f, 0.02f, 0.98f, std::max(0.5f, thick * 0.07f), Color{1, 1, 1, 0.55f});
+      if (thick > 9) FaceLine(m, px, ax, 0.3f, 0.04f, 0.96f, 0.5f, Color{0, 0, 0, 0.12f});
+    } else if (material == "glass") {
+      FaceLine(m, px, ax, 0.72f, 0.08f, 0.45f, std::max(0.6f, thick * 0.07f), Color{1, 1, 1, 0.75f});
+      FaceLine(m, px, ax, 0.72f, 0.55f, 0.62f, std::max(0.6f, thick * 0.07f), Color{1, 1, 1, 0.6f});
+    }
+    // The bevel: a band inside the edge, light where the edge faces the light, dark where it
+    // faces away, fading into the face.
+    if (bevel > 0 && thick > 0) {
+      float bpx = std::min(bevel * k, 0.32f * thick);
+      auto inner = offsetLine(px, true, inside * bpx);
+      for (size_t i = 0, n = px.size(); i < n; ++i) {
+        size_t j = (i + 1) % n;
+        Vec2 out = leftNormal(normalized(px[j] - px[i])) * (-inside);
+        float lit = out.x * kLight.x + out.y * kLight.y;
+        Color c = lit > 0 ? highlightColor : shadeColor;
+        c.a *= std::min(1.0f, std::fabs(lit) * 1.3f);
+        if (std::fabs(lit) < 0.2f) continue;  // edges the light grazes: too faint to draw
+        int a = m.add(px[i], c), b = m.add(px[j], c);
+        int cc = m.add(inner[j], transparent(c)), d = m.add(inner[i], transparent(c));
+        m.quad(a, b, cc, d);
+      }
+    }
+  } else if (kind == "polygon") {
     if (points.size() < 3) return;
     for (Vec2 p : points) px.push_back(toPx(p));
     filledPolygon(m, px, triangles(), color);
@@ -321,6 +483,42 @@ void ShapeRenderer::Draw(RenderContext& ctx) const {
   if (!m.idx.empty())
     ctx.backend.DrawTriangles(m.v.data(), static_cast<int>(m.v.size()), m.idx.data(),
                               static_cast<int>(m.idx.size()), 0);
+}
+
+bool ShapeRenderer::DrawShadow(RenderContext& ctx) const {
+  if (shadowColor.a <= 0 || (shadowBlur <= 0 && shadowOffset.x == 0 && shadowOffset.y == 0)) return false;
+  if (kind != "polygon" && kind != "tube") return false;
+  if ((kind == "polygon" && points.size() < 3) || (kind == "tube" && points.size() < 2)) return false;
+  Bounds b = bounds();
+  b.center.x += shadowOffset.x, b.center.y += shadowOffset.y;
+  b.size.x += 2 * shadowBlur, b.size.y += 2 * shadowBlur;
+  if (!b.Intersects2D(ctx.view)) return false;
+  const Transform& t = transform();
+  Vec2 ls = t.lossyScale();
+  float k = 0.5f * (ctx.scaleX * std::fabs(ls.x) + ctx.scaleY * std::fabs(ls.y));
+  // The offset is in the world (down is down whatever the shape's turn).
+  Vec2 shift{shadowOffset.x * ctx.scaleX, -shadowOffset.y * ctx.scaleY};
+  float blur = std::max(1.0f, shadowBlur * k);
+  Mesh m;
+  std::vector<Vec2> px;
+  if (kind == "polygon") {
+    for (Vec2 p : outline()) px.push_back(ctx.ToPixel(t.TransformPoint(p)) + shift);
+    int base = static_cast<int>(m.v.size());
+    Color soft{shadowColor.r, shadowColor.g, shadowColor.b, shadowColor.a};
+    for (Vec2 q : px) m.add(q, soft);
+    for (int i : triangles()) m.idx.push_back(base + i);
+    float out = signedArea(px) > 0 ? -1.0f : 1.0f;
+    band(m, px, true, {0, out * blur}, {soft, transparent(soft)});
+  } else {
+    for (Vec2 p : points) px.push_back(ctx.ToPixel(t.TransformPoint(p)) + shift);
+    float ow = 0.5f * width * k + std::max(outlineWidth * k, 1.0f);
+    band(m, px, false, {-ow - blur, -ow, ow, ow + blur},
+         {transparent(shadowColor), shadowColor, shadowColor, transparent(shadowColor)});
+  }
+  if (!m.idx.empty())
+    ctx.backend.DrawTriangles(m.v.data(), static_cast<int>(m.v.size()), m.idx.data(),
+                              static_cast<int>(m.idx.size()), 0);
+  return true;
 }
 
 }  // namespace pf

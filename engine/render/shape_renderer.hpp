@@ -20,13 +20,31 @@ class ShapeRenderer : public Renderer {
   Color outlineColor{0, 0, 0, 1};
   float outlineWidth = 0;
 
+  // The made look of polygons (walls, ledges): a material, bevelled edges lit from the upper
+  // left, rounded corners, and a soft shadow cast onto what lies behind (of tubes too).
+  // Lengths are local units; 0 turns each off.
+  std::string material;          // "" (plain), "metal", "wood" or "glass": the marks on the face
+  float bevel = 0;               // width of the lit and shaded band inside the edge
+  float cornerRadius = 0;        // corners rounded (drawn only; the collider keeps its corners)
+  Color highlightColor{1, 1, 1, 0.7f};  // the bevel on edges facing the light
+  Color shadeColor{0, 0, 0, 0.45f};     // the bevel on edges facing away
+  Vec2 shadowOffset{0, 0};
+  float shadowBlur = 0;
+  Color shadowColor{0, 0, 0, 0.3f};
+
   Bounds bounds() const override;
   void Draw(RenderContext& ctx) const override;
+  bool DrawShadow(RenderContext& ctx) const override;
 
  private:
+  bool made() const { return !material.empty() || bevel > 0 || cornerRadius > 0; }
   const std::vector<int>& triangles() const;
-  // Triangulation of `points`, kept until the points change.
+  // The outline drawn: `points` with rounded corners, kept until the points or radius change.
+  const std::vector<Vec2>& outline() const;
+  // Triangulation of outline(), kept until it changes.
   mutable std::vector<Vec2> cachedFor_;
+  mutable float cachedRadius_ = -1;
+  mutable std::vector<Vec2> cachedOutline_;
   mutable std::vector<int> cachedTriangles_;
 };
 

@@ -453,6 +453,33 @@ TEST_F(RenderTest, TubeIsLighterInTheMiddleThanAtItsWalls) {
   EXPECT_PRED2(same, at(s, -1.5f, 2), kBackground);
 }
 
+// The made look of a wall: lit bevel on top, shaded at the bottom, corners rounded off, and a
+// soft shadow below and to the right on what lies behind (never above or to the left).
+TEST_F(RenderTest, MadeWallIsBevelledRoundedAndCastsAShadow) {
+  auto* bar = shape("bar", {0, 0, 0}, "polygon");
+  bar->points = {{-3, -1}, {3, -1}, {3, 1}, {-3, 1}};
+  bar->color = bar->color2 = {0.5f, 0.3f, 0.2f, 1};
+  bar->material = "wood";
+  bar->bevel = 0.3f;
+  bar->cornerRadius = 0.6f;
+  bar->highlightColor = {1, 1, 1, 0.8f};
+  bar->shadeColor = {0, 0, 0, 0.5f};
+  bar->shadowOffset = {0.5f, -0.5f};
+  bar->shadowBlur = 0.1f;
+  bar->shadowColor = {0, 0, 0, 0.5f};
+  cam->backgroundColor = {0.8f, 0.8f, 0.8f, 1};
+  SDL_Surface* s = render();
+  const Rgba behind = at(s, -4.0f, 3.0f);
+  Rgba face = at(s, -1, 0.35f), top = at(s, 0, 0.92f), bottom = at(s, 0, -0.92f);
+  EXPECT_GT(top.r, face.r + 30) << top << " vs " << face;
+  EXPECT_LT(bottom.r + 30, face.r) << bottom << " vs " << face;
+  EXPECT_PRED2(same, at(s, 2.93f, 0.93f), behind) << "the corner is rounded off";
+  EXPECT_FALSE(near(at(s, 2.93f, 0), behind));
+  Rgba shadow = at(s, 2.0f, -1.3f);
+  EXPECT_LT(shadow.r + 30, behind.r) << shadow;
+  EXPECT_PRED2(same, at(s, -2.0f, 1.3f), behind) << "no shadow above";
+}
+
 TEST_F(RenderTest, WithoutBackendNothingIsDrawnAndVideoStaysOff) {
   auto* rs = engine.AddSystem(std::make_unique<RenderSystem>());
   auto raw = std::make_unique<Sprite>();
@@ -630,6 +657,8 @@ TEST(ShapeRendererContent, RejectsShapesThatCannotBeDrawn) {
       {{{"kind", "polygon"}, {"points", {{0, 0}, {1, 0}}}}, "/points"},
       {{{"kind", "tube"}, {"points", {{0, 0}, {1, 0}}}, {"width", 0}}, "/width"},
       {{{"kind", "circle"}, {"radius", -1}}, "/radius"},
+      {{{"kind", "polygon"}, {"points", {{0, 0}, {1, 0}, {0, 1}}}, {"material", "stone"}}, "/material"},
+      {{{"kind", "polygon"}, {"points", {{0, 0}, {1, 0}, {0, 1}}}, {"bevel", -0.1}}, "/bevel"},
   };
   for (const Case& c : bad) {
     SCOPED_TRACE(c.fields.dump());

@@ -4,6 +4,7 @@ from common import *
 from boards import START_X
 import pieces
 import screens
+from themes import THEMES
 # The interface helpers live with the screens; other parts of the scene use them too.
 from screens import rect, ui, image, text, label, button, call, show, hide, panel  # noqa: F401
 
@@ -61,6 +62,24 @@ def camera():
         sprite("DayBackdrop", (0, 0, 10), "backdrop_day", order=-100, size=(2 * HALF_W, 2 * HALF_H)),
         sprite("NightBackdrop", (0, 0, 10), "backdrop_night", order=-100, size=(2 * HALF_W, 2 * HALF_H)),
     ])
+
+
+def themes():
+    """A theme per ten boards (tools/content_gen/themes.py) and the unit that re-skins the boards."""
+    def theme(t):
+        return obj(t["name"], None, [{
+            "type": "BoardTheme", "material": t["material"],
+            "wallColor": t["wall"][0], "wallColor2": t["wall"][1], "wallEdge": t["edge"],
+            "pipeColor": t["pipe"][0], "pipeColor2": t["pipe"][1], "pipeEdge": t["pipe"][2],
+            "nightShade": t["night"],
+            "backdropDay": "backdrop_%s_day" % t["name"].lower(),
+            "backdropNight": "backdrop_%s_night" % t["name"].lower()}])
+    return obj("Themes", None, [{
+        "type": "BoardThemes", "themes": ["Themes/" + t["name"] for t in THEMES], "boardsPerTheme": 10,
+        "plainWall": WALL, "plainPipe": PIPE, "cupWall": CUP_WALL,
+        "dayBackdrop": "Main Camera/DayBackdrop", "nightBackdrop": "Main Camera/NightBackdrop",
+        "menu": "Menu"}],
+        children=[theme(t) for t in THEMES])
 
 
 def audio():
@@ -134,6 +153,7 @@ def main_scene(level_files, ball_files):
     return {"objects": [
         camera(),
         game_manager(level_files, ball_files),
+        themes(),
         audio(),
         obj("AdsManager", None, [{"type": "TovrinAdsManager"}], survive=True),
         m,
