@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <box2d/box2d.h>
+
 #include "engine/physics/physics.hpp"
 #include "game/game_manager.hpp"
 #include "pieces/bomb_script.hpp"
@@ -16,6 +18,7 @@ PF_REGISTER_COMPONENT(StuckHint, [](auto& t) {
   t.field("hintPanel", &StuckHint::hintPanel);
   t.field("restSeconds", &StuckHint::restSeconds);
   t.field("reach", &StuckHint::reach);
+  t.field("stillSeconds", &StuckHint::stillSeconds);
   t.op("Retry", &StuckHint::Retry);
   t.op("Hide", &StuckHint::Hide);
 });
@@ -48,14 +51,38 @@ bool AnyLooseBodyIn(const Scene& scene, const Bounds2D& area) {
 }
 }  // namespace
 
-bool StuckHint::PlayerCanMove(GameObject& board, float reach) {
+namespace {
+// Whether a loose body presses on `pin`: a touching contact between them that the last step
+// had to push apart (a body resting on the pin, or leaning on it).
+constexpr float kBearingImpulse = 1e-4f;
+bool SomethingBearsOn(const Collider2D& pin) {
+  b2Body* body = pin.body();
+  if (!body) return false;
+  for (b2ContactEdge* e = body->GetContactList(); e; e = e->next) {
+    b2Contact* contact = e->contact;
+    if (!contact->IsTouching() || !contact->IsEnabled()) continue;
+    b2Fixture* ours = contact->GetFixtureA();
+    b2Fixture* theirs = contact->GetFixtureB();
+    if (reinterpret_cast<const Collider2D*>(theirs->GetUserData().pointer) == &pin) std::swap(ours, theirs);
+    if (reinterpret_cast<const Collider2D*>(ours->GetUserData().pointer) != &pin) continue;
+    auto* other = reinterpret_cast<Collider2D*>(theirs->GetUserData().pointer);
+    if (!other || other->isTrigger() || !Loose(other->attachedRigidbody())) continue;
+    const b2Manifold* m = contact->GetManifold();
+    for (int i = 0; i < m->pointCount; ++i)
+      if (m->points[i].normalImpulse > kBearingImpulse) return true;
+  }
+  return false;
+}
+
+bool CanMove(GameObject& board, float reach, bool onlyHeld) {
   const Scene& scene = *board.scene();
   // An untapped pin that holds something back.
   for (PinScript* pin : board.GetComponentsInChildren<PinScript>()) {
     if (pin->startMovement) continue;
-    for (Collider2D* c : pin->gameObject()->GetComponentsInChildren<Collider2D>())
-      if (c->gameObject()->CompareTag(tags::Pin) && !c->isTrigger() && AnyLooseBodyIn(scene, Grown(c->bounds(), reach)))
-        return true;
+    for (Collider2D* c : pin->gameObject()->GetComponentsInChildren<Collider2D>()) {
+      if (!c->gameObject()->CompareTag(tags::Pin) || c->isTrigger()) continue;
+      if (onlyHeld ? SomethingBearsOn(*c) : AnyLooseBodyIn(scene, Grown(c->bounds(), reach))) return true;
+    }
   }
   // A turning pipe with something inside or on it.
   for (Collider2D* handle : board.GetComponentsInChildren<Collider2D>()) {
@@ -69,6 +96,10 @@ bool StuckHint::PlayerCanMove(GameObject& board, float reach) {
     if (joint->gameObject()->CompareTag(tags::Link) && joint->enabled()) return true;
   return false;
 }
+}  // namespace
+
+bool StuckHint::PlayerCanMove(GameObject& board, float reach) { return CanMove(board, reach, false); }
+bool StuckHint::PlayerCanMoveSomethingHeld(GameObject& board, float reach) { return CanMove(board, reach, true); }
 
 GameObject* StuckHint::BoardInPlay() const {
   GameManager* gm = GameManager::Instance;
@@ -89,12 +120,16 @@ void StuckHint::Watch(GameObject* board) {
   start_.reset();
   end_.reset();
   firstBall_ = nullptr;
+  ballAnchors_.clear();
+  ballsStill_ = 0;
+  judgedStill_ = false;
   if (!board) return;
   GameManager& gm = *GameManager::Instance;
   for (auto& b : gm._balls)
     if (GameObject* o = b.get())
       if (auto* rb = o->GetComponent<Rigidbody2D>()) bodies_.push_back({Link<Rigidbody2D>(rb), {}});
   firstBall_ = gm._balls.empty() ? nullptr : gm._balls.front().get();
+  ballAnchors_.assign(gm._balls.size(), Vec2{1e9f, 1e9f});
   for (Rigidbody2D* rb : board->GetComponentsInChildren<Rigidbody2D>(true))
     if (rb->bodyType() == RigidbodyType2D::Dynamic && !rb->gameObject()->CompareTag(tags::Link) &&
         !rb->gameObject()->CompareTag(tags::Balls))
@@ -134,6 +169,23 @@ bool StuckHint::Resting() {
   return slow || still;
 }
 
+// No ball of the set has left its spot (by more than the rest distance) this frame.
+bool StuckHint::BallsStill() {
+  GameManager& gm = *GameManager::Instance;
+  bool still = gm._balls.size() == ballAnchors_.size();
+  for (size_t i = 0; still && i < gm._balls.size(); ++i) {
+    GameObject* ball = gm._balls[i].get();
+    if (!ball || !ball->activeInHierarchy()) continue;
+    Vec3 p = ball->transform.position();
+    Vec2 d = Vec2{p.x, p.y} - ballAnchors_[i];
+    if (d.x * d.x + d.y * d.y > kRestDistance * kRestDistance) still = false;
+  }
+  if (!still)
+    for (size_t i = 0; i < gm._balls.size() && i < ballAnchors_.size(); ++i)
+      if (GameObject* ball = gm._balls[i].get()) ballAnchors_[i] = {ball->transform.position().x, ball->transform.position().y};
+  return still;
+}
+
 void StuckHint::Update() {
   if (hintPanel && hintPanel->activeSelf()) {
     // Gone with the board, an outcome or the menu.
@@ -148,7 +200,23 @@ void StuckHint::Update() {
   // Only once the whole set has poured in, and not while the cup is finishing the level.
   if (!start_ || start_->counter < gm->gameBalls) return;
   if (end_ && end_->counter >= gm->gameBalls) return;
-  if (!MachineryIdle() || !Resting()) {
+  // The fallback: the balls have stood still since the last action for long enough, whatever
+  // else on the board still quivers.
+  bool idle = MachineryIdle();
+  if (idle && BallsStill()) {
+    ballsStill_ += Time::deltaTime;
+    if (!judgedStill_ && ballsStill_ >= stillSeconds) {
+      judgedStill_ = true;
+      if (!PlayerCanMoveSomethingHeld(*board, reach) && hintPanel) {
+        hintPanel->SetActive(true);
+        return;
+      }
+    }
+  } else {
+    ballsStill_ = 0;
+    judgedStill_ = false;
+  }
+  if (!idle || !Resting()) {
     rested_ = 0;
     judged_ = false;
     return;
@@ -163,6 +231,8 @@ void StuckHint::Hide() {
   if (hintPanel) hintPanel->SetActive(false);
   rested_ = 0;
   judged_ = false;
+  ballsStill_ = 0;
+  judgedStill_ = false;
 }
 
 void StuckHint::Retry() {

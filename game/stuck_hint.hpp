@@ -14,11 +14,17 @@ class LevelCounterChecker;
 // Watches the board in play. Once it has come to rest after the last action, with nothing
 // left that the player could do to move a loose body (no untapped pin or turning pipe
 // touching one, no rope left to cut), it shows `hintPanel` ("No more moves", Retry).
+//
+// Its fallback: when no ball has moved for `stillSeconds` after the last action although a
+// pin still touches something, it looks again, stricter: a pin counts only where a loose body
+// bears on it (pulling it would let that body move). A pin that merely grazes the balls, with
+// the board holding them up, leaves no move and the hint shows.
 class StuckHint : public Component {
  public:
   Link<GameObject> hintPanel;
   float restSeconds = 1.2f;  // how long the board must stay at rest before it is judged
   float reach = 0.25f;       // a body this close to a pin (world units) is held by it
+  float stillSeconds = 2.5f;  // no ball moved this long: the fallback looks
 
   void Update() override;
   void Retry();  // the level's restart
@@ -26,6 +32,8 @@ class StuckHint : public Component {
 
   // Whether some action of the player could still move a loose body on `board`.
   static bool PlayerCanMove(GameObject& board, float reach);
+  // The same with a pin counted only where a loose body bears on it.
+  static bool PlayerCanMoveSomethingHeld(GameObject& board, float reach);
 
  private:
   struct Body {
@@ -36,6 +44,7 @@ class StuckHint : public Component {
   void Watch(GameObject* board);
   bool Resting();
   bool MachineryIdle() const;
+  bool BallsStill();
 
   const GameObject* watched_ = nullptr;
   const GameObject* firstBall_ = nullptr;
@@ -45,6 +54,9 @@ class StuckHint : public Component {
   Link<LevelCounterChecker> end_;
   float rested_ = 0, still_ = 0;
   bool judged_ = false;  // this rest has been looked at; wait for something to move again
+  std::vector<Vec2> ballAnchors_;  // where each ball of the set stood when it last moved
+  float ballsStill_ = 0;
+  bool judgedStill_ = false;  // the fallback has looked at this stillness
 };
 
 }  // namespace pf

@@ -80,8 +80,28 @@ TEST_P(StallingBoard, SaysSoWithinThreeSecondsOfComingToRest) {
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, StallingBoard,
                          ::testing::Values(Stall{"stall_pit", ""},          // poured straight into a pit
-                                           Stall{"stall_pin", "Pin1/Bar"}),  // the pin drops them in; the far pin holds nothing
+                                           Stall{"stall_pin", "Pin1/Bar"},   // the pin drops them in; the far pin holds nothing
+                                           Stall{"stall_graze", ""}),        // a pin grazes the balls but holds nothing up
                          [](const auto& info) { return std::string(info.param.fixture); });
+
+// A pin within a finger of the balls counts as a move at first sight; only the fallback, once
+// no ball has moved for a while, sees that nothing bears on it.
+TEST_F(StuckHintTest, AGrazingPinIsNoMoveOnceTheBallsStandStill) {
+  Play("stall_graze");
+  for (int i = 0; i < 1800 && !(BallsPouredIn() && !AnyBallMoving()); ++i) Frames(1);
+  Seconds(1.0);
+  GameObject& board = *gm()._currentLevel;
+  EXPECT_TRUE(StuckHint::PlayerCanMove(board, 0.25f)) << "the pin comes within reach of the balls";
+  EXPECT_FALSE(StuckHint::PlayerCanMoveSomethingHeld(board, 0.25f)) << "but nothing rests on it";
+}
+
+// With a real move left, a board may stand still as long as the player likes: no hint.
+TEST_F(StuckHintTest, ARealMoveLeftNeverShowsItHoweverLongTheWait) {
+  Play("");  // the shipped level 1, its balls on its pins
+  for (int i = 0; i < 1800 && !BallsPouredIn(); ++i) Frames(1);
+  EXPECT_LT(SecondsFromRestToHint(20), 0);
+  EXPECT_TRUE(StuckHint::PlayerCanMoveSomethingHeld(*gm()._currentLevel, 0.25f));
+}
 
 TEST_F(StuckHintTest, RetryRestartsTheLevelAndTheHintWaitsForTheNextStall) {
   Play("stall_pin");

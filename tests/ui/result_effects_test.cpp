@@ -2,7 +2,9 @@
 // sound each, the coins counting up to the award, the confetti bursting from the cup.
 #include <gtest/gtest.h>
 
+#include "engine/prefs/player_prefs.hpp"
 #include "engine/ui/ui.hpp"
+#include "ui/coin_flight.hpp"
 #include "pieces/confetti_burst.hpp"
 #include "tests/ui/screens_fixture.hpp"
 
@@ -42,6 +44,39 @@ TEST_F(ResultEffects, StarsStampOneByOneAndTheCoinsCountUp) {
   EXPECT_EQ(amounts.front(), "+ 0");
   EXPECT_EQ(amounts.back(), "+ 150");
   EXPECT_GT(amounts.size(), 5u) << "it counts up through the numbers between";
+}
+
+// The reward's coins fly to the pill, which counts from the balance before to the balance after
+// as they land, all before the interstitial (1.5 s after the panel shows).
+TEST_F(ResultEffects, CoinsFlyToThePillAndItCountsUpAsTheyLand) {
+  StartWith();
+  ToFirstBoard();
+  PlayerPrefs::SetInt("Coins", 40);
+  gm().levelCoinsGained = 120;
+  Call("GameManager", "LevelComplete");
+  Seconds(2.0);
+  ASSERT_TRUE(On("Canvas/LevelCompletedPanel"));
+  auto* flight = Find("Canvas/LevelCompletedPanel/CoinFlight")->GetComponent<CoinFlight>();
+  auto& count = Find("Canvas/LevelCompletedPanel/CoinFlight/CoinPill/Coins")->GetComponent<ui::Text>()->text;
+  EXPECT_EQ(count, "40") << "the balance before the reward";
+  int mostInAir = 0;
+  std::vector<std::string> counts{count};
+  for (int f = 0; f < 90; ++f) {  // 1.5 s
+    Frames(1);
+    int inAir = 0;
+    for (auto& c : flight->coins) inAir += c->gameObject()->activeSelf();
+    mostInAir = std::max(mostInAir, inAir);
+    if (counts.back() != count) counts.push_back(count);
+  }
+  EXPECT_GE(mostInAir, 2) << "several coins in the air at once";
+  EXPECT_EQ(flight->landed(), static_cast<int>(flight->coins.size()));
+  EXPECT_EQ(count, "160");
+  EXPECT_EQ(counts.size(), flight->coins.size() + 1) << "a step per coin landing";
+  for (auto& c : flight->coins) EXPECT_FALSE(c->gameObject()->activeSelf()) << "none left in the air";
+  Vec2 pill = Find("Canvas/LevelCompletedPanel/CoinFlight/CoinPill")->GetComponent<ui::RectTransform>()->anchoredPosition;
+  Vec2 topBar = Find("Canvas/GameplayPanel/CoinBox")->GetComponent<ui::RectTransform>()->anchoredPosition;
+  EXPECT_EQ(pill.x, topBar.x) << "where the top bar's pill stands";
+  EXPECT_EQ(pill.y, topBar.y);
 }
 
 TEST_F(ResultEffects, ConfettiBurstsUpFromTheCupAndFallsBack) {

@@ -10,6 +10,8 @@
 #include "engine/audio/mixer.hpp"
 #include "engine/physics/physics.hpp"
 #include "engine/platform/platform.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/render/screen.hpp"
 #include "engine/tween/tween.hpp"
 #include "engine/ui/ui.hpp"
 #include "game/progress_keys.hpp"
@@ -150,6 +152,30 @@ TEST_F(Screens, TheMenuBreathesAndSlidesAway) {
   Seconds(0.3);
   EXPECT_FALSE(On("Canvas/MenuExit"));
 }
+
+// On boards with the start pipe left, right and in the middle, the bar's items keep clear of
+// the pipe head (and so of the balls pouring down it) and inside the safe margins.
+class TopBarOnBoards : public Screens, public ::testing::WithParamInterface<int> {};
+TEST_P(TopBarOnBoards, KeepsClearOfTheStartPipe) {
+  int level = GetParam();
+  StartWith({{keys::LevelCompleted, level - 1}});
+  ToFirstBoard();
+  GameObject* head = gm()._currentLevel->Find("StartPipeHead");
+  ASSERT_NE(head, nullptr);
+  Camera& cam = *Camera::main();
+  Vec3 at = head->transform.position();
+  float left = cam.WorldToScreenPoint({at.x - 1.3f, at.y, 0}).x, right = cam.WorldToScreenPoint({at.x + 1.3f, at.y, 0}).x;
+  float width = static_cast<float>(Screen::width);
+  for (const char* item : {"PauseButton", "CoinBox", "TopBar", "Level"}) {
+    ui::Rect r = Find(std::string("Canvas/GameplayPanel/") + item)->GetComponent<ui::RectTransform>()->screenRect();
+    EXPECT_TRUE(r.x + r.width <= left || r.x >= right) << item << " covers the pipe";
+    EXPECT_GE(r.x, 0.05f * width) << item;
+    EXPECT_LE(r.x + r.width, 0.95f * width) << item;
+  }
+  Press("Canvas/GameplayPanel/PauseButton");
+  EXPECT_TRUE(On(kPause)) << "the pause button works where it went";
+}
+INSTANTIATE_TEST_SUITE_P(Levels, TopBarOnBoards, ::testing::Values(1, 2, 3));  // left, right, middle
 
 TEST_F(Screens, PauseResumeRestartAndHome) {
   StartWith();

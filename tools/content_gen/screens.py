@@ -292,16 +292,23 @@ def menu_exit():
 
 # ---- gameplay bar ----
 
+BAR_Y = -160   # the bar row's centre below the top edge, inside the top margin
+BAR_W = {"pause": 120, "level": 250, "coins": 210}
+
+
 def progress_bar():
     # A marker for every stage of five levels the count can reach (it reaches the number of
     # levels before play starts again from level 1), and one more on the right.
     from levels import SIDES
     stages = len(SIDES) // 5 + 1
-    left = [ui("Left%d" % k, rect((0, 0.5), (0, 0), (96, 96)), [image("ui_marker")],
-               [label("Number", str(k + 1), rect(stretch=True), size=46, outline=3)], active=False) for k in range(stages)]
-    right = [ui("Right%d" % k, rect((1, 0.5), (0, 0), (96, 96)), [image("ui_marker")],
-                [label("Number", str(k + 1), rect(stretch=True), size=46, outline=3)], active=False) for k in range(stages + 1)]
-    return ui("TopBar", rect((0.5, 1), (-10, -110), (420, 50)), [
+    m = 72
+
+    def marker(name, k, side):
+        return ui(name, rect((side, 0.5), (0, 0), (m, m)), [image("ui_marker")],
+                  [label("Number", str(k + 1), rect(stretch=True), size=36, outline=3)], active=False)
+    left = [marker("Left%d" % k, k, 0) for k in range(stages)]
+    right = [marker("Right%d" % k, k, 1) for k in range(stages + 1)]
+    return ui("TopBar", rect((0, 1), (540, BAR_Y + 22), (BAR_W["level"] - m, 40)), [
         {"type": "GUI_TopBar", "levelProgressBar": BAR + "/Fill",
          "leftImages": [BAR + "/Markers/Left%d" % k for k in range(stages)],
          "rightImages": [BAR + "/Markers/Right%d" % k for k in range(stages + 1)]},
@@ -313,14 +320,18 @@ def progress_bar():
 
 
 def gameplay_panel():
+    """The bar over the board. TopBarLayout moves its items sideways, clear of the start pipe."""
+    layout = {"type": "TopBarLayout", "pause": GAMEPLAY + "/PauseButton", "coins": GAMEPLAY + "/CoinBox",
+              "levelBlock": [BAR, GAMEPLAY + "/Level"], "widths": [BAR_W["pause"], BAR_W["level"], BAR_W["coins"]],
+              "margin": MARGIN, "gap": 16, "clearance": 20}
     return panel("GameplayPanel", [
-        round_button("PauseButton", rect((0, 1), (100, -110), (140, 140)),
+        round_button("PauseButton", rect((0, 1), (MARGIN + 60, BAR_Y), (BAR_W["pause"], BAR_W["pause"])),
                      [call(GM, "PauseGameButton"), show(PAUSE)], "icon_pause"),
         progress_bar(),
-        ui("Level", rect((0.5, 1), (-10, -178), (300, 60)), [text("LEVEL 1", 44, WHITE, outline=4),
-                                                           {"type": "LevelLabel"}]),
-        coin_box("CoinBox", (-145, -110), width=230),
-    ], active=False, dim=False)
+        ui("Level", rect((0, 1), (540, BAR_Y - 46), (BAR_W["level"], 50)), [text("LEVEL 1", 40, WHITE, outline=4),
+                                                                         {"type": "LevelLabel"}]),
+        coin_box("CoinBox", (1080 - MARGIN - 105, BAR_Y), anchor=(0, 1), width=BAR_W["coins"]),
+    ], active=False, dim=False, components=[layout])
 
 
 # ---- hints over the board ----
@@ -514,7 +525,19 @@ def complete_panel():
         reward_set(1, 10, BALL_SPRITES[13]),
         reward_set(2, 20, BALL_SPRITES[14]),
         reward_set(3, 30, BALL_SPRITES[15]),
+        coin_flight(),
     ], components=[comp])
+
+
+def coin_flight():
+    """The reward's coins fly from the coins line to a pill where the top bar's stands."""
+    at = COMPLETE + "/CoinFlight/"
+    return ui("CoinFlight", rect(stretch=True), [{
+        "type": "CoinFlight", "coins": [at + "Coin%d" % i for i in range(6)],
+        "from": COMPLETE + "/Panel/CoinsLine/Coin", "pill": at + "CoinPill", "pillCoin": at + "CoinPill/Coin",
+        "pillCount": at + "CoinPill/Coins", "topBarPill": GAMEPLAY + "/CoinBox", "tick": "AudioManager/coinTick"}], [
+        coin_box("CoinPill", (-145, -110), width=230),
+    ] + [icon("Coin%d" % i, "icon_coin", rect((0.5, 0.5), (0, 0), (90, 90)), active=False) for i in range(6)])
 
 
 def failed_panel():
