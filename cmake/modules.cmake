@@ -74,6 +74,9 @@ function(pf_module name dir)
     return()
   endif()
   add_library(${name} OBJECT ${srcs})
+  # Many small component sources share the same engine headers: compiled in batches, each
+  # batch parses them once.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARGN})
   pf_layer_check(${name} ${dir} ${ARGN})

@@ -690,15 +690,17 @@ std::vector<ContentError> ContentLibrary::Lint(size_t* filesChecked) {
       for (auto& file : listJson(impl_->root, dir, true)) guard(file, [&] { Template(file); });
     for (auto& file : listJson(impl_->root, "scenes", false)) guard(file, [&] { impl_->buildScene(file, nullptr); });
     // Settings files (the shipped service settings), read as the game reads them.
-    for (auto& [name, check] : settingsFiles())
+    for (auto& file : settingsFiles()) {
+      const std::string& name = file.first;  // not a structured binding: a lambda captures it
       if (fs::exists(impl_->root / name, ec))
         guard(name, [&] {
           std::ifstream in(impl_->root / name);
           std::stringstream text;
           text << in.rdbuf();
           std::string why;
-          if (!in || !check(text.str(), why)) throw ContentError(name, "", why.empty() ? "cannot be read" : why);
+          if (!in || !file.second(text.str(), why)) throw ContentError(name, "", why.empty() ? "cannot be read" : why);
         });
+    }
   }
   // A broken template is met again by every file that uses it: report it once.
   std::vector<ContentError> unique;

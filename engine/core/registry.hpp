@@ -422,4 +422,4 @@ struct FieldTraits<Link<T>> {
 #define PF_CONCAT_(a, b) a##b
 #define PF_CONCAT(a, b) PF_CONCAT_(a, b)
 #define PF_REGISTER_COMPONENT(T, ...) \
-  static const bool PF_CONCAT(pf_registered_, __LINE__) = ::pf::Registry::Add<T>(#T, __VA_ARGS__)
+  static const bool PF_CONCAT(pf_registered_, __COUNTER__) = ::pf::Registry::Add<T>(#T, __VA_ARGS__)

@@ -29,8 +29,12 @@ TEST_P(TopBarPlanning, KeepsThePipeAndTheMarginsClear) {
     float lo = p.x[i] - kWidths[i] / 2, hi = p.x[i] + kWidths[i] / 2;
     EXPECT_GE(lo, kMargin - 0.01f) << i;
     EXPECT_LE(hi, c.width - kMargin + 0.01f) << i;
-    if (c.pipeRight > c.pipeLeft) EXPECT_TRUE(hi <= c.pipeLeft + 0.01f || lo >= c.pipeRight - 0.01f) << "item " << i;
-    if (i > 0) EXPECT_GE(lo, p.x[i - 1] + kWidths[i - 1] / 2 + kGap - 0.01f) << "items keep their order and gap";
+    if (c.pipeRight > c.pipeLeft) {
+      EXPECT_TRUE(hi <= c.pipeLeft + 0.01f || lo >= c.pipeRight - 0.01f) << "item " << i;
+    }
+    if (i > 0) {
+      EXPECT_GE(lo, p.x[i - 1] + kWidths[i - 1] / 2 + kGap - 0.01f) << "items keep their order and gap";
+    }
   }
   EXPECT_EQ(std::fabs(p.x[0] - (kMargin + kWidths[0] / 2)) < 0.01f, c.pauseLeft);
   EXPECT_EQ(std::fabs(p.x[2] - (c.width - kMargin - kWidths[2] / 2)) < 0.01f, c.coinsRight);
