@@ -28,7 +28,7 @@
 #include "engine/prefs/player_prefs.hpp"
 #include "engine/prefs/store.hpp"
 #include "game/game_manager.hpp"
-#include "pieces/pin_script.hpp"
+#include "pieces/pointer_piece.hpp"
 
 namespace pf::app {
 
@@ -38,9 +38,6 @@ using json = nlohmann::json;
 namespace {
 
 constexpr double kGraceSeconds = 2.5;    // a bomb's 2 s fuse, a ball still rolling in
-constexpr int kTurnFrames = 45;  // a quarter turn at 2 degrees a frame
-constexpr int kTurnUses = 3;
-constexpr int kCutFrames = 2;
 
 std::string line(const json& j) { return j.dump(); }
 
@@ -127,44 +124,25 @@ std::vector<SolveAction> BoardActionsIn(const Scene& scene) {
   GameObject* board = BoardInPlay(scene);
   if (!board) throw std::runtime_error("no board in play");
   std::vector<SolveAction> out;
-  auto add = [&](SolveAction a, const GameObject* aim) {
-    a.target = "board:" + relPath(board, aim);
-    if (ResolvePath(scene, a.target) != aim)
-      throw std::runtime_error("'" + a.target + "' names another object first: give it a name of its own");
-    // The pointer goes down on the centre of the first collider; the game must find this
-    // piece there and not a wall drawn over it.
-    std::optional<Vec2> at = ColliderCentre(*aim);
-    Collider2D* hit = at ? Physics2D::OverlapPoint(*at) : nullptr;
-    const GameObject* got = hit ? hit->gameObject() : nullptr;
-    bool ok = got && (a.kind == "tap" ? got->GetComponentInParent<PinScript>() == aim->GetComponent<PinScript>()
-                                      : got == aim || got->parent() == aim);
-    if (!ok)
-      throw std::runtime_error("a tap on " + a.label + " finds " + (got ? "'" + relPath(board, got) + "'" : "nothing") +
-                               " instead");
-    out.push_back(std::move(a));
-  };
-  for (PinScript* pin : board->GetComponentsInChildren<PinScript>())
-    add({"tap", "", 1, 1, pin->gameObject()->name()}, pin->gameObject());
-  const Tag rotation("RotationPipe"), link("Link");
-  std::function<void(const GameObject*)> walk = [&](const GameObject* o) {
-    if (o->CompareTag(rotation) && o->GetComponent<Collider2D>()) {
-      const GameObject* pipe = o->parent() ? o->parent() : o;
-      add({"turn", "", kTurnFrames, kTurnUses, pipe->name()}, o);
+  // Every kind of pointer piece lists what the player can do on the board, in the kinds' order.
+  for (const PointerPiece* kind : PointerPiece::All()) {
+    std::vector<PieceAction> found;
+    kind->ListActions(*board, found);
+    for (PieceAction& p : found) {
+      SolveAction a{p.kind, "board:" + relPath(board, p.aim), p.frames, p.uses, p.label};
+      if (ResolvePath(scene, a.target) != p.aim)
+        throw std::runtime_error("'" + a.target + "' names another object first: give it a name of its own");
+      // The pointer goes down on the centre of the first collider; the game must find this
+      // piece there and not a wall drawn over it.
+      std::optional<Vec2> at = ColliderCentre(*p.aim);
+      Collider2D* hit = at ? Physics2D::OverlapPoint(*at) : nullptr;
+      const GameObject* got = hit ? hit->gameObject() : nullptr;
+      if (!got || !kind->Reaches(*got, *p.aim))
+        throw std::runtime_error("a tap on " + a.label + " finds " + (got ? "'" + relPath(board, got) + "'" : "nothing") +
+                                 " instead");
+      out.push_back(std::move(a));
     }
-    if (o->GetComponent("Ropes")) {
-      std::function<const GameObject*(const GameObject*)> firstLink = [&](const GameObject* g) -> const GameObject* {
-        if (g->CompareTag(link) && g->GetComponent<Collider2D>()) return g;
-        for (auto& ch : g->children())
-          if (auto* f = firstLink(ch.get())) return f;
-        return nullptr;
-      };
-      const GameObject* top = firstLink(o);
-      if (!top) throw std::runtime_error("rope '" + relPath(board, o) + "' has no link to cut");
-      add({"cut", "", kCutFrames, 1, o->name()}, top);
-    }
-    for (auto& ch : o->children()) walk(ch.get());
-  };
-  walk(board);
+  }
   return out;
 }
 

@@ -118,6 +118,7 @@ void GameManager::OnBallsInCup() { LevelComplete(); }
 void GameManager::OnBallDied() { LevelFailed(); }
 void GameManager::OnHazardInCup() { LevelFailed(); }
 void GameManager::OnMenuBallsCounted() { MoveCameraToNextLevel(); }
+void GameManager::OnPinPulled() { levelCoinsGained += 50; }
 
 void GameManager::OnDestroy() {
   LoggedAndRaised("GameManager.OnDestroy", [&] {

@@ -65,6 +65,7 @@ class GameManager : public Component, public BoardEvents {
   void OnBallDied() override;
   void OnHazardInCup() override;
   void OnMenuBallsCounted() override;
+  void OnPinPulled() override;
 
   // ---- hooks ----
   void Awake() override;

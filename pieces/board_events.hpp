@@ -21,6 +21,7 @@ class BoardEvents {
   virtual void OnBallDied() = 0;            // a hazard or a blast took a ball
   virtual void OnHazardInCup() = 0;         // poison or lava reached the end cup
   virtual void OnMenuBallsCounted() = 0;    // the menu's sensor counted the whole set
+  virtual void OnPinPulled() = 0;           // the player pulled a pin
 
  protected:
   ~BoardEvents() = default;

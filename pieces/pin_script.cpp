@@ -1,7 +1,17 @@
 #include "pieces/pin_script.hpp"
 
+#include <stdexcept>
+
+#include "engine/audio/audio_source.hpp"
+#include "engine/core/instance.hpp"
+#include "engine/input/input.hpp"
+#include "engine/physics/physics.hpp"
 #include "engine/render/sprite_renderer.hpp"
 #include "pieces/board_events.hpp"
+#include "pieces/pin_touch_look.hpp"
+#include "pieces/pointer_piece.hpp"
+#include "pieces/tags.hpp"
+#include "sound/audio_manager.hpp"
 
 namespace pf {
 
@@ -35,5 +45,56 @@ void PinScript::Update() {
   Vec2 next = MoveTowards({lp.x, lp.y}, targetPosition, movementSpeed * Time::deltaTime);
   lp = {next.x, next.y, 0};
 }
+
+}  // namespace pf
+
+// ---- the pin as a piece the player taps ----
+
+namespace pf {
+namespace {
+
+// A pin's own bar or head under the pointer, even below a ball lying on it; else the pin
+// whose head is nearest within its tap radius (a finger is wider than the head), unless the
+// top collider is another kind's to work (a turning pipe's handle, a rope link).
+PinScript* PinUnderPointer() {
+  Vec2 world = PointerWorldPoint();
+  auto all = Physics2D::OverlapPointAll(world);
+  for (Collider2D* c : all)
+    if (c->gameObject()->CompareTag(tags::Pin)) {
+      PinScript* pin = c->gameObject()->GetComponentInParent<PinScript>();
+      if (!pin) throw std::runtime_error("pin collider '" + c->gameObject()->path() + "' has no PinScript");
+      return pin;
+    }
+  if (!all.empty())
+    for (const PointerPiece* kind : PointerPiece::All())
+      if (kind->Owns(*all.front()->gameObject())) return nullptr;
+  PinTouchLook* look = PinTouchLook::Nearest(world);
+  return look ? look->pin.get() : nullptr;
+}
+
+class PinTap : public PointerPiece {
+ public:
+  int order() const override { return 10; }
+  // A press pulls the pin: it slides out, the pull sounds and the level's coins grow.
+  void OnFrame(bool tapsOpen) const override {
+    if (!tapsOpen || !Input::GetMouseButtonDown(0)) return;
+    PinScript* pin = PinUnderPointer();
+    if (!pin) return;
+    pin->startMovement = true;
+    RequireInstance(AudioManager::Instance, "AudioManager").pinMove->Play();
+    BoardEvents::Require().OnPinPulled();
+  }
+  void ListActions(const GameObject& board, std::vector<PieceAction>& out) const override {
+    for (PinScript* pin : board.GetComponentsInChildren<PinScript>())
+      out.push_back({"tap", pin->gameObject(), 1, 1, pin->gameObject()->name()});
+  }
+  bool Reaches(const GameObject& hit, const GameObject& aim) const override {
+    return hit.GetComponentInParent<PinScript>() == aim.GetComponent<PinScript>();
+  }
+};
+
+}  // namespace
+
+PF_REGISTER_POINTER_PIECE(PinTap);
 
 }  // namespace pf

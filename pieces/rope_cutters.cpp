@@ -5,6 +5,8 @@
 #include "engine/input/input.hpp"
 #include "engine/physics/physics.hpp"
 #include "engine/render/camera.hpp"
+#include "pieces/pointer_piece.hpp"
+#include "pieces/ropes.hpp"
 #include "pieces/tags.hpp"
 
 namespace pf {
@@ -21,5 +23,44 @@ void RopeCutters::Update() {
   if (!hit || !hit->gameObject()->CompareTag(tags::Link)) return;
   if (auto* joint = hit->gameObject()->GetComponent<HingeJoint2D>()) joint->setEnabled(false);
 }
+
+}  // namespace pf
+
+// ---- the rope as a piece the player cuts ----
+
+namespace pf {
+namespace {
+
+constexpr int kCutFrames = 2;  // the solver's cut: the pointer held on the top link
+
+// The cut itself is the cutters' (above); the kind tells the other kinds that a press on a
+// link is the rope's, and the solver where to cut.
+class RopeCut : public PointerPiece {
+ public:
+  int order() const override { return 30; }
+  void OnFrame(bool) const override {}
+  bool Owns(const GameObject& hit) const override { return hit.CompareTag(tags::Link); }
+  void ListActions(const GameObject& board, std::vector<PieceAction>& out) const override {
+    auto firstLink = [](auto& self, const GameObject& g) -> const GameObject* {
+      if (g.CompareTag(tags::Link) && g.GetComponent<Collider2D>()) return &g;
+      for (auto& ch : g.children())
+        if (const GameObject* f = self(self, *ch)) return f;
+      return nullptr;
+    };
+    auto walk = [&](auto& self, const GameObject& o) -> void {
+      if (o.GetComponent<Ropes>()) {
+        const GameObject* top = firstLink(firstLink, o);
+        if (!top) throw std::runtime_error("rope '" + PathBelow(board, o) + "' has no link to cut");
+        out.push_back({"cut", top, kCutFrames, 1, o.name()});
+      }
+      for (auto& ch : o.children()) self(self, *ch);
+    };
+    walk(walk, board);
+  }
+};
+
+}  // namespace
+
+PF_REGISTER_POINTER_PIECE(RopeCut);
 
 }  // namespace pf

@@ -451,6 +451,17 @@ TEST(SolveReport, TheRulesCheckNamesEachBrokenRule) {
        },
        nullptr},
   };
+  // A report of the stored solutions alone (`--solutions`) is checked on them alone.
+  json solutions = json::array();
+  for (int n = 1; n <= 70; ++n) {
+    json b = {{"level", n}, {"errors", json::array()}, {"idleEnds", json::array()}, {"solution", goodBoard(n)["solution"]}};
+    if (n == 9) b["solution"]["3s"] = {{"won", 28}, {"of", 30}};
+    if (n == 10) b["solution"]["3s"] = {{"won", 29}, {"of", 30}};
+    solutions.push_back(b);
+  }
+  EXPECT_EQ(app::CheckLevelRules({{"boards", solutions}, {"allBoards", true}, {"solutionsOnly", true}}),
+            std::vector<std::string>{"board 9: the stored solution (3s between actions) wins on 28 of 30 seeds"});
+
   for (auto& c : cases) {
     json r = {{"boards", good}, {"allBoards", true}};
     c.edit(r);

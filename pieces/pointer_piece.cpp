@@ -1,0 +1,50 @@
+#include "pieces/pointer_piece.hpp"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "engine/core/object.hpp"
+#include "engine/input/input.hpp"
+#include "engine/render/camera.hpp"
+
+namespace pf {
+
+namespace {
+std::vector<const PointerPiece*>& kinds() {
+  static std::vector<const PointerPiece*> v;
+  return v;
+}
+}  // namespace
+
+bool PointerPiece::Add(const PointerPiece& kind) {
+  auto& v = kinds();
+  // Registered during static start-up in any order; kept sorted by `order`.
+  v.insert(std::upper_bound(v.begin(), v.end(), &kind,
+                            [](const PointerPiece* a, const PointerPiece* b) { return a->order() < b->order(); }),
+           &kind);
+  return true;
+}
+
+const std::vector<const PointerPiece*>& PointerPiece::All() { return kinds(); }
+
+bool PointerPiece::Owns(const GameObject&) const { return false; }
+
+bool PointerPiece::Reaches(const GameObject& hit, const GameObject& aim) const {
+  return &hit == &aim || hit.parent() == &aim;
+}
+
+Vec2 PointerWorldPoint() {
+  Camera* cam = Camera::main();
+  if (!cam) throw std::runtime_error("no main camera");
+  Vec2 screen = Input::mousePosition();
+  Vec3 world = cam->ScreenToWorldPoint({screen.x, screen.y, 0});
+  return {world.x, world.y};
+}
+
+std::string PathBelow(const GameObject& root, const GameObject& o) {
+  std::string p;
+  for (const GameObject* g = &o; g && g != &root; g = g->parent()) p = g->name() + (p.empty() ? "" : "/" + p);
+  return p;
+}
+
+}  // namespace pf
