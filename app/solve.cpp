@@ -368,7 +368,11 @@ std::vector<json> RunInProcesses(size_t count, int jobs, const std::function<jso
         int code = 0;
         try {
           json r = work(i);
-          std::ofstream(resultFile(i)) << r.dump();
+          std::ofstream out(resultFile(i));
+          out << r.dump();
+          out.close();
+          // A full disk must not pass for a process that ended without a word.
+          if (!out) throw std::runtime_error("cannot write its result to " + resultFile(i));
         } catch (const std::exception& e) {
           std::fprintf(stderr, "%s: %s\n", name(i).c_str(), e.what());
           code = 1;

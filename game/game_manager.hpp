@@ -117,6 +117,7 @@ class GameManager : public Component, public BoardEvents {
   void OnChangePinHead();
 
  private:
+  friend class AdRewards;  // the units it delegates to (game/*.hpp, named after their concern)
   Sequence CompleteSequence();
   Sequence FailedSequence();
   // Pays and counts the completion under way, once.

@@ -1,4 +1,5 @@
-// The coin labels.
+#include "game/coins.hpp"
+
 #include "engine/prefs/player_prefs.hpp"
 #include "engine/ui/ui.hpp"
 #include "game/game_manager.hpp"
@@ -6,11 +7,13 @@
 
 namespace pf {
 
-void GameManager::UpdateCoins() {
+void Coins::UpdateLabels() {
   std::string text = std::to_string(PlayerPrefs::GetInt(keys::Coins));
-  playerCoinsShop->text = text;
-  playerCoins->text = text;
-  playerCoinsMenu->text = text;
+  gm_.playerCoinsShop->text = text;
+  gm_.playerCoins->text = text;
+  gm_.playerCoinsMenu->text = text;
 }
+
+void GameManager::UpdateCoins() { Coins(*this).UpdateLabels(); }
 
 }  // namespace pf
