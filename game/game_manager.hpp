@@ -117,7 +117,9 @@ class GameManager : public Component, public BoardEvents {
   void OnChangePinHead();
 
  private:
-  friend class AdRewards;  // the units it delegates to (game/*.hpp, named after their concern)
+  // The units it delegates to (game/*.hpp, named after their concern).
+  friend class AdRewards;
+  friend class LevelFlow;
   Sequence CompleteSequence();
   Sequence FailedSequence();
   // Pays and counts the completion under way, once.

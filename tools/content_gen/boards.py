@@ -13,7 +13,9 @@ def board(number, start, outlet_x, pieces, pins, twin=False):
     ox = outlet_x
     cup_top, cup_bottom = -7.0, -14.0
     children = [
-        pipe("StartPipe", [(sx, HALF_H), (sx, 12.5)]),
+        # The pipe reaches past the top edge into the outlet of the board above, so that the
+        # seam between the two is sealed: fast balls squeezed at it leaked out sideways.
+        pipe("StartPipe", [(sx, HALF_H + 0.6), (sx, 12.5)]),
         sprite("StartPipeHead", (sx, 18.6), "pipe_head", order=7, size=(2.6, 0.9), color=HEAD_DEFAULT),
         trigger("StartCounter", sx, 14.0, PIPE_W, 0.5, {"type": "LevelStartCounter", "thisLevelManager": ""}),
         obj("StartPosition", (sx, 16.5)),

@@ -17,7 +17,9 @@ def design(number):
     side, family, make = catalog.BOARDS[number - 1]
     sx, ox = START_X[side], outlet(number)
     b = kit.Board(sx, ox)
+    b.bricks = number in catalog.BRICKS
     make(b)
+    b.twin = b.twin or number in catalog.TWIN
     return b
 
 

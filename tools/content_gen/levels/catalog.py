@@ -300,7 +300,10 @@ def _later():
             want = 2
         # The first family in turn that still has room, with the wanted number of shelves
         # or the nearest one that keeps the board's figures.
-        pool, start = (easy, ei) if breather else (deep, di)
+        # From board 31 a breather keeps three steps and drops decoys: the shortest win stays 3.
+        if breather and n >= 31:
+            want = 0 if n < 61 else 1
+        pool, start = (easy, ei) if breather and n < 31 else (deep, di)
         pick = None
         for side in (side, M, R, L):
             for j in range(len(pool)):
@@ -318,7 +321,7 @@ def _later():
             if pick:
                 break
         j, name, f, nh, n_sh = pick
-        if breather:
+        if breather and n < 31:
             ei += j + 1
         else:
             di += j + 1
@@ -330,21 +333,62 @@ def _later():
         # A bomb in a pit below the top would be set off by balls passing it on a good run.
         hs = [h if (h != "bomb" or i == 0) else "spikes" for i, h in enumerate(hs)]
         k += 1
-        out.append((side, fam, f(*hs, n_sh)))
-    return out
+        out.append([side, name, f, hs, n_sh])
+    for e in out:
+        while e[4] > 0 and _share(e)[1] > 7:
+            e[4] -= 1
+    _rising(out)
+    return [(side, "%s%d" % (name, n_sh), f(*hs, n_sh)) for side, name, f, hs, n_sh in out]
+
+
+def _share(entry):
+    from .model import measure
+    side, name, f, hs, n_sh = entry
+    b = Board({"Left": -6.0, "Middle": 0.0, "Right": 6.0}[side], 0.0)
+    f(*hs, n_sh)(b)
+    r = measure(b.chain, b.never)
+    return r["share"], r["controls"]
+
+
+def _rising(out):
+    """Ten by ten from board 31 the average share of winning orders must not rise: where the
+    model says it would, the boards of that ten with the most winning orders get a shelf more."""
+    prev = None
+    for t in range(20, len(out), 10):
+        chunk = out[t:t + 10]
+        while True:
+            got = [_share(e) for e in chunk]
+            shares = [g[0] for g in got]
+            avg = sum(shares) / len(shares)
+            if prev is None or avg <= prev * 0.93:
+                break
+            # Seven controls at most: above six the solver samples orders, and the few wins of
+            # an eighth control would go unseen.
+            room = [i for i, e in enumerate(chunk) if e[4] < 3 and got[i][1] < 7]
+            if not room:
+                break
+            i = max(room, key=lambda i: shares[i])
+            chunk[i][4] += 1
+        prev = avg
 
 
 def f_d(h1, n_shelves):
     def make(b):
-        door(b, "Top", 8.8, h1)
-        shelves(b, n_shelves, ys=(7.5, 1.5))
+        # The swinging door flings the balls wide: nothing below it but shelves to leave alone.
+        door(b, "Top", 8.8, h1, decoy=False)
+        shelves(b, n_shelves)
     return make
 
 
 BOARDS += _later()
 
+# Rope doors and portals serve the easier boards of 11-30 (their wins are short); bricks and the
+# second pipe heads go on boards spread over the rest.
+for _n, _h in ((11, "spikes"), (15, "lava"), (17, "poison"), (23, "blade"), (28, "drum")):
+    BOARDS[_n - 1] = (L, "D2", f_d(_h, 2))
+for _n, _h in ((21, "lava"), (24, "spikes"), (30, "blade")):
+    BOARDS[_n - 1] = (BOARDS[_n - 1][0], "SP2", f_sp(_h, 2))
+BRICKS = {37, 52, 67, 83, 98}
+TWIN = {20, 50, 60, 90, 100}
 
 
-# Boards whose balls, arriving from the board above, jammed in the cup in the chained run:
-# the same family with other hazards.
-BOARDS[89] = (BOARDS[89][0], BOARDS[89][1], f_sc("spikes", "lava", 2))

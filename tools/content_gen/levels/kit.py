@@ -45,6 +45,8 @@ class Board:
         self.chain = []                     # the model: stages from the top down
         self.never = []                     # controls that lose whenever they come before the win
         self.twin = False                   # second start and end heads
+        self.bricks = False                 # the top chamber's walls are bricks
+        self.early = []                     # controls meant to come before the balls
 
     @property
     def cx(self):
@@ -110,6 +112,7 @@ def spill(b, p, floor, hazard, top=TOP, decoy=True, bricks=False, pin_name=None,
     `well` (a height), the pit is a deep well whose hazard lies at that height."""
     m, cx = b.m, b.cx
     inner, outer = cx + m * HALF, cx - m * HALF
+    bricks = bricks or (b.bricks and p == "Top")
     kw = {"tag": "Bricks", "color": BRICK} if bricks else {}
     b.pieces.append(bx(p + "WallOut", outer, floor - 0.3, outer - m * 0.5, top, **kw))
     if decoy:
@@ -219,6 +222,7 @@ def bridge(b, p, y, hazard, well=None):
     length = abs(inner - outer) + 0.6
     b.pins.append(hpin(p + "Pin", (inner + outer) / 2, y, length, -m * (length + 1.0)))
     b.chain.append(("before", p + "Pin"))
+    b.early.append(p + "Pin")
 
 
 def ice(b, p, y):
@@ -345,9 +349,11 @@ def funnel_y(b, x):
 def finish(b):
     shoulders = [bx("ShoulderL", b.sx - 3.5, 12.5, b.sx - 1.1, 12.85),
                  bx("ShoulderR", b.sx + 1.1, 12.5, b.sx + 3.5, 12.85)]
-    # Bomb pins first: the solver tries controls in board order, so a stored solution drops the
-    # bomb before anything else and its fuse has burnt out by the time the balls come.
-    pins = sorted(b.pins, key=lambda p: 0 if p["name"].endswith("PinBomb") else 1)
+    # Bomb pins first, then bridges: the solver tries controls in board order, so a stored
+    # solution drops the bomb before anything else (its fuse has burnt out by the time the
+    # balls come) and clears a bridge before the balls are let go, rather than counting on
+    # them staying on it (balls that come in fast from the board above spill over).
+    pins = sorted(b.pins, key=lambda p: 0 if p["name"].endswith("PinBomb") else 1 if p["name"] in b.early else 2)
     return b.pieces + shoulders + frame(b.ox), pins
 
 
