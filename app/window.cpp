@@ -266,8 +266,12 @@ int RunWindow(const RunOptions& options) {
     return 1;
   }
   SDL_SetWindowMinimumSize(window, 90, 160);
+  UseNativeFramebufferForSoftware();
   SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-  if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer) {
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  }
   if (!renderer) {
     std::fprintf(stderr, "pinflow: cannot create a renderer: %s\n", SDL_GetError());
     SDL_DestroyWindow(window);

@@ -114,6 +114,14 @@ bool PrintSummary(const Results& rs, const MemoryFigures& mem) {
                   "ms", "< 16.7", [](double v) { return v < 16.7; }});
   rows.push_back({"BM_Render/width:1080 (software renderer, offscreen 1080x1920)", render1080, "ms",
                   "< 19.3 (half of 38.6)", [](double v) { return v < 19.3; }});
+  // The live window with SDL's software renderer, under a display (xvfb-run): wall time of a
+  // whole frame (clear, the game's frame, present), so frames per second are 1000 / it.
+  for (auto [arg, what] : {std::pair{0, "level 1 in play"}, std::pair{1, "the complete panel"}}) {
+    std::string name = "BM_WindowSoftware/complete:" + std::to_string(arg);
+    std::optional<double> ms = millis(rs, name, true);
+    rows.push_back({std::string("BM_WindowSoftware, 540x960 window, ") + what + ", frame (60 fps = 16.7 ms)", ms, "ms",
+                    "< 16.7", [](double v) { return v < 16.7; }});
+  }
   rows.push_back({"BM_Startup (the program, to the end of its first frame)", millis(rs, "BM_Startup", true), "ms", "< 300",
                   [](double v) { return v < 300; }});
   rows.push_back({"peak memory, headless levels 1-10", mem.headlessMiB, "MiB", "< 64", [](double v) { return v < 64; }});

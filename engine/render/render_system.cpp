@@ -39,8 +39,12 @@ void RenderSystem::RenderScene(const Scene& scene, RenderBackend& backend, Textu
   Camera* cam = MainCamera(scene);
   Vec2 full[4] = {{0, 0}, {bw, 0}, {bw, bh}, {0, bh}};
   backend.SetClip(0, 0, 0, 0);
-  backend.DrawQuad(full, 0, cam ? Color{cam->backgroundColor.r, cam->backgroundColor.g, cam->backgroundColor.b, 1}
-                                : Color{0, 0, 0, 1});
+  const Color background =
+      cam ? Color{cam->backgroundColor.r, cam->backgroundColor.g, cam->backgroundColor.b, 1} : Color{0, 0, 0, 1};
+  // The SDL backend skips it where the backdrop covers the whole output.
+  auto* sdl = dynamic_cast<SdlRenderBackend*>(&backend);
+  if (sdl) sdl->FillBackground(background);
+  else backend.DrawQuad(full, 0, background);
   if (cam && cam->orthographicSize > 0) {
     // World to output pixels goes through the screen's mapping, so that an output of another
     // size than the screen (a capture at twice the size) shows the same view.
@@ -92,6 +96,7 @@ void RenderSystem::RenderScene(const Scene& scene, RenderBackend& backend, Textu
   backend.SetClip(0, 0, 0, 0);
   RenderLayers::DrawAll(backend);
   backend.SetClip(0, 0, 0, 0);
+  if (sdl) sdl->FlushBackground();
 }
 
 void RenderSystem::EndFrame() {

@@ -86,7 +86,7 @@ bool uprightQuad(const RenderVertex* v, int count, const int* idx, int n) {
 // DrawTriangles): split at the middle of its longest edge, colours mixed there.
 void splitSliver(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c, int depth, std::vector<SDL_Vertex>& v,
                  std::vector<int>& idx) {
-  constexpr float kSmallBox = 4096;  // px: not worth splitting
+  constexpr float kSmallBox = 256;  // px: not worth splitting
   constexpr int kMaxDepth = 8;
   float x0 = std::min({a.position.x, b.position.x, c.position.x}), x1 = std::max({a.position.x, b.position.x, c.position.x});
   float y0 = std::min({a.position.y, b.position.y, c.position.y}), y1 = std::max({a.position.y, b.position.y, c.position.y});
@@ -123,7 +123,15 @@ void splitSliver(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c, 
 }
 
 bool sameColor(const Color& p, const Color& q) { return p.r == q.r && p.g == q.g && p.b == q.b && p.a == q.a; }
+constexpr int kSequence[6] = {0, 1, 2, 3, 4, 5};
+constexpr int kQuadCorners[6] = {0, 1, 2, 0, 2, 3};
 }  // namespace
+
+void UseNativeFramebufferForSoftware() {
+  const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  if (driver && SDL_strcasecmp(driver, "software") == 0)
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+}
 
 SdlRenderBackend::SdlRenderBackend(SDL_Renderer* renderer) : renderer_(renderer) {
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
@@ -200,12 +208,25 @@ void SdlRenderBackend::DestroyTexture(TextureId tex) {
 void SdlRenderBackend::DrawTriangles(const RenderVertex* v, int count, const int* indices, int indexCount,
                                      TextureId tex) {
   if (count <= 0) return;
+  // A quad as six corners of two triangles (a b c, a c d), as the interface sends its pictures:
+  // the same two triangles as four corners, so that the rectangle and copy calls below take it.
+  if (count == 6 && (!indices || (indexCount == 6 && std::equal(indices, indices + 6, kSequence)))) {
+    auto same = [](const RenderVertex& p, const RenderVertex& q) {
+      return p.x == q.x && p.y == q.y && p.u == q.u && p.v == q.v && sameColor(p.color, q.color);
+    };
+    if (same(v[3], v[0]) && same(v[4], v[2])) {
+      const RenderVertex quad[4] = {v[0], v[1], v[2], v[5]};
+      DrawTriangles(quad, 4, kQuadCorners, 6, tex);
+      return;
+    }
+  }
   Tex* t = nullptr;
   if (tex) {
     auto it = textures_.find(tex);
     if (it == textures_.end()) return;  // a stale id draws nothing rather than a white shape
     t = &it->second;
   }
+  if (!(t && software_)) FlushBackground();  // else the copy below may hide it
   thread_local std::vector<SDL_Vertex> sv;
   sv.resize(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i)
@@ -214,6 +235,7 @@ void SdlRenderBackend::DrawTriangles(const RenderVertex* v, int count, const int
              {v[i].u, v[i].v}};
   if (!t && fillRect(v, count, indices, indexCount)) return;
   if (t && software_ && softwareBlit(v, count, indices, indexCount, *t)) return;
+  FlushBackground();
   if (t && software_) {
     thread_local std::vector<int> seq;
     if (!indices) {
@@ -246,7 +268,13 @@ void SdlRenderBackend::DrawTriangles(const RenderVertex* v, int count, const int
       const SDL_Vertex& c = sv[indices ? indices[i + 2] : i + 2];
       splitSliver(a, b, c, 0, fv, fi);
     }
+    // Blended, it fills each triangle into a scratch surface of its box and blends that in;
+    // an opaque colour blended over anything is itself, so it is written straight.
+    bool opaque = true;
+    for (const SDL_Vertex& p : fv) opaque = opaque && p.color.a == 255;
+    if (opaque) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_RenderGeometry(renderer_, nullptr, fv.data(), static_cast<int>(fv.size()), fi.data(), static_cast<int>(fi.size()));
+    if (opaque) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     return;
   }
   SDL_RenderGeometry(renderer_, t ? t->texture : nullptr, sv.data(), count, indices, indices ? indexCount : 0);
@@ -307,6 +335,13 @@ bool SdlRenderBackend::softwareBlit(const RenderVertex* v, int count, const int*
   SDL_SetTextureAlphaMod(t.texture, toByte(c.a));
   // An opaque picture drawn at full alpha covers what is below: a copy, not a blend.
   bool copy = t.opaque && toByte(c.a) == 255;
+  if (background_) {
+    if (copy && !clipped_ && dst.x <= 0 && dst.y <= 0 && dst.x + dst.w >= static_cast<float>(width()) &&
+        dst.y + dst.h >= static_cast<float>(height()))
+      background_.reset();  // hidden under this picture
+    else
+      FlushBackground();
+  }
   // Scaling is the costly part of a big blit: a backdrop drawn at the same place and size in
   // every frame is scaled once into a picture of its own size, then copied row by row.
   constexpr float kBigBlit = 512.0f * 512.0f;
@@ -365,7 +400,24 @@ bool SdlRenderBackend::fillRect(const RenderVertex* v, int count, const int* idx
   return true;
 }
 
+void SdlRenderBackend::FillBackground(Color c) {
+  FlushBackground();
+  background_ = c;
+}
+
+void SdlRenderBackend::FlushBackground() {
+  if (!background_) return;
+  const Color c = *background_;
+  background_.reset();
+  // As a full-output quad of that colour draws (see fillRect); held back only while unclipped.
+  const float w = static_cast<float>(width()), h = static_cast<float>(height());
+  const RenderVertex v[4] = {{0, 0, c, 0, 0}, {w, 0, c, 0, 0}, {w, h, c, 0, 0}, {0, h, c, 0, 0}};
+  fillRect(v, 4, kQuadCorners, 6);
+}
+
 void SdlRenderBackend::SetClip(int x, int y, int w, int h) {
+  clipped_ = w > 0 && h > 0;
+  if (clipped_) FlushBackground();
   if (w <= 0 || h <= 0) {
     SDL_RenderSetClipRect(renderer_, nullptr);
     return;
@@ -375,6 +427,7 @@ void SdlRenderBackend::SetClip(int x, int y, int w, int h) {
 }
 
 void SdlRenderBackend::SetViewport(int x, int y, int w, int h) {
+  FlushBackground();
   if (w <= 0 || h <= 0) {
     vpX_ = vpY_ = vpW_ = vpH_ = 0;
     SDL_RenderSetViewport(renderer_, nullptr);
@@ -386,6 +439,7 @@ void SdlRenderBackend::SetViewport(int x, int y, int w, int h) {
 }
 
 void SdlRenderBackend::ClearTarget(Color c) {
+  background_.reset();  // cleared over
   SDL_RenderSetClipRect(renderer_, nullptr);
   SDL_RenderSetViewport(renderer_, nullptr);
   SDL_SetRenderDrawColor(renderer_, toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a));
@@ -397,6 +451,7 @@ void SdlRenderBackend::ClearTarget(Color c) {
 }
 
 SDL_Surface* SdlRenderBackend::ReadPixels(std::string& error) {
+  FlushBackground();
   int w = width(), h = height();
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
   if (!s) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -10,6 +11,13 @@ struct SDL_Surface;
 struct SDL_Texture;
 
 namespace pf {
+
+// SDL's software renderer shows its picture through the window's framebuffer, which SDL hands
+// to OpenGL where a GL driver exists; on a GL that itself draws on the CPU (llvmpipe) that
+// costs more than the drawing. Where the software renderer is asked for (SDL_RENDER_DRIVER),
+// the window system's own shared-memory framebuffer is used instead. Call before creating the
+// renderer; SDL_FRAMEBUFFER_ACCELERATION in the environment still decides.
+void UseNativeFramebufferForSoftware();
 
 // The renderer on SDL: a window's renderer, or SDL's software renderer drawing into an
 // offscreen surface (needs no display and no video subsystem).
@@ -41,6 +49,11 @@ class SdlRenderBackend : public RenderBackend {
   // with SDL's error in `error`.
   SDL_Surface* ReadPixels(std::string& error);
   SDL_Renderer* renderer() const { return renderer_; }
+  // An opaque colour under the whole output, held back until the next drawing: an opaque
+  // picture covering the whole output (the backdrop) hides it, so it is never filled.
+  void FillBackground(Color c);
+  // Fills a background still held back (nothing has covered it); the end of each frame.
+  void FlushBackground();
 
  private:
   struct Tex {
@@ -61,6 +74,8 @@ class SdlRenderBackend : public RenderBackend {
   std::unordered_map<TextureId, Tex> textures_;
   TextureId nextId_ = 1;
   int vpX_ = 0, vpY_ = 0, vpW_ = 0, vpH_ = 0;
+  std::optional<Color> background_;
+  bool clipped_ = false;
 };
 
 }  // namespace pf

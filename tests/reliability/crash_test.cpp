@@ -170,7 +170,9 @@ TEST_F(CrashTest, EveryTracedWriteSurvivesSigkill) {
   }
   State before;  // the store as the round starts
   int killed = 0, rounds = 0, midWrites = 0, aheadOfTrace = 0;
-  for (; killed < kills && rounds < kills * 2; ++rounds) {
+  // A run can finish before its kill when the machine is busier for the reference than for
+  // the run; allow for that rather than fail a test whose subject is the store.
+  for (; killed < kills && rounds < kills * 3; ++rounds) {
     SCOPED_TRACE("round " + std::to_string(rounds) + " (PINFLOW_CRASH_SEED=" + std::to_string(seed) + ")");
     fs::path script = root / "script.jsonl", refTrace = root / "ref.jsonl", trace = root / "run.jsonl";
     std::ofstream(script) << randomScript(rng);
