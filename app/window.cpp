@@ -18,13 +18,18 @@
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/state_dump.hpp"
+#include "engine/audio/audio_source.hpp"
+#include "engine/audio/mixer.hpp"
 #include "engine/platform/web.hpp"
 #include "engine/sdk/ads_overlay.hpp"
 #include "engine/sdk/ads_sdk.hpp"
@@ -59,12 +64,17 @@ class WindowLoop {
              std::unique_ptr<DataDirLock> lock = nullptr)
       : session_(options, std::move(lock)), window_(window), renderer_(renderer) {
     Engine& engine = session_.engine();
-    auto* rs = engine.system<RenderSystem>();
-    if (!rs) rs = engine.AddSystem(std::make_unique<RenderSystem>());
-    auto owned = std::make_unique<SdlRenderBackend>(renderer);
-    backend_ = owned.get();
-    rs->SetBackend(std::move(owned));
-    layout_ = currentLayout(window, renderer);
+    rs_ = engine.system<RenderSystem>();
+    if (!rs_) rs_ = engine.AddSystem(std::make_unique<RenderSystem>());
+#ifdef __EMSCRIPTEN__
+    if (!renderer) fitCanvas();  // the page's own canvas, drawn by the software renderer
+#endif
+    if (!backend_) {
+      auto owned = std::make_unique<SdlRenderBackend>(renderer);
+      backend_ = owned.get();
+      rs_->SetBackend(std::move(owned));
+    }
+    layout_ = currentLayout(window, backend_->renderer());
     applyLayout(layout_, *backend_);
     if (options.targetFrameRate > 0) Application::targetFrameRate = options.targetFrameRate;
   }
@@ -88,7 +98,10 @@ class WindowLoop {
       if (sleepSetting_ == -1) SDL_DisableScreenSaver();
       else SDL_EnableScreenSaver();
     }
-    Layout now = currentLayout(window_, renderer_);
+#ifdef __EMSCRIPTEN__
+    if (!renderer_) fitCanvas();
+#endif
+    Layout now = currentLayout(window_, drawer());
     if (!(now == layout_)) {
       layout_ = now;
       applyLayout(layout_, *backend_);
@@ -96,7 +109,10 @@ class WindowLoop {
 
     backend_->ClearTarget({0, 0, 0, 1});  // the letterbox bars
     session_.Frame(dt_);
-    SDL_RenderPresent(renderer_);
+    SDL_RenderPresent(drawer());  // on the page's canvas: ends the frame's drawing into the surface
+#ifdef __EMSCRIPTEN__
+    if (SDL_Surface* s = backend_->target()) web::Present(s->pixels, s->w, s->h);
+#endif
 
 #ifndef __EMSCRIPTEN__  // the browser paces the frames itself
     if (int fps = Application::targetFrameRate; fps > 0) {
@@ -114,9 +130,28 @@ class WindowLoop {
   }
 
  private:
+  SDL_Renderer* drawer() const { return renderer_ ? renderer_ : backend_->renderer(); }
+#ifdef __EMSCRIPTEN__
+  // Without a renderer on the window, the frame is drawn into a surface the size of the
+  // canvas's backing store and put on the canvas whole: a new size (the page turned or its
+  // bars moved) is a new surface, and the textures are made again on it.
+  void fitCanvas() {
+    int w = 0, h = 0;
+    web::CanvasSize(w, h);
+    if (w <= 0 || h <= 0) SDL_GetWindowSize(window_, &w, &h);
+    w = std::max(w, 1), h = std::max(h, 1);
+    const SDL_Surface* s = backend_ ? backend_->target() : nullptr;
+    if (s && s->w == w && s->h == h) return;
+    auto owned = SdlRenderBackend::CreateOffscreen(w, h, SDL_PIXELFORMAT_ABGR8888);  // RGBA bytes, as the canvas takes them
+    backend_ = owned.get();
+    rs_->SetBackend(std::move(owned));
+    layout_ = {};
+  }
+#endif
   Session session_;
   SDL_Window* window_;
-  SDL_Renderer* renderer_;
+  SDL_Renderer* renderer_;  // the window's; none when the page's software canvas draws
+  RenderSystem* rs_ = nullptr;
   SdlRenderBackend* backend_ = nullptr;
   Layout layout_;
   const double freq_ = static_cast<double>(SDL_GetPerformanceFrequency());
@@ -195,6 +230,23 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* pinflow_dump(const char* paths) {
   return out.c_str();
 }
 
+// What is sounding, for the browser test of the sound switches: {"volume": the listener's
+// gain, "paused": the listener held, "playing": [{"object", "clip", "volume", "mute"}, ...]}.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* pinflow_audio() {
+  static std::string out;
+  nlohmann::json j{{"volume", AudioListener::volume.load()}, {"paused", AudioListener::pause.load()},
+                   {"playing", nlohmann::json::array()}};
+  if (gLoop)
+    for (Component* c : gLoop->session().engine().scene().liveComponents())
+      if (auto* a = dynamic_cast<AudioSource*>(c); a && a->isPlaying())
+        j["playing"].push_back({{"object", a->gameObject()->name()},
+                                {"clip", a->clip ? a->clip->name : ""},
+                                {"volume", a->volume},
+                                {"mute", a->mute}});
+  out = j.dump();
+  return out.c_str();
+}
+
 namespace {
 
 // The loop and the window live as long as the page: the browser owns the frame loop, so
@@ -266,6 +318,17 @@ int RunWindow(const RunOptions& options) {
     return 1;
   }
   SDL_SetWindowMinimumSize(window, 90, 160);
+#ifdef __EMSCRIPTEN__
+  // WebGL, or SDL's software renderer drawing into the page's canvas (window.cpp's loop) where
+  // the page asks for it or WebGL cannot start. SDL's own software path on a window would draw
+  // at CSS pixels into a corner of a high-density canvas.
+  SDL_Renderer* renderer = nullptr;
+  if (!web::SoftwareCanvas()) {
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // nothing is depth-tested: no buffer to clear each frame
+    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  }
+  web::RendererInUse(renderer ? "webgl" : "software");
+#else
   UseNativeFramebufferForSoftware();
   SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   if (!renderer) {
@@ -278,6 +341,7 @@ int RunWindow(const RunOptions& options) {
     SDL_Quit();
     return 1;
   }
+#endif
 
   int rc = 1;
   try {
@@ -293,7 +357,7 @@ int RunWindow(const RunOptions& options) {
 #ifdef __EMSCRIPTEN__
   if (rc == 0) return 0;  // the page's frame loop runs on with this window
 #endif
-  SDL_DestroyRenderer(renderer);
+  if (renderer) SDL_DestroyRenderer(renderer);
   SDL_DestroyWindow(window);
   SDL_Quit();
   return rc;

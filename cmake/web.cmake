@@ -55,9 +55,10 @@ function(pf_web_program target)
   file(GLOB_RECURSE content_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/content/*)
   set(web ${PROJECT_SOURCE_DIR}/web)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
-    ${web}/shell.html ${web}/pre.js ${web}/library_funcs.json ${content_files})
+    ${web}/shell.html ${web}/pre.js ${web}/library.js ${web}/library_funcs.json ${content_files})
   target_link_options(${target} PRIVATE
     "SHELL:--shell-file ${web}/shell.html" "SHELL:--pre-js ${web}/pre.js"
+    "SHELL:--js-library ${web}/library.js"
     "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/content@/content"
     # The fonts the text is drawn with, at the path the engine opens them from.
     "SHELL:--preload-file ${PINFLOW_WEB_FONTS}/DejaVuSans.ttf@/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"

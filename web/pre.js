@@ -55,25 +55,101 @@
          '). You can play, but what you reach is lost when the page closes.');
     try { FS.unmount('/data'); } catch (e) { /* already plain memory */ }
   }
+  // The copy to IndexedDB takes a few milliseconds and is lost if the tab closes meanwhile.
+  // So each commit first writes every value of the store into localStorage, which keeps it at
+  // once; the game reads that journal back at its next start (engine/prefs/sqlite_store.cpp)
+  // and it is removed once a copy made after it is done. Where localStorage cannot be written,
+  // the game holds its next frame until the copy is done instead.
+  var JOURNAL = 'pinflow-store-journal';
+  var journal = { seq: 0, kept: false };
   function syncOut() {
     sync.running = true;
+    var upTo = journal.seq;
     FS.syncfs(false, function (err) {
       sync.running = false;
       if (err) { refuse(err); return; }
       stats.syncs++;
-      if (sync.again) { sync.again = false; syncOut(); }
+      if (sync.again) { sync.again = false; syncOut(); return; }
+      if (journal.seq === upTo && journal.kept) {
+        try { localStorage.removeItem(JOURNAL); } catch (e) { /* read again at the next start: the same values */ }
+        journal.kept = false;
+      }
     });
   }
-  Module.pfStoreCommitted = function () {
+  Module.pfStoreCommitted = function (items) {
     if (!sync.ok) return;
+    journal.seq++;
+    try {
+      localStorage.setItem(JOURNAL, items);
+      journal.kept = true;
+    } catch (e) {
+      journal.kept = false;
+      try { localStorage.removeItem(JOURNAL); } catch (e2) { /* none to remove */ }
+    }
+    stats.journalled = journal.kept;
     if (sync.running) { sync.again = true; return; }
     syncOut();
   };
   Module.pfStoreSyncPending = function () { return sync.running || sync.again ? 1 : 0; };
+  Module.pfStoreHold = function () { return !journal.kept && (sync.running || sync.again) ? 1 : 0; };
+  Module.pfStoreJournal = function () {
+    if (!sync.ok) return null;
+    try { return localStorage.getItem(JOURNAL); } catch (e) { return null; }
+  };
+
+  // ---- drawing ----
+  // WebGL where the browser draws it on a GPU; SDL's software renderer into a 2D canvas where
+  // WebGL is itself drawn in software (no GPU, or a blocked one): there a 2D canvas takes a whole
+  // frame far faster than WebGL fills it. ?renderer=webgl or ?renderer=software chooses.
+  function softwareWebGL() {
+    try {
+      var c = document.createElement('canvas');
+      var gl = c.getContext('webgl', { failIfMajorPerformanceCaveat: true });
+      if (!gl) return 'no WebGL without a performance caveat';
+      var info = gl.getExtension('WEBGL_debug_renderer_info');
+      var name = String(gl.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : gl.RENDERER));
+      var lose = gl.getExtension('WEBGL_lose_context');
+      if (lose) lose.loseContext();
+      return /swiftshader|llvmpipe|softpipe|software|basic render/i.test(name) ? name : null;
+    } catch (e) {
+      return String(e && e.message ? e.message : e);
+    }
+  }
+  var renderer = params.get('renderer');
+  if (renderer !== 'webgl' && renderer !== 'software') {
+    stats.softwareWebGL = softwareWebGL();
+    renderer = stats.softwareWebGL ? 'software' : 'webgl';
+  }
+  Module.pfRenderer = renderer;
+  Module.pfRendererInUse = function (name) { stats.renderer = name; };
+
+  // The canvas's backing store: its CSS size times the device's ratio, but at most `backing`
+  // pixels (?backing=N in millions; 0: no cap), and the browser scales it up to the screen.
+  // A phone at a ratio of 3 would otherwise fill 3 million pixels each frame; the software
+  // renderer, drawing every pixel on the CPU, gets fewer.
+  var backing = renderer === 'software' ? 1.0e6 : 2.0e6;
+  var b = params.get('backing');
+  if (b !== null && /^[0-9]{1,3}(\.[0-9]{1,3})?$/.test(b)) backing = Number(b) * 1e6;
+  Module.pfPixelRatio = function () {
+    var ratio = (typeof devicePixelRatio === 'number' && devicePixelRatio) || 1;
+    var c = Module.canvas;
+    var w = c.clientWidth || window.innerWidth, h = c.clientHeight || window.innerHeight;
+    if (!backing || !(w * h > 0) || w * h * ratio * ratio <= backing) return ratio;
+    return Math.max(1, Math.sqrt(backing / (w * h)));
+  };
+  // A software frame: RGBA bytes in the module's memory, put on the canvas as they are.
+  var canvas2d = null, frame = null;
+  Module.pfPresent = function (ptr, w, h) {
+    if (!canvas2d) canvas2d = Module.canvas.getContext('2d', { alpha: false });
+    if (!frame || frame.width !== w || frame.height !== h || frame.ptr !== ptr || frame.heap !== HEAPU8.buffer) {
+      // A view of the memory, not a copy; made again when the memory grows (its buffer changes).
+      frame = { width: w, height: h, ptr: ptr, heap: HEAPU8.buffer,
+                image: new ImageData(new Uint8ClampedArray(HEAPU8.buffer, ptr, w * h * 4), w, h) };
+    }
+    canvas2d.putImageData(frame.image, 0, 0);
+  };
 
   Module.preRun = Module.preRun || [];
-  // ?renderer=software draws with SDL's software renderer into a 2D canvas instead of WebGL.
-  if (params.get('renderer') === 'software') Module.preRun.push(function () { ENV.SDL_RENDER_DRIVER = 'software'; });
   Module.preRun.push(function () {
     FS.mkdir('/run');
     FS.mkdir('/data');
@@ -104,6 +180,21 @@
       }
     };
   }
+
+  // ---- sound ----
+  // A browser lets sound start only in a user's gesture: touchend, pointerup, mousedown or
+  // keydown. SDL resumes its audio on the first touchstart, which is not one of them, so a
+  // phone's first tap would start nothing; the page resumes it on each gesture until it runs.
+  function audioContext() { return Module.SDL2 && Module.SDL2.audioContext; }
+  function resumeAudio() {
+    var ac = audioContext();
+    if (ac && ac.state !== 'running' && ac.state !== 'closed') ac.resume();
+  }
+  ['touchend', 'pointerup', 'mousedown', 'keydown'].forEach(function (e) {
+    document.addEventListener(e, resumeAudio, true);
+  });
+  Object.defineProperty(window.pinflow, 'audio', {
+    get: function () { var ac = audioContext(); return ac ? ac.state : 'none'; } });
 
   // ---- frames ----
   Module.pfFrameDone = function (workMs) {

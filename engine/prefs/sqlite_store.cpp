@@ -15,6 +15,8 @@
 
 #include "engine/core/log.hpp"
 #ifdef __EMSCRIPTEN__
+#include <nlohmann/json.hpp>
+
 #include "engine/platform/web.hpp"
 #endif
 
@@ -186,6 +188,33 @@ std::string memoryNote() { return "; progress is kept in memory for this run onl
 // How long the open and the last save at exit wait for another process's write lock.
 constexpr int kOpenWaitMs = 2000;
 
+#ifdef __EMSCRIPTEN__
+// The player's store in the page's IndexedDB folder (a replay's store elsewhere has no journal).
+bool inPageFolder(const std::string& path) {
+  return path.rfind(std::string(web::kDataDir) + "/", 0) == 0;
+}
+
+// The items of the last commit that a closed tab left in the page's journal: IndexedDB may not
+// have got them, and nothing newer can have been written after them, so they go over the file's.
+// A journal that is not an object of keys and 32-bit integers is left unused, with a log line.
+PrefsItems journalItems() {
+  std::string text = web::StoreJournal();
+  if (text.empty()) return {};
+  nlohmann::json j = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+  PrefsItems items;
+  bool ok = j.is_object();
+  for (auto it = ok ? j.begin() : j.end(); ok && it != j.end(); ++it) {
+    ok = it.value().is_number_integer() && it.value().get<long long>() >= INT_MIN &&
+         it.value().get<long long>() <= INT_MAX;
+    if (ok) items.emplace_back(it.key(), static_cast<int>(it.value().get<long long>()));
+  }
+  if (!ok) {
+    Log::Warning("store: the page's journal of the last write is not a set of values; not used");
+    return {};
+  }
+  return items;
+}
+#endif
 }  // namespace
 
 bool SqliteStore::MakeDataDir(const std::string& dir, std::string& error) { return makeDataDir(dir, error); }
@@ -406,8 +435,17 @@ std::shared_ptr<PrefsStore> SqliteStore::Open(const std::string& dataDir) {
   std::error_code ec;
   moveStraySideFiles(path);
   bool existed = fs::exists(fs::symlink_status(path, ec));
+  auto opened = [&path](std::unique_ptr<SqliteStore> store) {
+#ifdef __EMSCRIPTEN__
+    if (PrefsItems items = inPageFolder(path) ? journalItems() : PrefsItems{}; !items.empty() && store->SetMany(items))
+      Log::Info("store: took the " + std::to_string(items.size()) + " values of the last write from the page's journal");
+#else
+    (void)path;
+#endif
+    return std::shared_ptr<PrefsStore>(std::move(store));
+  };
   Attempt a = TryOpen(path);
-  if (a.kind == Attempt::Ok) return std::shared_ptr<PrefsStore>(std::move(a.store));
+  if (a.kind == Attempt::Ok) return opened(std::move(a.store));
   a.store.reset();  // closes the connection before the file is touched
   if (a.kind == Attempt::Failed) {
     if (!existed) removeIfLeftEmpty(path);
@@ -432,7 +470,7 @@ std::shared_ptr<PrefsStore> SqliteStore::Open(const std::string& dataDir) {
       start = "the values that could still be read from it, in memory for this run";
   }
   Log::Warning("store: found " + a.what + " in " + path + "; moved it to " + movedTo + " and starting with " + start);
-  return std::shared_ptr<PrefsStore>(std::move(fresh.store));
+  return opened(std::move(fresh.store));
 }
 
 SqliteStore::~SqliteStore() {
@@ -541,7 +579,11 @@ int SqliteStore::Transact(const PendingOp* op, PrefsItems& written) {
 bool SqliteStore::Settle(int rc, const PendingOp* op, const PrefsItems& items) {
   bool saved = rc == SQLITE_OK;
 #ifdef __EMSCRIPTEN__
-  if (saved) web::StoreCommitted();  // the page copies the file to IndexedDB
+  if (saved && inPageFolder(path_)) {  // the page journals the values and copies the file to IndexedDB
+    nlohmann::json all = nlohmann::json::object();
+    for (const auto& [k, v] : List()) all[k] = v;
+    web::StoreCommitted(all.dump());
+  }
 #endif
   if (saved) {
     pending_.clear();

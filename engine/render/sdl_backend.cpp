@@ -139,9 +139,9 @@ SdlRenderBackend::SdlRenderBackend(SDL_Renderer* renderer) : renderer_(renderer)
   software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
 }
 
-std::unique_ptr<SdlRenderBackend> SdlRenderBackend::CreateOffscreen(int w, int h) {
+std::unique_ptr<SdlRenderBackend> SdlRenderBackend::CreateOffscreen(int w, int h, uint32_t format) {
   if (w <= 0 || h <= 0) throw std::runtime_error("offscreen size must be positive");
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, format ? format : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888));
   if (!s) throw std::runtime_error(std::string("cannot create an offscreen surface: ") + SDL_GetError());
   SDL_Renderer* r = SDL_CreateSoftwareRenderer(s);
   if (!r) {
@@ -268,13 +268,22 @@ void SdlRenderBackend::DrawTriangles(const RenderVertex* v, int count, const int
       const SDL_Vertex& c = sv[indices ? indices[i + 2] : i + 2];
       splitSliver(a, b, c, 0, fv, fi);
     }
-    // Blended, it fills each triangle into a scratch surface of its box and blends that in;
-    // an opaque colour blended over anything is itself, so it is written straight.
-    bool opaque = true;
-    for (const SDL_Vertex& p : fv) opaque = opaque && p.color.a == 255;
-    if (opaque) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_RenderGeometry(renderer_, nullptr, fv.data(), static_cast<int>(fv.size()), fi.data(), static_cast<int>(fi.size()));
-    if (opaque) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    // A blended triangle is drawn into a scratch surface the size of its box, which is then
+    // blended over the target whole; an opaque one needs none of that. Runs of opaque and
+    // translucent triangles are drawn in their order, each run in its mode.
+    auto opaque = [&](size_t i) {
+      return fv[fi[i]].color.a == 255 && fv[fi[i + 1]].color.a == 255 && fv[fi[i + 2]].color.a == 255;
+    };
+    for (size_t start = 0; start < fi.size();) {
+      bool run = opaque(start);
+      size_t end = start + 3;
+      while (end < fi.size() && opaque(end) == run) end += 3;
+      if (run) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+      SDL_RenderGeometry(renderer_, nullptr, fv.data(), static_cast<int>(fv.size()), fi.data() + start,
+                         static_cast<int>(end - start));
+      if (run) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+      start = end;
+    }
     return;
   }
   SDL_RenderGeometry(renderer_, t ? t->texture : nullptr, sv.data(), count, indices, indices ? indexCount : 0);
@@ -344,20 +353,24 @@ bool SdlRenderBackend::softwareBlit(const RenderVertex* v, int count, const int*
   }
   // Scaling is the costly part of a big blit: a backdrop drawn at the same place and size in
   // every frame is scaled once into a picture of its own size, then copied row by row.
+  // SDL's software renderer draws a copy at its rectangle's whole pixels, cut towards zero (a
+  // backdrop a little wider than an odd-sized screen has fractions), so the same cut keeps the
+  // scaled picture the same.
   constexpr float kBigBlit = 512.0f * 512.0f;
-  auto integral = [](float& f) {
-    if (std::fabs(f - std::round(f)) > 1e-3f) return false;
-    f = std::round(f);
+  auto cut = [](float& f) {
+    f = std::trunc(f);
     return true;
   };
   if (copy && flip == 0 && toByte(c.r) == 255 && toByte(c.g) == 255 && toByte(c.b) == 255 &&
-      dst.w * dst.h >= kBigBlit && integral(dst.x) && integral(dst.y) && integral(dst.w) && integral(dst.h) &&
+      dst.w * dst.h >= kBigBlit && cut(dst.x) && cut(dst.y) && cut(dst.w) && cut(dst.h) &&
       (static_cast<int>(dst.w) != src.w || static_cast<int>(dst.h) != src.h)) {
     int w = static_cast<int>(dst.w), h = static_cast<int>(dst.h);
     if (!t.scaled || t.scaledW != w || t.scaledH != h || t.srcX != src.x || t.srcY != src.y || t.srcW != src.w ||
         t.srcH != src.h) {
       dropScaled(t);
-      t.scaled = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+      // In the target's own format, so that each frame's copy is a plain one.
+      Uint32 format = surface_ ? surface_->format->format : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888);
+      t.scaled = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, w, h);
       if (t.scaled && SDL_SetRenderTarget(renderer_, t.scaled) == 0) {
         SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_NONE);
         SDL_Rect whole{0, 0, w, h};

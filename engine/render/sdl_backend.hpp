@@ -25,8 +25,9 @@ class SdlRenderBackend : public RenderBackend {
  public:
   // Draws through `renderer`, which the caller keeps alive and destroys.
   explicit SdlRenderBackend(SDL_Renderer* renderer);
-  // A software renderer on a new w x h surface; throws std::runtime_error when SDL fails.
-  static std::unique_ptr<SdlRenderBackend> CreateOffscreen(int w, int h);
+  // A software renderer on a new w x h surface of an SDL pixel format (0: ARGB8888); throws
+  // std::runtime_error when SDL fails.
+  static std::unique_ptr<SdlRenderBackend> CreateOffscreen(int w, int h, uint32_t format = 0);
   ~SdlRenderBackend() override;
   SdlRenderBackend(const SdlRenderBackend&) = delete;
   SdlRenderBackend& operator=(const SdlRenderBackend&) = delete;
@@ -49,6 +50,8 @@ class SdlRenderBackend : public RenderBackend {
   // with SDL's error in `error`.
   SDL_Surface* ReadPixels(std::string& error);
   SDL_Renderer* renderer() const { return renderer_; }
+  // The offscreen surface drawn into (nullptr on a window's renderer).
+  SDL_Surface* target() const { return surface_; }
   // An opaque colour under the whole output, held back until the next drawing: an opaque
   // picture covering the whole output (the backdrop) hides it, so it is never filled.
   void FillBackground(Color c);

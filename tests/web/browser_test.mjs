@@ -133,6 +133,62 @@ async function share(page, png, box, kind) {
   }, { data: png.toString('base64'), box, test: kinds[kind] });
 }
 
+// A phone's browser lets sound start only in a user's gesture (headless Chromium lets any page
+// start it at once), so the page is given a phone's rule: an AudioContext made before the first
+// keydown, mousedown, touchend or pointerup stays suspended, and resume() does nothing until
+// then. Each block of samples the game hands to the browser's audio output is tapped there:
+// window.pinflowSound holds [page time, loudest sample] for every block.
+async function phoneAudio(ctx) {
+  await ctx.addInitScript(() => {
+    let activated = false;
+    const gesture = (e) => {
+      if (!e.isTrusted) return;
+      if (e.type === 'pointerdown' && e.pointerType !== 'mouse') return;
+      if (e.type === 'pointerup' && e.pointerType === 'mouse') return;
+      activated = true;
+    };
+    for (const t of ['keydown', 'mousedown', 'pointerdown', 'pointerup', 'touchend']) window.addEventListener(t, gesture, true);
+    const Real = window.AudioContext;
+    class PhoneAudioContext extends Real {
+      constructor(...a) {
+        super(...a);
+        if (!activated) super.suspend();
+      }
+      resume() { return activated ? super.resume() : new Promise(() => {}); }
+    }
+    window.AudioContext = window.webkitAudioContext = PhoneAudioContext;
+
+    window.pinflowSound = [];
+    const connect = AudioNode.prototype.connect;
+    AudioNode.prototype.connect = function (dest, ...rest) {
+      if (dest instanceof AudioDestinationNode && this instanceof ScriptProcessorNode && this.onaudioprocess &&
+          !this.pinflowTapped) {
+        this.pinflowTapped = true;
+        const fill = this.onaudioprocess;
+        this.onaudioprocess = function (e) {
+          fill.call(this, e);
+          let peak = 0;
+          for (let c = 0; c < e.outputBuffer.numberOfChannels; c++)
+            for (const x of e.outputBuffer.getChannelData(c)) peak = Math.max(peak, Math.abs(x));
+          window.pinflowSound.push([performance.now(), peak]);
+        };
+      }
+      return connect.call(this, dest, ...rest);
+    };
+  });
+}
+// The loudest sample of each block handed to the audio output over the next `ms`.
+const sound = async (page, ms) => {
+  const from = await page.evaluate(() => performance.now());
+  await page.waitForTimeout(ms);
+  return page.evaluate((from) => window.pinflowSound.filter(([t]) => t > from).map(([, p]) => p), from);
+};
+const loudest = (xs) => Math.max(0, ...xs);
+const median = (xs) => (xs.length ? [...xs].sort((a, b) => a - b)[xs.length >> 1] : 0);
+// What the game's mixer has sounding (the exported pinflow_audio).
+const mixer = async (page) => JSON.parse(await page.evaluate(() => Module.ccall('pinflow_audio', 'string', [], [])));
+const music = (m) => m.playing.some((p) => p.object === 'mainMusic');
+
 const completePanel = 'Canvas/LevelCompletedPanel';
 const nextButton = 'Canvas/LevelCompletedPanel/Panel/Buttons/NextButton';
 
@@ -228,6 +284,95 @@ try {
              `after a restart the store is ${JSON.stringify(afterRestart)}, was ${JSON.stringify(kept)}`);
     } finally {
       await ctx.close();
+    }
+  });
+
+  await check('sound starts with the first touch; the sound switch silences everything, the music switch the music', async () => {
+    const ctx = await launch(mkdtempSync(join(tmpdir(), 'pinflow-audio-')));
+    try {
+      await phoneAudio(ctx);
+      const page = await open(ctx);
+      await firstFrame(page);
+      const before = await sound(page, 500);
+      const state = await page.evaluate(() => window.pinflow.audio);
+      expect(state === 'suspended' && loudest(before) === 0, `before any touch the sound is ${state}, ${loudest(before)} went out`);
+
+      await touch(page, 'Canvas/MenuPanel/SettingsButton');
+      await until(page, 'the sound to start', () => page.evaluate(() => window.pinflow.audio === 'running'), 3000);
+      await until(page, 'the settings panel', () => panel(page, 'Canvas/SettingsPanel'), 5000);
+      const on = await sound(page, 1000);
+      expect(music(await mixer(page)) && median(on) > 0.005,
+             `music: ${JSON.stringify(await mixer(page))}, loudest sample ${median(on)} in a typical block`);
+      figures.musicPeak = median(on);
+
+      const sw = 'Canvas/SettingsPanel/Panel/';
+      await touch(page, sw + 'Sound/Switch');
+      await until(page, 'the listener off', async () => (await mixer(page)).volume === 0, 2000);
+      const off = await sound(page, 1200);
+      expect(off.length > 20 && loudest(off) === 0, `sound off, yet ${loudest(off)} went out (${off.length} blocks)`);
+      await touch(page, sw + 'Sound/Switch');
+      await until(page, 'the listener on', async () => (await mixer(page)).volume === 1, 2000);
+      expect(median(await sound(page, 800)) > 0.005, 'no sound after the sound switch came back on');
+
+      await touch(page, sw + 'Music/Switch');
+      await until(page, 'the music to stop', async () => !music(await mixer(page)), 2000);
+      await page.waitForTimeout(200);  // the switch's own click
+      const quiet = await sound(page, 1200);
+      expect(median(quiet) === 0, `music off, yet ${median(quiet)} went out in a typical block`);
+      // Sounds still play with the music off: the close button's click.
+      const at = await locate(page, sw + 'CloseButton');
+      const from = await page.evaluate(() => performance.now());
+      await page.touchscreen.tap(at.x, at.y);
+      await until(page, 'the settings panel to close', async () => !(await panel(page, 'Canvas/SettingsPanel')), 3000);
+      await page.waitForTimeout(300);
+      const click = await page.evaluate((from) => window.pinflowSound.filter(([t]) => t > from).map(([, p]) => p), from);
+      expect(loudest(click) > 0.005, `no click with the music off (${loudest(click)})`);
+    } finally {
+      await ctx.close();
+    }
+  });
+
+  await check('a tab killed right after a write, before IndexedDB has it, keeps that write', async () => {
+    const dir = mkdtempSync(join(tmpdir(), 'pinflow-killed-'));
+    let ctx = await launch(dir);
+    try {
+      let page = await open(ctx);
+      await firstFrame(page);
+      await until(page, 'the store to load from IndexedDB',
+                  () => page.evaluate(() => window.pinflow.stats.storage === 'indexeddb'), 10000);
+      await touch(page, 'Canvas/MenuPanel/PlayButton');
+      await until(page, 'the gameplay panel', () => panel(page, 'Canvas/GameplayPanel'), 15000);
+      // From here on no copy to IndexedDB finishes, as when the tab is gone before one does.
+      await page.evaluate(() => {
+        const real = FS.syncfs;
+        FS.syncfs = function (populate) { if (populate) return real.apply(this, arguments); };
+      });
+      // The first pin pulled ends the tutorial: a write.
+      await touch(page, 'board:Pin1');
+      await until(page, 'the tutorial done in the store', async () => (await stored(page)).TutorialDone === 1, 10000);
+      const kept = await stored(page);
+      const cdp = await ctx.newCDPSession(page);
+      await Promise.race([cdp.send('Page.crash').catch(() => {}), page.waitForEvent('crash')]);
+
+      page = await ctx.newPage();
+      await page.goto(base);
+      await firstFrame(page);
+      const reopened = await stored(page);
+      expect(JSON.stringify(reopened) === JSON.stringify(kept),
+             `after the kill the store is ${JSON.stringify(reopened)}, was ${JSON.stringify(kept)}`);
+      // That start copies it to IndexedDB, and the journal goes.
+      await until(page, 'the copy to IndexedDB and the journal gone', () => page.evaluate(() =>
+        window.pinflow.stats.syncs > 0 && !Module.pfStoreSyncPending() && localStorage.length === 0), 10000);
+      await ctx.close();
+      ctx = await launch(dir);
+      page = await open(ctx);
+      await firstFrame(page);
+      const restarted = await stored(page);
+      expect(JSON.stringify(restarted) === JSON.stringify(kept),
+             `after a restart the store is ${JSON.stringify(restarted)}, was ${JSON.stringify(kept)}`);
+    } finally {
+      await ctx.close();
+      rmSync(dir, { recursive: true, force: true });
     }
   });
 
