@@ -15,7 +15,7 @@ cat > "$work/script.jsonl" <<'JSON'
 {"do":"tap","target":"board:Pin1"}
 {"do":"hold","world":[9,-18],"frames":35}
 {"do":"key","key":"Space"}
-{"do":"wait_for","name":"level_complete_1.1.1","timeout":40,"type":"analytics"}
+{"do":"wait_for","name":"completed","timeout":40,"type":"level"}
 {"do":"wait_for","type":"active","name":"Canvas/LevelCompletedPanel","timeout":5}
 {"do":"wait_for","type":"sound","name":"starStamp","timeout":5}
 {"do":"wait_for","type":"sound","name":"starStamp","timeout":5}

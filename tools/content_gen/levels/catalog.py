@@ -337,6 +337,9 @@ def _later():
     for e in out:
         while e[4] > 0 and _share(e)[1] > 7:
             e[4] -= 1
+        # Above six controls the solver plays a sample of 240 orders: leave it some wins to see.
+        while e[4] > 0 and _share(e)[1] == 7 and _share(e)[0] < 0.02:
+            e[4] -= 1
     _rising(out)
     return [(side, "%s%d" % (name, n_sh), f(*hs, n_sh)) for side, name, f, hs, n_sh in out]
 
@@ -352,23 +355,33 @@ def _share(entry):
 
 def _rising(out):
     """Ten by ten from board 31 the average share of winning orders must not rise: where the
-    model says it would, the boards of that ten with the most winning orders get a shelf more."""
-    prev = None
-    for t in range(20, len(out), 10):
-        chunk = out[t:t + 10]
+    model says it would, the boards of that ten with the most winning orders get a shelf more.
+    A ten stops short of the least that the tens after it can reach, so they can stay under it."""
+    # Seven controls at most, and a seventh only where the solver's sample of 240 orders
+    # still meets a few wins.
+    def fits(e):
+        e = e[:4] + [e[4] + 1]
+        share, ctrl = _share(e)
+        return e[4] <= 3 and (ctrl < 7 or ctrl == 7 and share >= 0.02)
+
+    def lower(chunk, stop):
         while True:
-            got = [_share(e) for e in chunk]
-            shares = [g[0] for g in got]
+            shares = [_share(e)[0] for e in chunk]
             avg = sum(shares) / len(shares)
-            if prev is None or avg <= prev * 0.93:
-                break
-            # Seven controls at most: above six the solver samples orders, and the few wins of
-            # an eighth control would go unseen.
-            room = [i for i, e in enumerate(chunk) if e[4] < 3 and got[i][1] < 7]
+            if stop(avg):
+                return avg
+            room = [i for i, e in enumerate(chunk) if fits(e)]
             if not room:
-                break
+                return avg
             i = max(room, key=lambda i: shares[i])
             chunk[i][4] += 1
+
+    tens = [out[t:t + 10] for t in range(20, len(out), 10)]
+    least = [lower([e[:4] + [e[4]] for e in ten], lambda a: False) for ten in tens]
+    prev = None
+    for k, ten in enumerate(tens):
+        floor = 1.15 * max(least[k + 1:], default=0)
+        avg = lower(ten, lambda a: prev is None or a <= prev * 0.85 or a <= floor)
         prev = avg
 
 
@@ -388,7 +401,7 @@ for _n, _h in ((11, "spikes"), (15, "lava"), (17, "poison"), (23, "blade"), (28,
     BOARDS[_n - 1] = (L, "D2", f_d(_h, 2))
 for _n, _h in ((21, "lava"), (24, "spikes"), (30, "blade")):
     BOARDS[_n - 1] = (BOARDS[_n - 1][0], "SP2", f_sp(_h, 2))
-BRICKS = {37, 52, 67, 83, 98}
-TWIN = {20, 50, 60, 90, 100}
+BRICKS = {34, 52, 67, 83, 88}
+TWIN = {50, 60, 70, 90, 100}
 
 
