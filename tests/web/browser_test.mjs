@@ -3,31 +3,18 @@
 //   node tests/web/browser_test.mjs [build-web]
 // Screenshots and figures go to tests/web/out/. Set PINFLOW_CHROMIUM to use another browser.
 import { chromium } from 'playwright-core';
-import { execFileSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { serve } from '../../web/serve.mjs';
+import { browserArgs, dump, findChromium, locate, until } from './page.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const site = resolve(process.argv[2] || join(here, '../../build-web'));
 const out = join(here, 'out');
 mkdirSync(out, { recursive: true });
 
-function findChromium() {
-  if (process.env.PINFLOW_CHROMIUM) return process.env.PINFLOW_CHROMIUM;
-  for (const name of ['chromium', 'chromium-browser']) {
-    try {
-      return execFileSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' }).trim();
-    } catch { /* not this one */ }
-  }
-  throw new Error('no chromium on PATH (install Debian\'s chromium or set PINFLOW_CHROMIUM)');
-}
-
-// The machine has no network beyond the loopback: Chromium must not try to reach out.
-const browserArgs = ['--disable-quic', '--no-first-run', '--disable-background-networking',
-                     '--disable-component-update', '--disable-sync'];
 const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 
 const server = await serve(site, 0);
@@ -69,26 +56,6 @@ async function firstFrame(page) {
   return page.evaluate(() => window.pinflow.stats.firstFrameMs);
 }
 // The game's state, as a headless dump writes it, with the objects asked for.
-async function dump(page, objects = []) {
-  return JSON.parse(await page.evaluate((o) => Module.ccall('pinflow_dump', 'string', ['string'], [o]),
-                                        objects.join('\n')));
-}
-// Where an object is on the page, in CSS pixels (null when it has no place on screen).
-async function locate(page, path) {
-  const s = await page.evaluate((p) => Module.ccall('pinflow_locate', 'string', ['string'], [p]), path);
-  if (!s) return null;
-  const [x, y] = s.split(' ').map(Number);
-  return { x, y };
-}
-async function until(page, what, fn, timeoutMs) {
-  const end = Date.now() + timeoutMs;
-  for (;;) {
-    const v = await fn();
-    if (v) return v;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
-    await page.waitForTimeout(100);
-  }
-}
 // Every ball in play has come to rest (moved less than a hundredth over half a second).
 async function ballsAtRest(page) {
   let last = null;

@@ -4,12 +4,12 @@
 // A config is RENDERER@RATIO[?query], e.g. webgl@3, software@3, webgl@3?backing=2; default: all
 // of webgl and software at ratios 1, 2 and 3. Prints a table and writes tests/web/out/fps.json.
 import { chromium } from 'playwright-core';
-import { execFileSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { serve } from '../../web/serve.mjs';
+import { browserArgs, dump, findChromium, locate, until } from './page.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const site = resolve(process.argv[2] || join(here, '../../build-web'));
@@ -19,39 +19,10 @@ const configs = process.argv.length > 3 ? process.argv.slice(3)
   : ['webgl@1', 'webgl@2', 'webgl@3', 'software@1', 'software@2', 'software@3'];
 const seconds = Number(process.env.PINFLOW_FPS_SECONDS || 5);
 
-function findChromium() {
-  if (process.env.PINFLOW_CHROMIUM) return process.env.PINFLOW_CHROMIUM;
-  for (const name of ['chromium', 'chromium-browser']) {
-    try {
-      return execFileSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' }).trim();
-    } catch { /* not this one */ }
-  }
-  throw new Error('no chromium on PATH');
-}
-const browserArgs = ['--disable-quic', '--no-first-run', '--disable-background-networking',
-                     '--disable-component-update', '--disable-sync'];
-
 const server = await serve(site, 0);
 const base = `http://127.0.0.1:${server.address().port}/`;
 const executablePath = findChromium();
 
-const dump = async (page, objects = []) =>
-  JSON.parse(await page.evaluate((o) => Module.ccall('pinflow_dump', 'string', ['string'], [o]), objects.join('\n')));
-async function locate(page, path) {
-  const s = await page.evaluate((p) => Module.ccall('pinflow_locate', 'string', ['string'], [p]), path);
-  if (!s) return null;
-  const [x, y] = s.split(' ').map(Number);
-  return { x, y };
-}
-async function until(page, what, fn, timeoutMs) {
-  const end = Date.now() + timeoutMs;
-  for (;;) {
-    const v = await fn();
-    if (v) return v;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
-    await page.waitForTimeout(50);
-  }
-}
 // rAF intervals and the game's own frames over `ms`, and how far the balls moved meanwhile.
 async function measure(page, ms) {
   const b0 = (await dump(page)).balls || [];
