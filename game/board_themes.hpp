@@ -8,22 +8,12 @@
 #include <vector>
 
 #include "engine/engine.hpp"
-#include "engine/render/sprite.hpp"
+#include "game/board_theme.hpp"
 
 namespace pf {
 
 class ShapeRenderer;
 class SpriteRenderer;
-
-// One theme: what it looks like (content only).
-class BoardTheme : public Component {
- public:
-  std::string material = "metal";    // the walls': "metal", "wood" or "glass"
-  Color wallColor{0.6f, 0.65f, 0.75f, 1}, wallColor2{0.35f, 0.4f, 0.5f, 1}, wallEdge{0.15f, 0.18f, 0.25f, 1};
-  Color pipeColor{0.62f, 0.72f, 0.85f, 1}, pipeColor2{0.3f, 0.42f, 0.58f, 1}, pipeEdge{0.18f, 0.23f, 0.34f, 1};
-  Color nightShade{0.6f, 0.62f, 0.8f, 1};  // walls and pipes are multiplied by it at night
-  SpriteRef backdropDay, backdropNight;  // whole opaque pictures of the view
-};
 
 // The unit that applies the themes: watches the game manager's boards and the day/night
 // switch (both backdrop renderers are the game manager's), and re-skins when either changes.

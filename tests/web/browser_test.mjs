@@ -164,7 +164,7 @@ try {
     const ctx = await launch(mkdtempSync(join(tmpdir(), 'pinflow-replay-')));
     try {
       const q = new URLSearchParams();
-      q.append('script', JSON.stringify({ do: 'wait_for', type: 'analytics', name: 'level_start_1.1.1', timeout: 5 }));
+      q.append('script', JSON.stringify({ do: 'wait_for', type: 'level', name: 'started', timeout: 5 }));
       q.append('script', JSON.stringify({ do: 'press', target: 'Canvas/MenuPanel/PlayButton' }));
       q.append('script', 'solutions/level01.jsonl');
       const page = await open(ctx, '?' + q);
@@ -175,7 +175,7 @@ try {
       expect(run.code === 0, `exit ${run.code}`);
       expect(records.at(-1).type === 'end' && records.at(-1).reason === 'script_done',
              `last record ${JSON.stringify(records.at(-1))}`);
-      expect(records.some((r) => r.type === 'analytics' && r.name === 'level_complete_1.1.1'), 'no level_complete_1.1.1');
+      expect(records.some((r) => r.type === 'level' && r.event === 'completed' && r.level === 1), 'no level 1 completed record');
       const errors = records.filter((r) => r.type === 'log' && r.level === 'error');
       expect(errors.length === 0, `error lines: ${JSON.stringify(errors)}`);
     } finally {
