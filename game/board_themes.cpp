@@ -139,15 +139,14 @@ void BoardThemes::LateUpdate() {
   // The boards in play keep the theme of their own level (the one left behind too).
   for (GameObject* board : {gm->_previousLevel.get(), gm->_currentLevel.get()}) {
     if (!board || board->isDestroyed()) continue;
-    auto* lm = board->GetComponent<LevelManager>();
-    if (!lm) continue;
     bool known = false;
     for (Skinned& s : boards_)
       if (s.board.get() == board) {
         known = true;
         if (nightChanged) Skin(s, night != 0);
       }
-    if (!known) Apply(*board, lm->levelNumber, night != 0);
+    if (known) continue;  // the steady frame: no component search
+    if (auto* lm = board->GetComponent<LevelManager>()) Apply(*board, lm->levelNumber, night != 0);
   }
   // The backdrop follows the board in play, or on the menu the level about to be played.
   GameObject* cur = gm->_currentLevel.get();

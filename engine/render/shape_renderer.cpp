@@ -104,6 +104,10 @@ struct Mesh {
     return static_cast<int>(v.size()) - 1;
   }
   void quad(int a, int b, int c, int d) { idx.insert(idx.end(), {a, b, c, a, c, d}); }
+  void clear() {
+    v.clear();
+    idx.clear();
+  }
 };
 
 // A band along a line: lanes at pixel offsets to the left of the line, each with a colour;
@@ -354,8 +358,11 @@ void ShapeRenderer::Draw(RenderContext& ctx) const {
   Vec2 ls = t.lossyScale();
   // Pixels per local unit, for widths (an average where the scale is not uniform).
   float k = 0.5f * (ctx.scaleX * std::fabs(ls.x) + ctx.scaleY * std::fabs(ls.y));
-  Mesh m;
-  std::vector<Vec2> px;
+  // Scratch kept from one shape to the next, so a steady frame reuses its capacity.
+  thread_local Mesh m;
+  thread_local std::vector<Vec2> px;
+  m.clear();
+  px.clear();
   bool closed = true;
 
   if (kind == "polygon" && made()) {
@@ -499,8 +506,10 @@ bool ShapeRenderer::DrawShadow(RenderContext& ctx) const {
   // The offset is in the world (down is down whatever the shape's turn).
   Vec2 shift{shadowOffset.x * ctx.scaleX, -shadowOffset.y * ctx.scaleY};
   float blur = std::max(1.0f, shadowBlur * k);
-  Mesh m;
-  std::vector<Vec2> px;
+  thread_local Mesh m;
+  thread_local std::vector<Vec2> px;
+  m.clear();
+  px.clear();
   if (kind == "polygon") {
     for (Vec2 p : outline()) px.push_back(ctx.ToPixel(t.TransformPoint(p)) + shift);
     int base = static_cast<int>(m.v.size());
