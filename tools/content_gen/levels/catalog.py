@@ -24,13 +24,15 @@ def shelf_x(b):
 def shelves(b, n, liquids=("poison", "lava"), ys=None, high=8.0):
     """`n` shelves on the free side: the first low over the funnel, where "lowest first"
     reaches it early, the second high beside the top chamber."""
-    x = shelf_x(b)
+    x = shelf_x(b) * (-1 if b.tw.get("shelves") == "across" else 1)
     for i in range(n):
         if i == 0:
             y = max(kit.funnel_y(b, x - 1.7), kit.funnel_y(b, x + 1.7)) + 1.3
             y = max(y, -2.2)
             if abs(x - b.ox) < 3.2:
                 y = max(y, -0.8)
+            if b.tw.get("shelves") == "up":
+                y += 2.6
         else:
             y = high if i == 1 else 3.6
         shelf(b, "Shelf%d" % (i + 1), x, y, liquids[i % len(liquids)])
@@ -405,3 +407,61 @@ BRICKS = {34, 52, 67, 83, 88}
 TWIN = {50, 60, 70, 90, 100}
 
 
+
+
+# ---- tweaks: where boards of one stack would look alike, later ones lead the balls elsewhere
+# (a jog to another column), open their lower pits the other way or sink the lower stages ----
+
+_VARIANTS = [dict(v, **s) for s in ({}, {"shelves": "across"}, {"shelves": "up"})
+             for v in ({}, {"jog": 3.0}, {"flip": 1}, {"jog": -3.0}, {"jog": 4.5}, {"jog": -4.5}, {"sink": -1.6},
+                       {"flip": 1, "sink": -1.6}, {"jog": 3.0, "sink": -1.2}, {"jog": -3.0, "sink": -1.2})]
+# The solver's report puts a board in the family of the first board it is 90% alike to; a
+# board is kept out of any family that is nearly (86%) as alike and already has four boards.
+_ALIKE, _NEARLY, _FAMILY = 0.9, 0.86, 4
+# Tweaks that did not play on a board (no win, a stuck run, a solution that misses): the
+# board takes the next one in turn.
+_SKIP = {28: {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29}, 68: {15}, 70: {6}, 80: {6, 10, 16}, 82: {6, 26}, 83: {10, 16}, 85: {7}, 87: {6, 10, 16}, 89: {10, 16}, 91: {6, 26}, 92: {10, 16}, 95: {26}, 96: {10, 16}, 100: {7, 17, 27}}
+
+
+def _tweaks():
+    from . import fit
+    from boards import START_X
+    sides = [side for side, _, _ in BOARDS]
+    families = []      # [first board's layout, boards in it]
+    out = {}
+    for n in range(1, len(BOARDS) + 1):
+        side, _, make = BOARDS[n - 1]
+        ox = START_X[sides[n % len(sides)]]
+        best = None
+        # Second pipe heads mark the way the balls come: those boards keep their route.
+        for i, tw in enumerate(_VARIANTS if n > 10 and n not in TWIN else [{}]):
+            if i in _SKIP.get(n, ()):
+                continue
+            b = Board(START_X[side], ox)
+            b.bricks = n in BRICKS
+            b.tw = dict(tw)
+            try:
+                make(b)
+            except (IndexError, KeyError, ValueError):
+                continue
+            if tw and [p for p in fit.problems(b) if "Hinge" not in p]:
+                continue
+            cells = fit.layout(b)
+            near = [j for j, (first, _) in enumerate(families) if fit.likeness(first, cells) >= _NEARLY]
+            load = max([families[j][1] for j in near], default=0)
+            if best is None or load < best[0]:
+                best = (load, i, cells, near)
+            if load < _FAMILY:
+                break
+        load, i, cells, near = best
+        joined = [j for j in near if fit.likeness(families[j][0], cells) >= _ALIKE]
+        if joined:
+            families[joined[0]][1] += 1
+        else:
+            families.append([cells, 1])
+        if i:
+            out[n] = i
+    return out
+
+
+TWEAKS = _tweaks()
