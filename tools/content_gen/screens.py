@@ -180,6 +180,7 @@ def coin_box(name, pos, anchor=(1, 1), width=300):
 
 ROUND_BLUE = [0.42, 0.6, 1.0, 1]
 ROUND_RED = [1.0, 0.45, 0.42, 1]
+ROUND_ORANGE = [1.0, 0.6, 0.18, 1]
 
 
 def round_button(name, rt, on_click, icon_sprite, children=()):
@@ -243,13 +244,23 @@ def menu_widgets():
         coin_box("CoinBox", (-MARGIN - 150, -165)),
         offer,
         play,
-        button("ShopButton", rect((0, 0), (190, 380), (200, 200)), "ui_round_button",
-               [show(SHOP)], icon_sprite="icon_shop",
-               children=[label("Label", "SHOP", rect((0.5, 0), (0, -40), (220, 60)), size=44, outline=3)]),
-        button("SettingsButton", rect((1, 0), (-190, 380), (200, 200)), "ui_round_button",
-               [show(SETTINGS)], icon_sprite="icon_settings",
-               children=[label("Label", "SETTINGS", rect((0.5, 0), (0, -40), (260, 60)), size=44, outline=3)]),
+        menu_disc(button("ShopButton", rect((0, 0), (190, 380), (200, 200)), "ui_round_button",
+                         [show(SHOP)], icon_sprite="icon_shop",
+                         children=[label("Label", "SHOP", rect((0.5, 0), (0, -40), (220, 60)), size=44, outline=3)]),
+                  ROUND_ORANGE),
+        menu_disc(button("SettingsButton", rect((1, 0), (-190, 380), (200, 200)), "ui_round_button",
+                         [show(SETTINGS)], icon_sprite="icon_settings",
+                         children=[label("Label", "SETTINGS", rect((0.5, 0), (0, -40), (260, 60)), size=44,
+                                         outline=3)]),
+                  ROUND_BLUE),
     ]
+
+
+def menu_disc(b, color):
+    """The menu's round buttons: a coloured disc, so their white icons stand out (a white disc
+    hid them)."""
+    b["components"][1]["color"] = color
+    return b
 
 
 def menu_panel():
@@ -568,7 +579,7 @@ def failed_panel():
 SHOP_W, SHOP_H = 960, 1640
 SLOT = 168
 COLS_X = [-360 + 180 * c for c in range(5)]
-ROWS_Y = [-850, -1090]      # the item rows' centres below the card's top
+ROWS_Y = [-835, -1070]      # the item rows' centres below the card's top (room under the second for a caption)
 PREVIEW_Y, TABS_Y = -372, -645
 TABS_X = {"Pins": -300, "Balls": 0, "Special": 300}
 
@@ -602,7 +613,13 @@ def shop_item(name, col, row, sprites, on_click, lock=None, marker=True, extra=(
         hint = []
         if lock:
             # Under the tile, on the card: what wins the item. It goes with the lock.
-            hint = [label("Hint", lock, rect((0.5, 0), (0, -30), (SLOT + 10, 44)), size=34, color=INK)]
+            # Two short lines, the count over its word: on one line it had to be too small to
+            # read to fit the tile's width.
+            count, word = lock.split(" ", 1)
+            hint = [ui("Hint", rect((0.5, 0), (0, -60), (SLOT + 10, 116)), [], [
+                label("Count", count, rect((0.5, 1), (0, 0), (SLOT, 66), pivot=(0.5, 1)), size=60, color=INK),
+                label("Word", word, rect((0.5, 0), (0, 0), (SLOT + 10, 46), pivot=(0.5, 0)), size=38, color=INK),
+            ])]
         kids.append(ui("Lock", rect(stretch=True), [image("ui_shop_slot", [0.12, 0.14, 0.25, 0.62])], [
             icon("Padlock", "icon_lock", rect(size=(80, 80))),
         ] + hint))
