@@ -755,6 +755,7 @@ def shop_links():
         "pinsAnimations": [pin_item[i + 1] + "/Art" for i in range(9)],
         "ballsAnimations": [ball_item[i + 1] + "/Art" for i in range(9)],
         "specialAnimations": [p + "SpecialFrame/Special%d/Art" % (k + 1) for k in range(6)],
+        "revealSound": "AudioManager/purchase",
     }
 
 
