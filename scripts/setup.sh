@@ -10,7 +10,7 @@ packages=(
   xvfb xauth xdg-utils
   clang libclang-rt-14-dev llvm-14
   valgrind linux-perf
-  gnuplot-nox
+  gnuplot-nox imagemagick
 )
 missing=()
 for p in "${packages[@]}"; do
