@@ -267,9 +267,15 @@ def chute(b, p, y, hazard, turn_first=True, well=None):
     lo, hi = b.col
     # The neck's top stands a fall below a chamber floor over it: balls dropped straight onto it
     # from a pin just above lay still and arched over its mouth.
-    top = y + 4.6 if b.floor is None else min(y + 4.6, b.floor - 0.8)
+    under = b.floor is not None and b.chain and b.chain[-1][0] == "hold"
+    top = min(y + 4.6, b.floor - 0.8) if under else y + 4.6
     b.pieces += [ramp(p + "NeckL", (lo - 0.3, top), (cx - 1.3, y + 2.8)),
                  ramp(p + "NeckR", (hi + 0.3, top), (cx + 1.3, y + 2.8))]
+    if under and b.floor - 0.3 - top > 0.6:
+        # Right under a chamber the column's walls go on down to the neck: through the gap
+        # between them, balls of a heap that poured at once squeezed out into the pit.
+        b.pieces += [bx(p + "NeckWallL", lo - 0.5, top, lo, b.floor - 0.3),
+                     bx(p + "NeckWallR", hi, top, hi + 0.5, b.floor - 0.3)]
     # Aimed at the pit, the chute's low end is on the open side.
     rot = -45 * m if turn_first else 45 * m
     b.pieces.append(use("rotating_chute", p + "Chute", (cx, y), rotation=rot))
