@@ -269,6 +269,15 @@ def chute(b, p, y, hazard, turn_first=True, well=None):
     # from a pin just above lay still and arched over its mouth.
     under = b.floor is not None and b.chain and b.chain[-1][0] == "hold"
     top = min(y + 4.6, b.floor - 0.8) if under else y + 4.6
+    if hazard == "drum" and well is None:
+        # The balls turned away from the pit roll down the funnel under it: a drum's deep pit
+        # hung two balls over the funnel, and the heap jammed there. The stage rises for it where
+        # the neck has room to get shallower (its top stays).
+        x_open = cx + m * 1.3
+        bottom = pit_floor(y - 2.7, hazard) - 0.5
+        need = max(funnel_y(b, x) + 2.6 - bottom for x in (x_open, x_open + m * (DRUM_W + 0.1)))
+        if 0 < need <= top - (y + 2.8) - 0.8:
+            y += need
     b.pieces += [ramp(p + "NeckL", (lo - 0.3, top), (cx - 1.3, y + 2.8)),
                  ramp(p + "NeckR", (hi + 0.3, top), (cx + 1.3, y + 2.8))]
     if under and b.floor - 0.3 - top > 0.6:
