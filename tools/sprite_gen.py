@@ -575,10 +575,11 @@ hz["death_lava"] = sprite(0.8, 0.8, [
     at(L("circle", fill=flat("#ffb347"), outline=outline("#8a1e00", 0.02)), 0.7, 0.14, 0.12, 0.12, 0.8, 0.8),
     at(L("circle", fill=flat("#ffb347"), outline=outline("#8a1e00", 0.02)), 0.12, 0.68, 0.09, 0.09, 0.8, 0.8),
 ])
+# A ball burst on spikes or a blade: a bold warm pop with a dark edge, clear on any sky.
 hz["death_burst"] = sprite(0.8, 0.8, [
-    L("ring", thickness=0.04, fill=flat(alpha("#ffffff", 0.8))),
-    L("star", arms=8, innerRadius=0.35, inset=0.1, fill=rad("#ffffff", "#ffe066")),
-    L("circle", inset=0.3, fill=flat("#ffffff")),
+    L("star", arms=10, innerRadius=0.5, rotation=9, fill=rad("#fff3b0", "#ff5a3c"), outline=outline("#7a1a10", 0.035)),
+    L("star", arms=8, innerRadius=0.4, inset=0.2, fill=rad("#ffffff", "#ffd54a")),
+    L("circle", inset=0.36, fill=flat("#ffffff")),
 ])
 
 # ------------------------------------------------------------------ ui
