@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include "engine/core/context.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/time.hpp"
 #include "engine/input/input.hpp"
@@ -86,7 +87,15 @@ class Worker {
     std::unique_lock lock(mu_);
     if (!thread_.joinable()) thread_ = std::thread([this] { loop(); });
     uint64_t ticket = ++posted_;
-    jobs_.push_back(std::move(job));
+    // The job runs in the caller's game (its log, trace, clock and store), which waits.
+    jobs_.push_back([game = &EngineContext::Current(), job = std::move(job)] {
+      EngineContext::Binding bind(*game);
+      try {
+        job();
+      } catch (const std::exception& e) {
+        Log::Error(std::string("ads: error in a notification handler: ") + e.what());
+      }
+    });
     cv_.notify_all();
     cv_.wait(lock, [&] { return done_ >= ticket; });
   }
@@ -157,14 +166,15 @@ struct Core {
   std::vector<nlohmann::json> records;  // trace records made on the worker, written after
 };
 
-Core& core() {
-  static Core c;
-  return c;
-}
-Worker& worker() {
-  static Worker w;
-  return w;
-}
+// One SDK for each line of games (EngineContext::shared): two games on two threads have
+// their own ads and their own SDK thread.
+struct AdsSdkState {
+  Core core;
+  Worker worker;  // goes first: its thread may still hold the core
+};
+AdsSdkState& sdkState() { return EngineContext::Current().shared<AdsSdkState>(); }
+Core& core() { return sdkState().core; }
+Worker& worker() { return sdkState().worker; }
 
 void record(nlohmann::json fields) {
   if (worker().onWorker()) core().records.push_back(std::move(fields));

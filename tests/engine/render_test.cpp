@@ -371,6 +371,19 @@ TEST_F(RenderCommandTest, ShippedBoardsDrawWithoutAnError) {
   EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
+// A board is drawn as it is played: on its ten's backdrop (not the plain one), with that ten's walls.
+TEST_F(RenderCommandTest, ShippedBoardsWearTheThemeOfTheirTen) {
+  struct Case { int level; Rgba sky; };  // the top of the ten's day sky
+  for (Case c : {Case{1, {124, 207, 255, 255}}, Case{21, {159, 216, 255, 255}}, Case{35, {255, 179, 107, 255}}}) {
+    SCOPED_TRACE(c.level);
+    ASSERT_EQ(app::RunRenderCommand(std::string(PINFLOW_SOURCE_DIR) + "/content", c.level, "", out("themed.png")), 0);
+    SDL_Surface* img = IMG_Load(out("themed.png").c_str());
+    ASSERT_NE(img, nullptr) << IMG_GetError();
+    EXPECT_PRED3(near, pixelOf(img, 60, 20), c.sky, 4);
+    SDL_FreeSurface(img);
+  }
+}
+
 TEST_F(RenderCommandTest, FailsWithAMessageOnBadInput) {
   struct Case {
     const char* what;
