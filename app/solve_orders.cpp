@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -189,7 +190,7 @@ Exploration ExploreOrders(BoardRun& run, const std::vector<SolveAction>& actions
                           const ExploreOptions& options) {
   Exploration ex;
   if (orders.empty()) return ex;
-  static int serial = 0;
+  static std::atomic<int> serial{0};
   const std::string base =
       (fs::path(SolveScratchDir()) / ("orders-" + std::to_string(getpid()) + "-" + std::to_string(++serial))).string();
   Explorer e{run, actions, orders, options};
