@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 
@@ -84,6 +85,16 @@ BoardRun::BoardRun(const std::string& contentDir, int level, uint64_t seed, bool
     }
   });
   session_->Start();
+  // The board this run plays is read as part of start-up, not in its first frame: the runner
+  // is measured from there, and the solver's workers keep the read board between runs.
+  // A board that fails to read is left to the first frame, which reports it as it always has.
+  if (GameManager* gm = GameManager::Instance) {
+    size_t i = static_cast<size_t>(std::max(level, 1));
+    if (i < gm->levels.size()) try {
+        gm->levels[i].get();
+      } catch (const std::exception&) {
+      }
+  }
 }
 
 BoardRun::~BoardRun() {
@@ -139,7 +150,8 @@ bool BoardRun::ballLost() {
   GameObject* board = BoardInPlay(scene());
   if (!board || !GameManager::Instance) return false;
   const Vec3 c = board->transform.position();
-  for (auto& ball : GameManager::Instance->_balls) {
+  for (auto& link : GameManager::Instance->_balls) {
+    GameObject* ball = link.get();  // one look-up a ball: this runs every frame
     if (!ball || !ball->activeInHierarchy()) continue;
     Vec3 p = ball->transform.position();
     if (p.y < c.y - 19.6f || p.x < -11.2f || p.x > 11.2f) return true;

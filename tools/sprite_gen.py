@@ -791,6 +791,18 @@ ui["ui_star"] = sprite(1, 1, [
       outline=outline("#9a5a00", 0.05)),
     L("star", inset=0.03 + 0.05, arms=5, innerRadius=0.48, gloss={"strength": 0.7}),
 ])
+# Behind the complete panel's stars: a warm glow and twelve rays fading out, turned slowly.
+def rays(n=12, half=7.5):
+    out = [L("circle", inset=0.18, fill=rad(alpha("#fff6c8", 0.9), alpha("#ffd54a", 0)))]
+    for k in range(n):
+        a0, a1 = math.radians(360 * k / n - half), math.radians(360 * k / n + half)
+        out.append(L("polygon", points=pts((0.5, 0.5), (0.5 + 0.5 * math.cos(a0), 0.5 + 0.5 * math.sin(a0)),
+                                           (0.5 + 0.5 * math.cos(a1), 0.5 + 0.5 * math.sin(a1))),
+                     fill=rad(alpha("#fff2a8", 0.85), alpha("#ffc93c", 0), [0.5, 0.5])))
+    return out
+
+
+ui["ui_rays"] = sprite(1, 1, rays())
 # The failed panel's star: dull, split by a jagged crack, its halves a little apart.
 crack = pts((0.5, 0.06), (0.44, 0.3), (0.56, 0.42), (0.42, 0.6), (0.55, 0.74), (0.48, 0.98))
 ui["ui_star_cracked"] = sprite(1, 1, [

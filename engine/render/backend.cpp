@@ -54,8 +54,26 @@ void Unwatch(int id) {
   w.erase(std::remove_if(w.begin(), w.end(), [&](auto& x) { return x.first == id; }), w.end());
 }
 void DrawAll(RenderBackend& b) {
-  auto copy = entries();
-  for (auto& x : copy) x.draw(b);
+  // A copy, since a layer's draw may add or remove layers; kept between frames so a steady
+  // frame allocates nothing (a draw that draws the layers again takes its own).
+  thread_local std::vector<Entry> scratch;
+  thread_local bool drawing = false;
+  if (drawing) {
+    auto copy = entries();
+    for (auto& x : copy) x.draw(b);
+    return;
+  }
+  drawing = true;
+  scratch.assign(entries().begin(), entries().end());
+  try {
+    for (auto& x : scratch) x.draw(b);
+  } catch (...) {
+    scratch.clear();
+    drawing = false;
+    throw;
+  }
+  scratch.clear();
+  drawing = false;
 }
 }  // namespace RenderLayers
 

@@ -29,14 +29,29 @@ TEST_F(ResultEffects, StarsStampOneByOneAndTheCoinsCountUp) {
     return n;
   };
   auto& amount = Find("Canvas/LevelCompletedPanel/Panel/CoinsLine/Amount")->GetComponent<ui::Text>()->text;
+  // The rays behind the stars: hidden until the first star lands, then grown in and turning.
+  Transform& rays = Find("Canvas/LevelCompletedPanel/Panel/Rays")->transform;
   std::vector<int> landedAt;  // frame count since the panel showed, per stamp
   std::vector<std::string> amounts;
+  std::vector<float> raysAtStamp, turnAtStamp;
   for (int f = 0; f < 150; ++f) {
     int before = stamps();
+    if (before == 0) {
+      EXPECT_EQ(rays.localScale.x, 0) << "frame " << f;
+    }
     Frames(1);
-    if (stamps() > before) landedAt.push_back(f);
+    if (stamps() > before) {
+      landedAt.push_back(f);
+      raysAtStamp.push_back(rays.localScale.x);
+      turnAtStamp.push_back(rays.localRotation);
+    }
     if (amounts.empty() || amounts.back() != amount) amounts.push_back(amount);
   }
+  ASSERT_EQ(raysAtStamp.size(), 3u);
+  EXPECT_LT(raysAtStamp[0], 0.2f);
+  EXPECT_GT(raysAtStamp[1], raysAtStamp[0]);
+  EXPECT_FLOAT_EQ(rays.localScale.x, 1.0f);
+  EXPECT_NE(turnAtStamp[2], turnAtStamp[1]) << "turning";
   ASSERT_EQ(landedAt.size(), 3u) << "one sound per star";
   EXPECT_GT(landedAt[1] - landedAt[0], 10) << "one by one, not at once";
   EXPECT_GT(landedAt[2] - landedAt[1], 10);

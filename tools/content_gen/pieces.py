@@ -60,11 +60,17 @@ def burst_effect(name, core, bits, tint):
     return obj(name, (0, 0), [sr(core, 25, (1.3, 1.3))], children=pieces)
 
 
+def with_sound(effect, clip, volume):
+    effect["components"].append({"type": "AudioSource", "clip": clip, "volume": volume, "playOnAwake": True})
+    return effect
+
+
 def effects():
     return {
         "death_smoke": burst_effect("DeathSmoke", "death_poison", "death_poison", [0.7, 1, 0.6, 0.8]),
         "death_burst": burst_effect("DeathBurst", "death_burst", "ice_shard", [1, 0.85, 0.85, 1]),
-        "death_lava": burst_effect("DeathLava", "death_lava", "lava_drop", None),
+        # Lava has no cue of the sound manager: the melt is heard from its own effect.
+        "death_lava": with_sound(burst_effect("DeathLava", "death_lava", "lava_drop", None), "lavaSizzle", 0.6),
         "ball_blast": obj("BallBlast", (0, 0), [sr("explosion", 25, (1.6, 1.6)),
                                                 {"type": "AudioSource", "clip": "bombExplosion", "volume": 0.7,
                                                  "playOnAwake": True}]),
@@ -204,8 +210,9 @@ def portal():
     # The entry sits under the body that shrinks when poison collapses it.
     return obj("Portal", (0, 0), [], children=[
         obj("Entry", (0, 0), [{"type": "BoxCollider2D", "size": [1.2, 1.2], "isTrigger": True},
-                              {"type": "PortalScript", "targetPortal": None},
-                              sr("portal_in", 8, (1.8, 1.8))]),
+                              {"type": "PortalScript", "targetPortal": None, "teleportSound": "Entry"},
+                              sr("portal_in", 8, (1.8, 1.8)),
+                              {"type": "AudioSource", "clip": "portal", "volume": 0.45}]),
     ])
 
 
@@ -332,7 +339,8 @@ def menu_rope():
                  "points": [pt(-2 * half + 0.15, -door_t), pt(0.15, -door_t), pt(0.15, door_t), pt(-2 * half + 0.15, door_t)]},
             ]),
         ]),
-        obj("RopeCutter", (0, 0), [{"type": "RopeCutters"}]),
+        obj("RopeCutter", (0, 0), [{"type": "RopeCutters", "snapSound": "Menu/RopeCutter"},
+                                   {"type": "AudioSource", "clip": "ropeSnap", "volume": 0.7}]),
         # Where the door was, once the rope has gone: closed under the ball set when the player
         # comes back to the menu, swung open by Play (MenuFlap).
         obj("MenuFlap", (-half, y), [

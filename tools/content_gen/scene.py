@@ -108,6 +108,10 @@ def audio():
     # The result panel's stars and coins.
     sources.append(obj("starStamp", None, [{"type": "AudioSource", "clip": "starStamp", "volume": 0.7}]))
     sources.append(obj("coinTick", None, [{"type": "AudioSource", "clip": "coin", "volume": 0.35}]))
+    # Each ball into the cup chimes, higher as the cup fills; a bought item is revealed with a flourish.
+    sources.append(obj("cupBall", None, [{"type": "AudioSource", "clip": "cupBall", "volume": 0.45},
+                                         {"type": "CupChime", "source": "AudioManager/cupBall"}]))
+    sources.append(obj("purchase", None, [{"type": "AudioSource", "clip": "purchase", "volume": 0.7}]))
     # Every button of the interface clicks.
     sources.append(obj("buttonClick", None, [{"type": "AudioSource", "clip": "buttonClick", "volume": 0.6},
                                              {"type": "UiClickSound", "source": "AudioManager/buttonClick"}]))

@@ -157,9 +157,9 @@ BELOW_RIBBON = RIBBON_TOP + RIBBON_H + 24
 
 
 def card(name, rt, children, title=None, title_color=WHITE, title_size=92, components=(), scale=None,
-         ribbon="ui_ribbon", ribbon_width=None):
-    """A light rounded card with an optional title ribbon at its top."""
-    kids = []
+         ribbon="ui_ribbon", ribbon_width=None, under=()):
+    """A light rounded card with an optional title ribbon at its top; `under` is drawn beneath it."""
+    kids = list(under)
     if title:
         w = ribbon_width or rt["sizeDelta"][0] - 120
         y = -RIBBON_TOP - RIBBON_H / 2
@@ -463,14 +463,15 @@ def button_row(children, y=70, height=420):
 
 
 def stars(y):
-    """Stamped on one by one once the panel has popped in, each with its sound."""
+    """Stamped on one by one once the panel has popped in, each with its sound; rays turn behind
+    them from the first one on. Large: the win's moment, it fills the card's middle."""
     kids = []
-    for i, (x, s) in enumerate([(-150, 120), (0, 160), (150, 120)]):
-        kids.append(icon("Star%d" % i, "ui_star", rect((0.5, 0.5), (x, 30 if i == 1 else 0), (s, s))))
+    for i, (x, s) in enumerate([(-235, 190), (0, 250), (235, 190)]):
+        kids.append(icon("Star%d" % i, "ui_star", rect((0.5, 0.5), (x, 40 if i == 1 else 0), (s, s))))
     path = COMPLETE + "/Panel/Stars/"
-    return ui("Stars", rect((0.5, 1), (0, y), (480, 180)), [
+    return ui("Stars", rect((0.5, 1), (0, y), (720, 260)), [
         {"type": "StampIn", "targets": [path + "Star%d" % i for i in range(3)], "sound": "AudioManager/starStamp",
-         "firstDelay": 0.5, "interval": 0.3},
+         "firstDelay": 0.5, "interval": 0.3, "glow": COMPLETE + "/Panel/Rays"},
     ], kids)
 
 
@@ -489,7 +490,7 @@ def complete_main():
                      [call(COMPLETE, "Restart", "GUI_Complete"), hide(COMPLETE), show(GAMEPLAY)], "icon_restart"),
         round_button("HomeButton", rect((1, 0), (-70, 20), (160, 160), pivot=(1, 0)), home, "icon_home"),
     ])
-    coins = ui("CoinsLine", rect((0.5, 1), (0, -455), (560, 120)), [image("ui_round_button", [1, 1, 1, 0.9])], [
+    coins = ui("CoinsLine", rect((0.5, 1), (0, -560), (560, 120)), [image("ui_round_button", [1, 1, 1, 0.9])], [
         icon("Coin", "icon_coin", rect((0, 0.5), (70, 0), (90, 90))),
         ui("Amount", rect((0, 0.5), (130, 0), (400, 100), pivot=(0, 0.5)), [
             text("+ 0", 76, INK),
@@ -497,9 +498,10 @@ def complete_main():
             {"type": "CountUp", "tick": "AudioManager/coinTick", "delay": 0.7, "seconds": 0.6},
         ]),
     ])
-    return card("Panel", rect((0.5, 0.5), (0, -40), (900, 1080)), [
-        stars(-305), coins, buttons, knight((-330, -40), (260, 350)),
+    return card("Panel", rect((0.5, 0.5), (0, -40), (900, 1160)), [
+        stars(-345), coins, buttons, knight((-330, -40), (260, 350)),
     ], title="LEVEL COMPLETE!", title_color=GOLD, title_size=86,
+        under=[icon("Rays", "ui_rays", rect((0.5, 1), (0, -320), (600, 600)))],
         components=[pop_in(0.45)], scale=0)
 
 
@@ -753,6 +755,7 @@ def shop_links():
         "pinsAnimations": [pin_item[i + 1] + "/Art" for i in range(9)],
         "ballsAnimations": [ball_item[i + 1] + "/Art" for i in range(9)],
         "specialAnimations": [p + "SpecialFrame/Special%d/Art" % (k + 1) for k in range(6)],
+        "revealSound": "AudioManager/purchase",
     }
 
 
