@@ -1,6 +1,9 @@
 #include "app/solve_orders.hpp"
 
 #include <fcntl.h>
+#if __has_include(<stdio_ext.h>)
+#include <stdio_ext.h>
+#endif
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -88,6 +91,10 @@ int InCopy(const std::function<void()>& fn) {
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("cannot fork a copy of the game");
   if (pid == 0) {
+#ifdef __GLIBC__
+    // Another thread's line may sit half-written in the copied buffer; the parent prints it.
+    __fpurge(stdout);
+#endif
     int code = 0;
     try {
       fn();

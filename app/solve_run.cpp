@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <stdexcept>
 
@@ -63,9 +64,11 @@ BoardRun::BoardRun(const std::string& contentDir, int level, uint64_t seed, bool
   o.headless = true;
   o.seed = seed;
   o.contentDir = contentDir;
-  // Each process its own folder: the session opens a store file there before the memory
-  // store replaces it.
-  o.dataDir = (fs::path(SolveScratchDir()) / std::to_string(getpid())).string();
+  // Each game its own folder (games run side by side on threads and in forks): the session
+  // locks it and opens a store file there before the memory store replaces it.
+  static std::atomic<int> serial{0};
+  dataDir_ = (fs::path(SolveScratchDir()) / (std::to_string(getpid()) + "-" + std::to_string(++serial))).string();
+  o.dataDir = dataDir_;
   o.memoryStore = true;
   // Start-up builds the board of the stored level; level 1 is where a fresh store starts.
   o.startLevel = level > 1 ? level : 0;
@@ -102,6 +105,8 @@ BoardRun::~BoardRun() {
   session_->trace()->Unobserve(observer_);
   session_.reset();
   PlayerPrefs::Use(std::make_shared<MemoryStore>());
+  std::error_code ec;
+  fs::remove_all(dataDir_, ec);
 }
 
 void BoardRun::Script(const std::vector<std::string>& lines) {

@@ -66,6 +66,7 @@ class BoardRun {
 
  private:
   bool ballLost();
+  std::string dataDir_;
   std::unique_ptr<Session> session_;
   std::unique_ptr<ScriptExecutor> script_;
   int observer_ = 0;
