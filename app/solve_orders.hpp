@@ -12,11 +12,12 @@
 
 namespace pf::app {
 
-// The orders to try of `n` controls: every permutation up to `maxComplete` controls, else a
-// fixed random sample of `sample` permutations (the same on every run) plus `extra`.
+// The orders to try of `n` controls: every permutation up to `maxComplete` controls, else
+// `extra` first and then a fixed random sample of `sample` permutations (the same on every run).
 struct OrderSet {
   std::vector<std::vector<int>> orders;
   bool complete = true;
+  int extra = 0;  // in a sample, how many orders at the front are `extra` (not drawn at random)
 };
 OrderSet OrdersOf(int n, int level, int maxComplete, int sample, const std::vector<std::vector<int>>& extra);
 

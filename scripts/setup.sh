@@ -11,7 +11,7 @@ packages=(
   xvfb xauth xdg-utils
   clang libclang-rt-14-dev llvm-14
   valgrind linux-perf dpkg-dev
-  gnuplot-nox
+  gnuplot-nox imagemagick
 )
 . "$(dirname "$0")/lib/packages.sh"
 mapfile -t missing < <(pf_missing_packages "${packages[@]}")
