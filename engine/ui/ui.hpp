@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "engine/core/binding.hpp"
-#include "engine/core/context.hpp"
 #include "engine/core/object.hpp"
 #include "engine/core/registry.hpp"
 #include "engine/render/sprite.hpp"
@@ -110,11 +109,6 @@ class Text : public Component {
   bool raycastTarget = false;
 };
 
-// What every click runs first, per game (Button::onAnyClick).
-struct ClickHook {
-  std::function<void()> fn;
-};
-
 // A clickable control: runs its bindings once when released over itself after a press that
 // began on it, while interactable.
 class Button : public Component {
@@ -133,7 +127,10 @@ class Button : public Component {
   // bound operation are logged and the remaining bindings still run.
   bool Click();
   // Runs before every click's bindings (the game's click sound); empty by default. Each
-  // game's own: two games on two threads each hear their own clicks.
+  // game has its own.
+  struct ClickHook {
+    std::function<void()> fn;
+  };
   static inline constexpr PerGame<&ClickHook::fn> onAnyClick{};
   bool usable() const { return interactable && available; }
   bool pressed() const { return pressed_; }
