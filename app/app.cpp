@@ -108,7 +108,7 @@ int Main(int argc, char** argv) {
   solveLevel->excludes(solveAll);
   solve->add_option("--content", solveOpts.contentDir, "Content directory (solutions go to its solutions/)")
       ->check(CLI::ExistingDirectory);
-  solve->add_option("--jobs", solveOpts.jobs, "Boards played at once, each in its own process (default 1)")
+  solve->add_option("--jobs", solveOpts.jobs, "Boards played at once (default 1): replays each on a thread, the search and the report each in a process")
       ->check(CLI::Range(1, 64));
   solve->add_flag("--check", solveOpts.check, "Replay the stored scripts instead of searching");
   solve->add_option("--max-sequences", solveOpts.limits.maxSequences, "Sequences tried per board (default 400)")

@@ -14,12 +14,14 @@
 #include "engine/platform/output_guard.hpp"
 #include "engine/render/screenshot.hpp"
 #include "engine/render/sprite_renderer.hpp"
+#include "game/board_themes.hpp"
 #include "game/game_manager.hpp"
 
 namespace pf::app {
 
 namespace {
 constexpr int kWidth = 1080, kHeight = 1920;
+constexpr const char* kThemes = "templates/themes.json";
 
 // Restores the screen size and removes the scratch store when the command ends.
 struct Scratch {
@@ -74,17 +76,26 @@ int RunRenderCommand(const std::string& contentDir, int level, const std::string
     camObj->transform.localPosition = {0, 0, -10};
     camObj->AddComponent<Camera>()->orthographicSize = 19.2f;
     // Behind the board, as in the game: the day backdrop that hangs from the camera.
-    if (const Sprite* backdrop = SpriteLibrary::Find("backdrop_day")) {
-      GameObject* back = scene.CreateObject("DayBackdrop", camObj);
-      back->transform.localPosition = {0, 0, 10};
-      auto* sr = back->AddComponent<SpriteRenderer>();
-      sr->sprite = SpriteRef{backdrop};
-      sr->sortingOrder = -100;
-      sr->size = {21.6f, 38.4f};
-    }
+    GameObject* back = scene.CreateObject("DayBackdrop", camObj);
+    back->transform.localPosition = {0, 0, 10};
+    auto* backdrop = back->AddComponent<SpriteRenderer>();
+    backdrop->sortingOrder = -100;
+    backdrop->size = {21.6f, 38.4f};
+    if (const Sprite* plain = SpriteLibrary::Find("backdrop_day")) backdrop->sprite = SpriteRef{plain};
     // The pins take their head from the game manager: the default head, as on a fresh store.
     scene.CreateObject("GameManager")->AddComponent<GameManager>();
-    scene.Instantiate(*board, Vec3{0, 0, 0});
+    GameObject* copy = scene.Instantiate(*board, Vec3{0, 0, 0});
+    // Dressed as in play: the walls, pipes and backdrop of the board's ten (a template that is
+    // no level takes the first theme). Content without the themes draws the plain board.
+    if (std::filesystem::exists(session.content().Resolve(kThemes))) {
+      GameObject* themesObj = scene.Instantiate(*session.content().Template(kThemes), Vec3{0, 0, 0});
+      auto* themes = themesObj ? themesObj->GetComponent<BoardThemes>() : nullptr;
+      const int boardLevel = templatePath.empty() ? level : 0;
+      if (themes && copy) {
+        themes->Apply(*copy, boardLevel, false);
+        if (const BoardTheme* th = themes->ThemeFor(boardLevel); th && th->backdropDay) backdrop->sprite = th->backdropDay;
+      }
+    }
 
     std::string error;
     if (!RenderSceneToPng(scene, kWidth, kHeight, outFile, error)) {

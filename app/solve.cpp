@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <thread>
 
 #include "app/script.hpp"
 #include "app/session.hpp"
@@ -37,7 +39,7 @@ using json = nlohmann::json;
 
 namespace {
 
-constexpr double kGraceSeconds = 2.5;    // a bomb's 2 s fuse, a ball still rolling in
+constexpr double kGraceSeconds = BoardRun::kGraceSeconds;
 
 std::string line(const json& j) { return j.dump(); }
 
@@ -213,7 +215,9 @@ BoardReport SolveBoard(const std::string& contentDir, int level, const SolveLimi
       for (int i : idx) s.push_back(rep.actions[static_cast<size_t>(i)]);
       return s;
     };
-    const std::string resultPath = (fs::path(SolveScratchDir()) / ("try-" + std::to_string(getpid()))).string();
+    // One file for each board: the boards of a run share the process.
+    const std::string resultPath =
+        (fs::path(SolveScratchDir()) / ("try-" + std::to_string(getpid()) + "-" + LevelName(level))).string();
     auto play = [&](const std::vector<int>& idx) {
       std::error_code ec;
       fs::remove(resultPath, ec);
@@ -403,12 +407,44 @@ std::vector<json> RunInProcesses(size_t count, int jobs, const std::function<jso
   return results;
 }
 
+std::vector<json> RunOnThreads(size_t count, int jobs, const std::function<json(size_t)>& work,
+                               const std::function<json(size_t, const std::string&)>& failed) {
+  std::vector<json> results(count);
+  std::atomic<size_t> next{0};
+  auto take = [&] {
+    for (size_t i; (i = next++) < count;) {
+      try {
+        results[i] = work(i);
+      } catch (const std::exception& e) {
+        results[i] = failed(i, e.what());
+      }
+    }
+  };
+  std::fflush(stdout);
+  std::vector<std::thread> pool;
+  const size_t threads = std::min(count, static_cast<size_t>(std::max(1, jobs)));
+  for (size_t t = 0; t < threads; ++t) pool.emplace_back(take);
+  for (auto& t : pool) t.join();
+  return results;
+}
+
 // ---- the command ----
 
 namespace {
 
-// The levels' jobs on the shared process pool; a lost result says which board it was.
-std::vector<json> runJobs(const std::vector<int>& levels, int jobs, const std::function<json(int)>& work) {
+// The levels' jobs on a pool of threads; a board whose job failed says which it was.
+std::vector<json> runOnThreads(const std::vector<int>& levels, int jobs, const std::function<json(int)>& work) {
+  return RunOnThreads(
+      levels.size(), jobs, [&](size_t i) { return work(levels[i]); },
+      [&](size_t i, const std::string& why) {
+        return json{{"crashed", "the solver stopped on " + LevelName(levels[i]) + " without a result: " + why}};
+      });
+}
+
+// The same in a process of its own for each board: the search plays every try in a fork of
+// the board's game, and a fork copies (and then write-protects) the memory of every game in
+// the process, so beside other games on threads the search takes about twice as long.
+std::vector<json> runInProcesses(const std::vector<int>& levels, int jobs, const std::function<json(int)>& work) {
   return RunInProcesses(
       levels.size(), jobs, [&](size_t i) { return work(levels[i]); }, [&](size_t i) { return LevelName(levels[i]); },
       [&](size_t i, int status) {
@@ -436,7 +472,7 @@ int RunSolveCommand(const SolveOptions& options) {
     r.solutionsOnly = options.solutionsOnly;
     return RunReport(r);
   }
-  SolveScratchDir();  // made before any fork, removed by the parent alone
+  SolveScratchDir();  // made before any fork, removed by this process alone
   Log::SetQuiet(true);
   const std::string& dir = options.contentDir;
   int count = CountLevels(dir);
@@ -459,7 +495,7 @@ int RunSolveCommand(const SolveOptions& options) {
 
   bool allPassed = true;
   if (options.check) {
-    auto results = runJobs(levels, jobs, [&](int level) {
+    auto results = runOnThreads(levels, jobs, [&](int level) {
       CheckReport r = CheckBoard(dir, level);
       std::printf("%s: solution %s, failing sequence %s\n", LevelName(level).c_str(), r.winOutcome.c_str(),
                   r.failOutcome.c_str());
@@ -485,7 +521,7 @@ int RunSolveCommand(const SolveOptions& options) {
     return allPassed ? 0 : 1;
   }
 
-  auto results = runJobs(levels, jobs, [&](int level) {
+  auto results = runInProcesses(levels, jobs, [&](int level) {
     BoardReport r = SolveBoard(dir, level, options.limits, [](const std::string& s) {
       std::printf("%s\n", s.c_str());
       std::fflush(stdout);

@@ -57,6 +57,10 @@ const std::string& SolveScratchDir();
 std::vector<nlohmann::json> RunInProcesses(size_t count, int jobs, const std::function<nlohmann::json(size_t)>& work,
                                            const std::function<std::string(size_t)>& name,
                                            const std::function<nlohmann::json(size_t, int)>& missing);
+// The same on up to `jobs` threads of this process, each game in its own engine context; a
+// job that throws gives `failed(i, what)` instead. A crash takes the whole run down.
+std::vector<nlohmann::json> RunOnThreads(size_t count, int jobs, const std::function<nlohmann::json(size_t)>& work,
+                                         const std::function<nlohmann::json(size_t, const std::string&)>& failed);
 
 struct BoardReport {
   int level = 0;

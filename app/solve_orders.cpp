@@ -1,10 +1,14 @@
 #include "app/solve_orders.hpp"
 
 #include <fcntl.h>
+#if __has_include(<stdio_ext.h>)
+#include <stdio_ext.h>
+#endif
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -37,6 +41,7 @@ OrderSet OrdersOf(int n, int level, int maxComplete, int sample, const std::vect
     seen[o] = true;
   };
   for (auto& o : extra) add(o);
+  set.extra = static_cast<int>(set.orders.size());
   // A shuffle of our own: the standard one may differ between libraries, and the sample must
   // be the same wherever it runs.
   std::mt19937_64 rng(0x9e3779b97f4a7c15ull ^ static_cast<uint64_t>(level));
@@ -88,6 +93,10 @@ int InCopy(const std::function<void()>& fn) {
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("cannot fork a copy of the game");
   if (pid == 0) {
+#ifdef __GLIBC__
+    // Another thread's line may sit half-written in the copied buffer; the parent prints it.
+    __fpurge(stdout);
+#endif
     int code = 0;
     try {
       fn();
@@ -181,7 +190,7 @@ Exploration ExploreOrders(BoardRun& run, const std::vector<SolveAction>& actions
                           const ExploreOptions& options) {
   Exploration ex;
   if (orders.empty()) return ex;
-  static int serial = 0;
+  static std::atomic<int> serial{0};
   const std::string base =
       (fs::path(SolveScratchDir()) / ("orders-" + std::to_string(getpid()) + "-" + std::to_string(++serial))).string();
   Explorer e{run, actions, orders, options};

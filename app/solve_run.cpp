@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <stdexcept>
 
@@ -62,9 +64,11 @@ BoardRun::BoardRun(const std::string& contentDir, int level, uint64_t seed, bool
   o.headless = true;
   o.seed = seed;
   o.contentDir = contentDir;
-  // Each process its own folder: the session opens a store file there before the memory
-  // store replaces it.
-  o.dataDir = (fs::path(SolveScratchDir()) / std::to_string(getpid())).string();
+  // Each game its own folder (games run side by side on threads and in forks): the session
+  // locks it and opens a store file there before the memory store replaces it.
+  static std::atomic<int> serial{0};
+  dataDir_ = (fs::path(SolveScratchDir()) / (std::to_string(getpid()) + "-" + std::to_string(++serial))).string();
+  o.dataDir = dataDir_;
   o.memoryStore = true;
   // Start-up builds the board of the stored level; level 1 is where a fresh store starts.
   o.startLevel = level > 1 ? level : 0;
@@ -84,6 +88,16 @@ BoardRun::BoardRun(const std::string& contentDir, int level, uint64_t seed, bool
     }
   });
   session_->Start();
+  // The board this run plays is read as part of start-up, not in its first frame: the runner
+  // is measured from there, and the solver's workers keep the read board between runs.
+  // A board that fails to read is left to the first frame, which reports it as it always has.
+  if (GameManager* gm = GameManager::Instance) {
+    size_t i = static_cast<size_t>(std::max(level, 1));
+    if (i < gm->levels.size()) try {
+        gm->levels[i].get();
+      } catch (const std::exception&) {
+      }
+  }
 }
 
 BoardRun::~BoardRun() {
@@ -91,6 +105,8 @@ BoardRun::~BoardRun() {
   session_->trace()->Unobserve(observer_);
   session_.reset();
   PlayerPrefs::Use(std::make_shared<MemoryStore>());
+  std::error_code ec;
+  fs::remove_all(dataDir_, ec);
 }
 
 void BoardRun::Script(const std::vector<std::string>& lines) {
@@ -139,7 +155,8 @@ bool BoardRun::ballLost() {
   GameObject* board = BoardInPlay(scene());
   if (!board || !GameManager::Instance) return false;
   const Vec3 c = board->transform.position();
-  for (auto& ball : GameManager::Instance->_balls) {
+  for (auto& link : GameManager::Instance->_balls) {
+    GameObject* ball = link.get();  // one look-up a ball: this runs every frame
     if (!ball || !ball->activeInHierarchy()) continue;
     Vec3 p = ball->transform.position();
     if (p.y < c.y - 19.6f || p.x < -11.2f || p.x > 11.2f) return true;

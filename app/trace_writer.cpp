@@ -14,7 +14,11 @@
 namespace pf::app {
 namespace {
 
-TraceWriter* gAttached = nullptr;
+// The writer attached on this line of games (see EngineContext::shared).
+struct AttachedWriter {
+  TraceWriter* writer = nullptr;
+};
+TraceWriter*& attachedWriter() { return EngineContext::Current().shared<AttachedWriter>().writer; }
 
 // The record's own keys in the order a reader expects them; other keys follow sorted.
 const std::map<std::string, std::vector<std::string>>& keyOrders() {
@@ -134,14 +138,14 @@ bool TraceWriter::CloseFile(std::string& error) {
 void TraceWriter::Attach() {
   if (attached_) return;
   attached_ = true;
-  gAttached = this;
+  attachedWriter() = this;
   Trace::SetSink([this](const std::string& type, nlohmann::json fields) { Write(type, std::move(fields)); });
   logSink_ = Log::AddSink([this](LogLevel level, const std::string& text) {
     Write("log", {{"level", LogLevelName(level)}, {"text", text}});
   });
   GameObject::onActiveChanged = [](GameObject* obj) {
-    if (gAttached && IsTrackedPanel(obj))
-      gAttached->Write("active", {{"path", obj->path()}, {"active", obj->activeSelf()}});
+    if (TraceWriter* w = attachedWriter(); w && IsTrackedPanel(obj))
+      w->Write("active", {{"path", obj->path()}, {"active", obj->activeSelf()}});
   };
 }
 
@@ -150,8 +154,8 @@ void TraceWriter::Detach() {
   attached_ = false;
   Trace::SetSink({});
   Log::RemoveSink(logSink_);
-  if (gAttached == this) {
-    gAttached = nullptr;
+  if (attachedWriter() == this) {
+    attachedWriter() = nullptr;
     GameObject::onActiveChanged = nullptr;
   }
 }

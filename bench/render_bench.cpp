@@ -1,12 +1,16 @@
 // One frame of the game drawn by SDL's software renderer into an offscreen target: level 1
 // with its 20 balls, the interface over it. At the window's own size (540 x 960, what SDL's
 // software renderer draws where OpenGL is missing) and at the UI's reference 1080 x 1920.
+// `allocs_per_frame` counts the heap allocations of a drawn frame (a steady frame makes none).
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
+#include "alloc_count.hpp"
 #include "app/script.hpp"
 #include "engine/render/render_system.hpp"
 #include "engine/render/screen.hpp"
@@ -39,10 +43,13 @@ void BM_Render(benchmark::State& state) {
       SDL_FreeSurface(shot);
     }
   }
+  uint64_t allocs0 = AllocationCount();
   for (auto _ : state) {
     RenderSystem::RenderScene(scene, *backend, textures);
     SDL_RenderFlush(backend->renderer());  // SDL batches: the pixels are drawn here
   }
+  state.counters["allocs_per_frame"] =
+      static_cast<double>(AllocationCount() - allocs0) / static_cast<double>(std::max<int64_t>(1, state.iterations()));
 }
 BENCHMARK(BM_Render)->ArgName("width")->Arg(540)->Arg(1080)->Unit(benchmark::kMillisecond);
 

@@ -114,6 +114,11 @@ bool PrintSummary(const Results& rs, const MemoryFigures& mem) {
                   "ms", "< 16.7", [](double v) { return v < 16.7; }});
   rows.push_back({"BM_Render/width:1080 (software renderer, offscreen 1080x1920)", render1080, "ms",
                   "< 19.3 (half of 38.6)", [](double v) { return v < 19.3; }});
+  std::optional<double> drawAllocs;
+  if (const Result* r = find(rs, "BM_Render/width:540"))
+    if (auto it = r->counters.find("allocs_per_frame"); it != r->counters.end()) drawAllocs = it->second;
+  rows.push_back({"BM_Render/width:540: heap allocations of a drawn frame, level 1 in play", drawAllocs, "", "0",
+                  [](double v) { return v == 0; }});
   // The live window with SDL's software renderer, under a display (xvfb-run): wall time of a
   // whole frame (clear, the game's frame, present), so frames per second are 1000 / it.
   for (auto [arg, what] : {std::pair{0, "level 1 in play"}, std::pair{1, "the complete panel"}}) {

@@ -82,6 +82,25 @@ function(pf_module name dir)
   pf_layer_check(${name} ${dir} ${ARGN})
 endfunction()
 
+# pf_test_code(TARGET): the flags of test code. The tests' own code is built unoptimised:
+# the game's code they drive keeps the build type's flags, while optimising the many test
+# bodies and their gtest and JSON templates was most of a clean build's time. Every test
+# target shares one precompiled header (the first target to ask builds it), since tests read
+# traces and content as JSON throughout and the game's headers no longer bring it.
+function(pf_test_code target)
+  target_compile_options(${target} PRIVATE -O0)
+  if(TARGET pf_test_pch)
+    target_precompile_headers(${target} REUSE_FROM pf_test_pch)
+  else()
+    add_library(pf_test_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch.cpp)
+    target_link_libraries(pf_test_pch PRIVATE nlohmann_json::nlohmann_json GTest::gtest)
+    target_compile_options(pf_test_pch PRIVATE -O0)
+    target_precompile_headers(pf_test_pch PRIVATE <nlohmann/json.hpp> <gtest/gtest.h>
+      <filesystem> <fstream> <functional> <map> <memory> <sstream> <string> <thread> <vector>)
+    target_precompile_headers(${target} REUSE_FROM pf_test_pch)
+  endif()
+endfunction()
+
 # pf_test(NAME DIR [DEPS ...]): one gtest binary from every .cpp under DIR.
 function(pf_test name dir)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
@@ -90,8 +109,7 @@ function(pf_test name dir)
   endif()
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock)
-  # Tests read traces and content as JSON throughout; the game's headers no longer bring it.
-  target_precompile_headers(${name} PRIVATE <nlohmann/json.hpp> <gtest/gtest.h>)
+  pf_test_code(${name})
   # Test files are mostly JSON and gtest templates: compiled in batches, each instantiation is
   # generated once per batch instead of once per file (about half the tests' compile time).
   set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)

@@ -24,6 +24,8 @@ PF_REGISTER_COMPONENT(BoardThemes, [](auto& t) {
   t.field("dayBackdrop", &BoardThemes::dayBackdrop);
   t.field("nightBackdrop", &BoardThemes::nightBackdrop);
   t.field("menu", &BoardThemes::menu);
+  t.field("clouds", &BoardThemes::clouds);
+  t.field("cloudDay", &BoardThemes::cloudDay);
   t.validate([](const BoardThemes& u, LoadContext& ctx) {
     if (u.boardsPerTheme < 1) {
       ctx.jsonPath += "/boardsPerTheme";
@@ -116,9 +118,17 @@ void BoardThemes::Skin(Skinned& s, bool night) {
   }
 }
 
+void BoardThemes::TintClouds(const BoardTheme& th, bool night) {
+  const Color& n = th.nightShade;
+  const Color tint = night ? Color{n.r * 0.5f, n.g * 0.52f, n.b * 0.68f, 0.5f} : cloudDay;
+  for (auto& c : clouds)
+    if (c) c->color = tint;
+}
+
 void BoardThemes::ApplyBackdrop(int level) {
   const BoardTheme* th = ThemeFor(level);
   if (!th) return;
+  TintClouds(*th, night_ == 1);
   if (dayBackdrop && th->backdropDay) dayBackdrop->sprite = th->backdropDay;
   if (nightBackdrop && th->backdropNight) nightBackdrop->sprite = th->backdropNight;
   // A backdrop is a big picture: the theme left behind lets go of its pixels (they are made

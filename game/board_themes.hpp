@@ -31,6 +31,10 @@ class BoardThemes : public Component {
   Color shadowColor{0.05f, 0.04f, 0.12f, 0.32f};
   Link<SpriteRenderer> dayBackdrop, nightBackdrop;
   Link<GameObject> menu;  // the menu's walls and pipes take the theme of the level about to be played
+  // The menu's clouds: `cloudDay` by day; by night a dim, see-through tone of the theme's night
+  // shade (white clouds glared on the night skies).
+  std::vector<Link<SpriteRenderer>> clouds;
+  Color cloudDay{1, 1, 1, 0.75f};
 
   void LateUpdate() override;
 
@@ -50,6 +54,7 @@ class BoardThemes : public Component {
   };
   void Collect(Skinned& s, GameObject& board);
   void Skin(Skinned& s, bool night);
+  void TintClouds(const BoardTheme& th, bool night);
   Skinned boards_[2];
   Skinned menu_;
   int backdropLevel_ = -1;

@@ -25,7 +25,7 @@ class GameManager : public Component, public BoardEvents {
  public:
   static inline constexpr InstanceSlot<GameManager> Instance{};  // of the bound engine context
   // Set once by the menu ball counter; never cleared.
-  static inline bool& restartGame = BoardEvents::menuBallsCounted;
+  static constexpr const PerGame<&MenuCount::counted>& restartGame = BoardEvents::menuBallsCounted;
 
   // ---- content ----
   int numberOfLevels = 0;

@@ -18,27 +18,35 @@ PF_REGISTER_COMPONENT(BallContactSound, [](auto& t) {
 });
 
 namespace {
-// When the last few clicks were heard, oldest first; a ring of kPerWindow run times.
-std::array<double, BallContactSound::kPerWindow> recent{};
-size_t next = 0;
-bool primed = false;
+// When the last few clicks of the game were heard, oldest first; a ring of kPerWindow run
+// times.
+struct Clicks {
+  std::array<double, BallContactSound::kPerWindow> recent{};
+  size_t next = 0;
+  bool primed = false;
+};
+Clicks& clicks() { return EngineContext::Current().own<Clicks>(); }
 }  // namespace
 
 void BallContactSound::ResetLimiter() {
-  recent.fill(-1e9);
-  next = 0;
-  primed = true;
+  auto& c = clicks();
+  c.recent.fill(-1e9);
+  c.next = 0;
+  c.primed = true;
 }
 
 void BallContactSound::OnCollisionEnter2D(const Collision2D& c) {
   if (!source) return;
-  if (!primed) ResetLimiter();
+  if (!clicks().primed) ResetLimiter();
   Vec2 v = c.relativeVelocity;
   float speed = std::sqrt(v.x * v.x + v.y * v.y);
   if (!(speed >= minSpeed)) return;
   double now = Time::unscaledTimeD;
   if (lastClick_ >= 0 && now - lastClick_ < ballInterval && now >= lastClick_) return;
   // The oldest of the last kPerWindow clicks must be out of the window.
+  Clicks& heard = clicks();
+  auto& recent = heard.recent;
+  auto& next = heard.next;
   if (now - recent[next] < kWindow && now >= recent[next]) return;
   recent[next] = now;
   next = (next + 1) % recent.size();

@@ -1,6 +1,11 @@
 #pragma once
+#include "engine/core/context.hpp"
 
 namespace pf {
+
+struct MenuCount {
+  bool counted = false;
+};
 
 // What the pieces of a board tell the game, and the two things they ask of it. The game
 // layer implements it (the game manager does, for every board), so that no piece names the
@@ -11,8 +16,8 @@ class BoardEvents {
   // manager in its error when there is none.
   static inline BoardEvents* (*Current)() = nullptr;
   static BoardEvents& Require();
-  // Set once, when the menu's sensor has counted the ball set; never cleared.
-  static inline bool menuBallsCounted = false;
+  // Set once in a game, when the menu's sensor has counted the ball set; never cleared.
+  static inline constexpr PerGame<&MenuCount::counted> menuBallsCounted{};
 
   virtual int BallSetSize() const = 0;      // the balls the counters wait for
   virtual int SelectedPinHead() const = 0;  // the head every pin wears

@@ -4,10 +4,13 @@
 namespace pf {
 
 // A container that balls fill: each ball is used up in a burst and the bar rises a step.
-// The level is shared by every heart of the program.
+// The level is shared by every heart of the game.
+struct HeartFill {
+  float amount = 0;  // full at 100
+};
 class HeartScript : public Component {
  public:
-  static inline float heartFillAmount = 0;  // full at 100
+  static inline constexpr PerGame<&HeartFill::amount> heartFillAmount{};
   Link<GameObject> fillBar;
   Link<GameObject> bloodParticle;
   float fillBarPosition = 0;

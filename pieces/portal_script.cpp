@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/audio/audio_source.hpp"
 #include "engine/physics/physics.hpp"
 #include "pieces/hazard_record.hpp"
 #include "pieces/kestrun.hpp"
@@ -13,6 +14,7 @@ namespace pf {
 PF_REGISTER_COMPONENT(PortalScript, [](auto& t) {
   t.field("targetPortal", &PortalScript::targetPortal);
   t.field("portalCollapse", &PortalScript::portalCollapse);
+  t.field("teleportSound", &PortalScript::teleportSound);
 });
 
 namespace {
@@ -36,6 +38,7 @@ void PortalScript::OnTriggerEnter2D(Collider2D* other) {
       auto* rb = o->GetComponent<Rigidbody2D>();
       if (!rb) throw std::runtime_error("ball '" + o->path() + "' has no Rigidbody2D");
       rb->setVelocity({0, -1});
+      if (teleportSound && !teleportSound->isPlaying()) teleportSound->Play();
     }
   }
   if (o->CompareTag(tags::Poison)) {

@@ -2,26 +2,25 @@
 
 #include <stdexcept>
 
+#include "engine/audio/audio_source.hpp"
 #include "engine/input/input.hpp"
 #include "engine/physics/physics.hpp"
-#include "engine/render/camera.hpp"
 #include "pieces/pointer_piece.hpp"
 #include "pieces/ropes.hpp"
 #include "pieces/tags.hpp"
 
 namespace pf {
 
-PF_REGISTER_COMPONENT(RopeCutters, [](auto&) {});
+PF_REGISTER_COMPONENT(RopeCutters, [](auto& t) { t.field("snapSound", &RopeCutters::snapSound); });
 
 void RopeCutters::Update() {
   if (!Input::GetMouseButton(0)) return;
-  Camera* cam = Camera::main();
-  if (!cam) throw std::runtime_error("no main camera");
-  Vec2 screen = Input::mousePosition();
-  Vec3 world = cam->ScreenToWorldPoint({screen.x, screen.y, 0});
-  Collider2D* hit = Physics2D::OverlapPoint({world.x, world.y});
+  Collider2D* hit = Physics2D::OverlapPoint(PointerWorldPoint());
   if (!hit || !hit->gameObject()->CompareTag(tags::Link)) return;
-  if (auto* joint = hit->gameObject()->GetComponent<HingeJoint2D>()) joint->setEnabled(false);
+  auto* joint = hit->gameObject()->GetComponent<HingeJoint2D>();
+  if (!joint || !joint->enabled()) return;
+  joint->setEnabled(false);
+  if (snapSound) snapSound->Play();
 }
 
 }  // namespace pf

@@ -23,11 +23,11 @@ case "$mode" in
   tsan)
     cmake -S . -B build-tsan -G Ninja -DPINFLOW_WERROR=ON -DPINFLOW_TSAN=ON -DPINFLOW_BENCH=OFF >/dev/null
     # Only what those tests need (their binaries, and the program some of them start).
-    cmake --build build-tsan -j "$jobs" --target test_engine test_services pinflow
+    cmake --build build-tsan -j "$jobs" --target test_engine test_services test_app pinflow
     export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
     # The tests whose code runs on more than one thread: the SDKs' workers, the main-thread
-    # queue, and whole headless runs (which start them).
-    ctest --test-dir build-tsan --output-on-failure -j "$jobs" -R "${PINFLOW_TSAN_TESTS:-MainThread|AdsSdk|AnalyticsSdk|AdsManager|FireBaseManager|ServicesGame|AdsInAWindow}" "$@"
+    # queue, whole headless runs (which start them), and games side by side on threads.
+    ctest --test-dir build-tsan --output-on-failure -j "$jobs" -R "${PINFLOW_TSAN_TESTS:-MainThread|AdsSdk|AnalyticsSdk|AdsManager|FireBaseManager|ServicesGame|AdsInAWindow|EngineContext|GamesOnThreads}" "$@"
     ;;
   *) echo "usage: scripts/sanitize.sh asan|tsan|build [ctest args]" >&2; exit 2 ;;
 esac

@@ -15,8 +15,12 @@ class KestrunLevelManager : public Component {
   int _lastLevelCompleted = 0;
   int _randomNumber = 0;
   int _currentLevel = 0;
-  static inline int& ballsCounter = Kestrun::ballsCounter;  // balls used up by hearts since the last start
-  static inline int ballsDestroyed = 0;  // nothing adds to it; only cleared
+  // Balls used up by hearts since the last start.
+  static constexpr const PerGame<&KestrunFlags::ballsCounter>& ballsCounter = Kestrun::ballsCounter;
+  struct Destroyed {
+    int count = 0;
+  };
+  static inline constexpr PerGame<&Destroyed::count> ballsDestroyed{};  // nothing adds to it; only cleared
   Link<GameObject> currentLevelPrefab;
 
   void Start() override;

@@ -10,7 +10,10 @@ namespace pf {
 class QualitySettingsAdjuster : public Component {
  public:
   // The box is drawn only when the run asks for it (--fps); the settings apply regardless.
-  static inline bool showBox = false;
+  struct Box {
+    bool show = false;
+  };
+  static inline constexpr PerGame<&Box::show> showBox{};
 
   float currentFrameRate = 0;
   float updateRate = 1.0f;

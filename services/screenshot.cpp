@@ -25,7 +25,7 @@ void screenshot::Update() {
   if (!shoot) return;
   TakeAShot = false;
   std::string name = FileName();
-  ScreenCapture::CaptureScreenshot(folder.empty() ? name : (std::filesystem::path(folder) / name).string(), 2);
+  ScreenCapture::CaptureScreenshot(folder->empty() ? name : (std::filesystem::path(folder.get()) / name).string(), 2);
 }
 
 }  // namespace pf

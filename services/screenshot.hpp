@@ -8,11 +8,15 @@ namespace pf {
 // Saves a picture of the screen, at twice its resolution, when Space goes down.
 class screenshot : public Component {
  public:
+  struct Settings {
+    std::string folder;
+    bool applicationIsPlaying = true;
+  };
   // Where shots go; the session sets it (ScreenshotFolder). Empty: the working directory.
-  static inline std::string folder;
+  static inline constexpr PerGame<&Settings::folder> folder{};
   // The engine runs no editor, so it is always playing; a tool that drives a scene outside
   // play clears it, and then `TakeAShot` asks for a shot instead of the key.
-  static inline bool applicationIsPlaying = true;
+  static inline constexpr PerGame<&Settings::applicationIsPlaying> applicationIsPlaying{};
 
   bool TakeAShot = false;
 

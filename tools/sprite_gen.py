@@ -236,8 +236,15 @@ P = 0.7
 POW = 0.04
 
 
+def hub():
+    # The steel rivet where the bar meets the head: every head has one and no ball does, so a
+    # head of any shape or colour reads as the end of a pin.
+    return at(L("circle", fill=rad("#ffffff", "#8d97a8", [0.4, 0.35]), outline=outline("#2a2f3c", 0.025)),
+              P / 2, P / 2, 0.13, 0.13, P, P)
+
+
 def head(layers):
-    return sprite(P, P, layers + [])
+    return sprite(P, P, layers + [hub()])
 
 
 def knob(c):
@@ -246,9 +253,7 @@ def knob(c):
     return head([L("ring", inset=0.0, thickness=0.21, fill=flat(alpha(INK, 0.3))),
                  L("ring", inset=0.02, thickness=0.17, fill=lin(light(c, 0.3), dark(c, 0.3), 90),
                    outline=outline(dark(c, 0.62), 0.045)),
-                 L("ring", inset=0.065, thickness=0.035, fill=flat(alpha("#ffffff", 0.4))),
-                 at(L("circle", fill=rad("#ffffff", "#8d97a8", [0.4, 0.35]), outline=outline("#2a2f3c", 0.025)),
-                    0.35, 0.35, 0.13, 0.13, P, P)])
+                 L("ring", inset=0.065, thickness=0.035, fill=flat(alpha("#ffffff", 0.4)))])
 
 
 def shaped(shape, c, **kw):
@@ -278,10 +283,11 @@ pins["pinhead_9"] = head([L("polygon", points=pts((0.5, 0.03), (0.97, 0.5), (0.5
                             fill=rad("#e6fdff", "#35c9e8", [0.4, 0.35]), outline=outline("#16708a", POW)),
                           L("polygon", points=pts((0.5, 0.2), (0.8, 0.5), (0.5, 0.8), (0.2, 0.5)),
                             fill=flat(alpha("#ffffff", 0.35)), outline=outline(alpha("#ffffff", 0.7), 0.015))])
-pins["pinhead_10"] = shaped("heart", "#e8283c", inset=0.03)
+pins["pinhead_10"] = head(shaped("heart", "#e8283c", inset=0.03)["layers"][:-1] +
+                          [L("heart", inset=0.03, outline=outline("#ffc93c", 0.05))])
 pins["pinhead_11"] = head([L("ring", inset=0.03, thickness=0.16, fill=lin("#f4f7fb", "#8d99ab", 90),
                              outline=outline("#4a5568", 0.03), pattern=pat("dots", "#5b6b82", scale=0.1, density=0.35)),
-                           L("circle", inset=0.25, fill=rad("#ffffff", "#7fd0ff"), outline=outline("#2b6fa8", 0.02))])
+                           L("ring", inset=0.2, thickness=0.05, fill=flat("#7fd0ff"), outline=outline("#2b6fa8", 0.015))])
 pins["pinhead_12"] = head([L("star", arms=8, innerRadius=0.72, fill=rad("#ffe1f0", "#ff4fa3", [0.45, 0.4]),
                              outline=outline("#8a1f56", POW)),
                            L("circle", inset=0.22, fill=rad("#fff7b0", "#ffb300"), outline=outline("#a66a00", 0.02)),
@@ -575,10 +581,11 @@ hz["death_lava"] = sprite(0.8, 0.8, [
     at(L("circle", fill=flat("#ffb347"), outline=outline("#8a1e00", 0.02)), 0.7, 0.14, 0.12, 0.12, 0.8, 0.8),
     at(L("circle", fill=flat("#ffb347"), outline=outline("#8a1e00", 0.02)), 0.12, 0.68, 0.09, 0.09, 0.8, 0.8),
 ])
+# A ball burst on spikes or a blade: a bold warm pop with a dark edge, clear on any sky.
 hz["death_burst"] = sprite(0.8, 0.8, [
-    L("ring", thickness=0.04, fill=flat(alpha("#ffffff", 0.8))),
-    L("star", arms=8, innerRadius=0.35, inset=0.1, fill=rad("#ffffff", "#ffe066")),
-    L("circle", inset=0.3, fill=flat("#ffffff")),
+    L("star", arms=10, innerRadius=0.5, rotation=9, fill=rad("#fff3b0", "#ff5a3c"), outline=outline("#7a1a10", 0.035)),
+    L("star", arms=8, innerRadius=0.4, inset=0.2, fill=rad("#ffffff", "#ffd54a")),
+    L("circle", inset=0.36, fill=flat("#ffffff")),
 ])
 
 # ------------------------------------------------------------------ ui
@@ -791,6 +798,18 @@ ui["ui_star"] = sprite(1, 1, [
       outline=outline("#9a5a00", 0.05)),
     L("star", inset=0.03 + 0.05, arms=5, innerRadius=0.48, gloss={"strength": 0.7}),
 ])
+# Behind the complete panel's stars: a warm glow and twelve rays fading out, turned slowly.
+def rays(n=12, half=7.5):
+    out = [L("circle", inset=0.18, fill=rad(alpha("#fff6c8", 0.9), alpha("#ffd54a", 0)))]
+    for k in range(n):
+        a0, a1 = math.radians(360 * k / n - half), math.radians(360 * k / n + half)
+        out.append(L("polygon", points=pts((0.5, 0.5), (0.5 + 0.5 * math.cos(a0), 0.5 + 0.5 * math.sin(a0)),
+                                           (0.5 + 0.5 * math.cos(a1), 0.5 + 0.5 * math.sin(a1))),
+                     fill=rad(alpha("#fff2a8", 0.85), alpha("#ffc93c", 0), [0.5, 0.5])))
+    return out
+
+
+ui["ui_rays"] = sprite(1, 1, rays())
 # The failed panel's star: dull, split by a jagged crack, its halves a little apart.
 crack = pts((0.5, 0.06), (0.44, 0.3), (0.56, 0.42), (0.42, 0.6), (0.55, 0.74), (0.48, 0.98))
 ui["ui_star_cracked"] = sprite(1, 1, [

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "engine/audio/audio_source.hpp"
 #include "engine/core/instance.hpp"
 #include "engine/prefs/player_prefs.hpp"
 #include "engine/tween/tween.hpp"
@@ -37,6 +38,7 @@ PF_REGISTER_COMPONENT(GUI_Shop, [](auto& t) {
   t.field("pinsAnimations", &GUI_Shop::pinsAnimations);
   t.field("ballsAnimations", &GUI_Shop::ballsAnimations);
   t.field("specialAnimations", &GUI_Shop::specialAnimations);
+  t.field("revealSound", &GUI_Shop::revealSound);
   t.field("pinsSweepRunning", &GUI_Shop::pinsSweepRunning);
   t.field("ballsSweepRunning", &GUI_Shop::ballsSweepRunning);
   t.field("specialSweepRunning", &GUI_Shop::specialSweepRunning);
@@ -288,7 +290,10 @@ void GUI_Shop::SweepFinished(const Page& page) {
   SetInteractable(*page.buyButton, true);
   // The counter was raised by the purchase: the item just bought is the one below it.
   int bought = BoughtOn(page.counterKey, page.lastIndex) - 1;
-  if (bought >= 0) At(page.animations, bought, page.animationsField).DOPlayById("0");
+  if (bought >= 0) {
+    At(page.animations, bought, page.animationsField).DOPlayById("0");
+    if (revealSound) revealSound->Play();
+  }
   ResetLocks(page);
 }
 

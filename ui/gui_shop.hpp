@@ -5,6 +5,8 @@
 
 namespace pf {
 
+class AudioSource;
+
 class TweenAnimation;
 
 // The cosmetics shop: three pages (pins, balls, special) where the next locked item of a page
@@ -24,6 +26,7 @@ class GUI_Shop : public Component {
   std::vector<Link<GameObject>> pinSelections, ballSelections;
   std::vector<Link<GameObject>> pinLocks, ballLocks, specialLocks;
   std::vector<Link<TweenAnimation>> pinsAnimations, ballsAnimations, specialAnimations;
+  Link<AudioSource> revealSound;  // heard as a bought item is revealed (optional)
 
   // A page's purchase sweep is playing: its buy button is not interactable and a second
   // purchase is refused until the sweep has ended.

@@ -1,6 +1,7 @@
 #include "ui/stamp_in.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/audio/audio_source.hpp"
 
@@ -13,6 +14,9 @@ PF_REGISTER_COMPONENT(StampIn, [](auto& t) {
   t.field("interval", &StampIn::interval);
   t.field("stampSeconds", &StampIn::stampSeconds);
   t.field("fromScale", &StampIn::fromScale);
+  t.field("glow", &StampIn::glow);
+  t.field("glowSeconds", &StampIn::glowSeconds);
+  t.field("glowSpin", &StampIn::glowSpin);
 });
 
 void StampIn::OnEnable() {
@@ -24,11 +28,23 @@ void StampIn::OnEnable() {
   landed_ = 0;
   for (auto& t : targets)
     if (t) t->transform.localScale = {0, 0, 1};
+  if (glow) glow->transform.localScale = {0, 0, 1};
+}
+
+void StampIn::UpdateGlow() {
+  if (!glow) return;
+  float k = (elapsed_ - firstDelay - stampSeconds) / std::max(glowSeconds, 1e-3f);
+  k = std::clamp(k, 0.0f, 1.0f);
+  float s = 1 - (1 - k) * (1 - k);  // eases out
+  glow->transform.localScale = {s, s, 1};
+  glowAngle_ = std::fmod(glowAngle_ + glowSpin * Time::deltaTime, 360.0f);
+  glow->transform.localRotation = glowAngle_;
 }
 
 void StampIn::Update() {
-  if (landed_ >= static_cast<int>(targets.size())) return;
   elapsed_ += Time::deltaTime;
+  UpdateGlow();
+  if (landed_ >= static_cast<int>(targets.size())) return;
   for (size_t i = 0; i < targets.size(); ++i) {
     GameObject* t = targets[i].get();
     if (!t) continue;

@@ -17,6 +17,11 @@ class StampIn : public Component {
   float interval = 0.3f;
   float stampSeconds = 0.18f;
   float fromScale = 2.2f;
+  // Optional: a glow behind the pictures (the complete panel's rays), hidden until the first
+  // lands, then grown in over `glowSeconds` and turned at `glowSpin` degrees a second.
+  Link<GameObject> glow;
+  float glowSeconds = 0.35f;
+  float glowSpin = 24.0f;
 
   void OnEnable() override;
   void Update() override;
@@ -25,6 +30,8 @@ class StampIn : public Component {
   float elapsed_ = 0;
   int landed_ = 0;
   std::vector<Vec3> scales_;
+  float glowAngle_ = 0;
+  void UpdateGlow();
 };
 
 }  // namespace pf

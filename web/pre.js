@@ -125,18 +125,87 @@
 
   // The canvas's backing store: its CSS size times the device's ratio, but at most `backing`
   // pixels (?backing=N in millions; 0: no cap), and the browser scales it up to the screen.
-  // A phone at a ratio of 3 would otherwise fill 3 million pixels each frame; the software
-  // renderer, drawing every pixel on the CPU, gets fewer.
-  var backing = renderer === 'software' ? 1.0e6 : 2.0e6;
+  // Below that cap it follows the frame rate (see "a backing store that keeps 60 fps").
+  var backing = 3.6e6;
   var b = params.get('backing');
   if (b !== null && /^[0-9]{1,3}(\.[0-9]{1,3})?$/.test(b)) backing = Number(b) * 1e6;
-  Module.pfPixelRatio = function () {
+  function fullRatio() {
     var ratio = (typeof devicePixelRatio === 'number' && devicePixelRatio) || 1;
     var c = Module.canvas;
     var w = c.clientWidth || window.innerWidth, h = c.clientHeight || window.innerHeight;
     if (!backing || !(w * h > 0) || w * h * ratio * ratio <= backing) return ratio;
     return Math.max(1, Math.sqrt(backing / (w * h)));
+  }
+
+  // ---- a backing store that keeps 60 fps ----
+  // A frame longer than a 60 Hz refresh is a missed frame. Where a second of frames misses
+  // too many, the backing store drops a step (70 % of the pixels; a few steps at once where
+  // the software renderer's own work shows how far over it is), never below the CSS pixels.
+  // It goes back up a step only after a long calm with the work to spare; a step up that
+  // brings the misses back doubles the calm the next one needs, so it does not swing.
+  // ?adapt=0 keeps the backing store where it starts.
+  var STEP = 0.7, LONG_MS = 25, WINDOW = 40, SETTLE = 20, BUDGET_MS = 12;
+  var adapt = { on: !headless && params.get('adapt') !== '0', level: 0, last: 0, settle: SETTLE,
+                n: 0, long: 0, work: [], calmSince: 0, calmFrames: 0, calmLong: 0,
+                calmNeedMs: 8000, raisedAt: -1e9, changes: [] };
+  stats.backing = adapt;
+  Module.pfPixelRatio = function () {
+    var full = fullRatio();
+    return full <= 1 ? full : Math.max(1, full * Math.pow(STEP, adapt.level / 2));
   };
+  // The step at which the backing store reaches the CSS pixels.
+  function lowest() {
+    var full = fullRatio();
+    return full <= 1 ? 0 : Math.ceil(2 * Math.log(1 / full) / Math.log(STEP) - 1e-9);
+  }
+  function setLevel(level, now, why) {
+    adapt.level = Math.max(0, Math.min(level, lowest()));
+    adapt.settle = SETTLE;  // the frames right after a change rebuild what is drawn
+    adapt.n = adapt.long = adapt.calmFrames = adapt.calmLong = 0;
+    adapt.work.length = 0;
+    adapt.calmSince = now;
+    adapt.changes.push({ at: Math.round(now), level: level, ratio: Module.pfPixelRatio(), why: why });
+    if (adapt.changes.length > 50) adapt.changes.shift();
+    window.dispatchEvent(new Event('resize'));  // SDL sizes the canvas again from the ratio
+  }
+  function adaptFrame(now, workMs) {
+    var a = adapt;
+    var gap = a.last ? now - a.last : 0;
+    a.last = now;
+    if (!a.on) return;
+    if (!(gap > 0) || gap > 250 || document.hidden) {  // a hidden or held page: no figure
+      a.n = a.long = 0;
+      a.work.length = 0;
+      return;
+    }
+    if (a.settle > 0) { a.settle--; return; }
+    var long = gap > LONG_MS;
+    a.n++;
+    if (long) a.long++;
+    a.work.push(workMs);
+    a.calmFrames++;
+    if (long) a.calmLong++;
+    if (a.n < WINDOW) return;
+    var missed = a.long / a.n;
+    var work = a.work.slice().sort(function (x, y) { return x - y; })[a.work.length >> 1];
+    a.n = a.long = 0;
+    a.work.length = 0;
+    var floor = a.level >= lowest();
+    if (missed >= 0.15) {
+      if (now - a.raisedAt < 5000) a.calmNeedMs = Math.min(a.calmNeedMs * 2, 120000);
+      a.calmSince = now;
+      a.calmFrames = a.calmLong = 0;
+      if (floor) return;
+      var steps = 1;
+      if (stats.renderer === 'software' && work > BUDGET_MS)
+        steps = Math.min(4, Math.max(1, Math.ceil(Math.log(BUDGET_MS / work) / Math.log(STEP))));
+      setLevel(a.level + steps, now, 'missed ' + Math.round(missed * 100) + '%, work ' + work.toFixed(1) + ' ms');
+    } else if (a.level > 0 && now - a.calmSince >= a.calmNeedMs && a.calmLong <= a.calmFrames * 0.02 &&
+               (stats.renderer !== 'software' || work / STEP <= BUDGET_MS * 0.8)) {
+      a.raisedAt = now;
+      setLevel(a.level - 1, now, 'calm ' + Math.round((now - a.calmSince) / 1000) + ' s, work ' + work.toFixed(1) + ' ms');
+    }
+  }
   // A software frame: RGBA bytes in the module's memory, put on the canvas as they are.
   var canvas2d = null, frame = null;
   Module.pfPresent = function (ptr, w, h) {
@@ -149,23 +218,57 @@
     canvas2d.putImageData(frame.image, 0, 0);
   };
 
+  // ---- one tab at a time ----
+  // Two tabs of the game on one store would each write their own progress over the other's.
+  // The tab that holds the lock plays; another one says so and waits, and takes over (loading
+  // the store as the first one left it) once that tab is closed. Without Web Locks (an old
+  // browser, or a page not served from a secure origin) every tab plays, as before.
+  var LOCK = 'pinflow-store';
+  var forever = function () { return new Promise(function () {}); };
+  function oneTab(start) {
+    stats.tab = 'playing';
+    if (!navigator.locks || !navigator.locks.request) { stats.tab = 'unlocked'; start(); return; }
+    try {
+      navigator.locks.request(LOCK, { ifAvailable: true }, function (lock) {
+        if (lock) { start(); return forever(); }
+        stats.tab = 'waiting';
+        status.textContent = 'Pinflow is open in another tab';
+        tell('Pinflow is already open in another tab or window. Play there, or close it there: ' +
+             'the game then starts here, with your progress.');
+        navigator.locks.request(LOCK, function () {
+          stats.tab = 'playing';
+          notice.style.display = 'none';
+          status.textContent = 'Loading…';
+          start();
+          return forever();
+        });
+      }).catch(function () { stats.tab = 'unlocked'; start(); });
+    } catch (e) {
+      stats.tab = 'unlocked';
+      start();
+    }
+  }
+
   Module.preRun = Module.preRun || [];
   Module.preRun.push(function () {
     FS.mkdir('/run');
     FS.mkdir('/data');
     if (headless) return;  // the script is written once the content is in place (below)
-    try {
-      if (!window.indexedDB) throw new Error('no IndexedDB');
-      FS.mount(IDBFS, {}, '/data');
-    } catch (e) {
-      refuse(e);
-      return;
-    }
     addRunDependency('pinflow-store');
-    FS.syncfs(true, function (err) {
-      if (err) refuse(err);
-      else { sync.ok = true; stats.storage = 'indexeddb'; }
-      removeRunDependency('pinflow-store');
+    oneTab(function () {
+      try {
+        if (!window.indexedDB) throw new Error('no IndexedDB');
+        FS.mount(IDBFS, {}, '/data');
+      } catch (e) {
+        refuse(e);
+        removeRunDependency('pinflow-store');
+        return;
+      }
+      FS.syncfs(true, function (err) {
+        if (err) refuse(err);
+        else { sync.ok = true; stats.storage = 'indexeddb'; }
+        removeRunDependency('pinflow-store');
+      });
     });
   });
 
@@ -204,6 +307,7 @@
     }
     stats.frames++;
     if (stats.workMs.length < 100000) stats.workMs.push(workMs);
+    adaptFrame(performance.now(), workMs);
   };
   Module.pfGameEnded = function () { tell('The game has ended. Reload the page to play again.'); };
   Module.pfMainReturned = function (code) {

@@ -2,16 +2,17 @@
 
 #include <algorithm>
 
+#include "engine/core/context.hpp"
 #include "engine/platform/trace.hpp"
 
 namespace pf {
 
 namespace {
 // Live sources, main thread only, so that field changes reach the mixer once a frame.
-std::vector<AudioSource*>& liveSources() {
-  static std::vector<AudioSource*> v;
-  return v;
-}
+struct LiveSources {
+  std::vector<AudioSource*> list;
+};
+std::vector<AudioSource*>& liveSources() { return EngineContext::Current().shared<LiveSources>().list; }
 }  // namespace
 
 AudioSource::AudioSource() : voice_(Mixer::Shared().NewVoice()) { liveSources().push_back(this); }

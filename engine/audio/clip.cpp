@@ -10,6 +10,7 @@
 #include <numbers>
 
 #include "engine/audio/mixer.hpp"
+#include "engine/core/context.hpp"
 #include "engine/content/content.hpp"
 
 namespace pf {
@@ -288,10 +289,12 @@ void synthesisePart(const Part& p, uint32_t seed, std::vector<float>& out) {
   for (size_t i = 0; i < n; ++i) out[s0 + i] += gain * buf[i];
 }
 
-std::map<std::string, std::shared_ptr<const AudioClip>>& clips() {
-  static std::map<std::string, std::shared_ptr<const AudioClip>> m;
-  return m;
-}
+struct LoadedClips {
+  std::map<std::string, std::shared_ptr<const AudioClip>> byName;
+  bool synthesis = true;
+};
+LoadedClips& loadedClips() { return EngineContext::Current().shared<LoadedClips>(); }
+std::map<std::string, std::shared_ptr<const AudioClip>>& clips() { return loadedClips().byName; }
 
 const bool registered = (ContentLibrary::RegisterAssetKind(
                              "sounds", [](const std::string& name, const json& recipe, LoadContext& ctx) {
@@ -304,10 +307,7 @@ const bool registered = (ContentLibrary::RegisterAssetKind(
 namespace AudioClipLibrary {
 
 namespace {
-bool& synthesis() {
-  static bool on = true;
-  return on;
-}
+bool& synthesis() { return loadedClips().synthesis; }
 }  // namespace
 
 std::shared_ptr<const AudioClip> Find(const std::string& name) {

@@ -2,12 +2,11 @@
 
 #include <algorithm>
 
+#include "engine/core/context.hpp"
+
 namespace pf {
 
-Mixer& Mixer::Shared() {
-  static Mixer m;
-  return m;
-}
+Mixer& Mixer::Shared() { return EngineContext::Current().shared<Mixer>(); }
 
 std::shared_ptr<Voice> Mixer::NewVoice() {
   auto v = std::make_shared<Voice>();

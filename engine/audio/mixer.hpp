@@ -36,9 +36,11 @@ struct Voice {
   bool sounding() const { return playing && !paused && clip; }
 };
 
-// Every voice of the process. The main thread starts and stops voices; a backend moves them
-// on: the SDL callback by mixing, the null backend by the frame's real time. Both advance
-// positions the same way, so "is it still playing" reads the same with or without a device.
+// Every voice of the games being run (one mixer for each line of games, see
+// EngineContext::shared: games on two threads never move each other's voices). The game's
+// thread starts and stops voices; a backend moves them on: the SDL callback by mixing, the
+// null backend by the frame's real time. Both advance positions the same way, so "is it
+// still playing" reads the same with or without a device.
 class Mixer {
  public:
   static Mixer& Shared();

@@ -6,13 +6,18 @@
 namespace pf {
 
 namespace {
-void SDLCALL mixCallback(void* userdata, Uint8* stream, int bytes) {
-  const int rate = *static_cast<const int*>(userdata);
-  Mixer::Shared().Mix(reinterpret_cast<float*>(stream), bytes / static_cast<int>(sizeof(float)), rate);
-}
+// What the callback mixes, and at what rate; one device per process, opened by the game
+// whose voices it plays (the callback runs on SDL's thread, outside that game's context).
+struct Device {
+  Mixer* mixer = nullptr;
+  int rate = AudioClip::kSampleRate;
+};
+Device gDevice;
 
-// The callback reads the rate through this; one device per process.
-int gRate = AudioClip::kSampleRate;
+void SDLCALL mixCallback(void* userdata, Uint8* stream, int bytes) {
+  const Device& d = *static_cast<const Device*>(userdata);
+  d.mixer->Mix(reinterpret_cast<float*>(stream), bytes / static_cast<int>(sizeof(float)), d.rate);
+}
 }  // namespace
 
 std::unique_ptr<SdlAudioBackend> SdlAudioBackend::Open(std::string* error) {
@@ -27,7 +32,8 @@ std::unique_ptr<SdlAudioBackend> SdlAudioBackend::Open(std::string* error) {
   want.channels = 1;
   want.samples = 1024;  // ~23 ms: short enough for taps to feel immediate
   want.callback = mixCallback;
-  want.userdata = &gRate;
+  gDevice.mixer = &Mixer::Shared();
+  want.userdata = &gDevice;
   // No allowed changes: SDL converts our mono float stream to whatever the device wants.
   SDL_AudioDeviceID dev = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (dev == 0) {
@@ -35,7 +41,7 @@ std::unique_ptr<SdlAudioBackend> SdlAudioBackend::Open(std::string* error) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return r;
   }
-  gRate = have.freq;
+  gDevice.rate = have.freq;  // the device starts paused: no callback runs yet
   SDL_PauseAudioDevice(dev, 0);
   return std::unique_ptr<SdlAudioBackend>(new SdlAudioBackend(dev, have.freq));
 }

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "engine/content/shapes.hpp"
+#include "engine/core/context.hpp"
 #include "engine/core/template_link.hpp"
 
 namespace fs = std::filesystem;
@@ -17,10 +18,10 @@ namespace pf {
 
 namespace {
 
-std::vector<ContentLibrary*>& liveLibraries() {
-  static std::vector<ContentLibrary*> v;
-  return v;
-}
+struct LiveLibraries {
+  std::vector<ContentLibrary*> list;
+};
+std::vector<ContentLibrary*>& liveLibraries() { return EngineContext::Current().shared<LiveLibraries>().list; }
 
 struct AssetKind {
   std::string folder;

@@ -96,13 +96,45 @@ class EngineContext {
     instances_[InstanceId<T>()] = p;
   }
 
-  // Takes the clock, pointer, screen and store over from `other` (what a new game starts
-  // from, and what it hands back when it ends).
+  // State of a layer this header does not know, one T per context, made on first use:
+  //  - `own<T>()` is the game's own (a piece's flags): a new context starts without it, as a
+  //    fresh program would;
+  //  - `shared<T>()` is the plumbing a game is run through (the log's sinks, the trace sink,
+  //    the toast queue, the loaded sprites): a new context shares the one of the context it is
+  //    made from, so the games one after another on a thread share it as they share the store,
+  //    and two threads never do (each thread's first context starts its own).
+  // Only the thread the context is bound to may call these.
+  template <class T>
+  T& own() {
+    return slot<T>(own_, SlotId<T, OwnSlots>());
+  }
+  template <class T>
+  T& shared() {
+    return slot<T>(shared_, SlotId<T, SharedSlots>());
+  }
+
+  // Takes the clock, pointer, screen, store and shared plumbing over from `other` (what a new
+  // game starts from, and what it hands back when it ends).
   void CopySettingsFrom(const EngineContext& other) {
     time = other.time;
     screen = other.screen;
     input = other.input;
     prefs = other.prefs;
+    shared_ = other.shared_;
+  }
+
+  // Drops this context's own and shared state (what a thread's context does at the thread's
+  // end). State made again while it goes (a destructor that logs) goes too.
+  void Release() {
+    for (auto* slots : {&own_, &shared_})
+      for (;;) {
+        Slots gone;
+        gone.swap(*slots);
+        bool any = false;
+        for (auto& p : gone) any = any || p != nullptr;
+        if (!any) break;
+        for (size_t i = gone.size(); i-- > 0;) gone[i].reset();  // the newest first
+      }
   }
 
   // Binds a context to the calling thread for the scope (restores the one before).
@@ -133,41 +165,94 @@ class EngineContext {
     }();
     return id;
   }
-  static EngineContext& Default() {
-    thread_local EngineContext d;
-    return d;
+  static constexpr size_t kMaxSlots = 32;
+  using Slots = std::array<std::shared_ptr<void>, kMaxSlots>;
+  struct OwnSlots;
+  struct SharedSlots;
+  template <class Kind>
+  static inline std::atomic<size_t> nextSlot_{0};
+  template <class T, class Kind>
+  static size_t SlotId() {
+    static const size_t id = [] {
+      size_t i = nextSlot_<Kind>++;
+      if (i >= kMaxSlots) throw std::logic_error("EngineContext: too many kinds of per-game state");
+      return i;
+    }();
+    return id;
   }
+  template <class T>
+  static T& slot(Slots& slots, size_t id) {
+    auto& p = slots[id];
+    if (!p) p = std::make_shared<T>();
+    return *static_cast<T*>(p.get());
+  }
+  // The calling thread's own context, for code outside any engine. Another thread's goes at
+  // that thread's end; the main thread's stays to the end of the process, since static
+  // objects' destructors may still log or trace through it.
+  static EngineContext& Default();
   static inline thread_local EngineContext* bound_ = nullptr;
   std::array<void*, kMaxInstances> instances_{};
+  Slots own_, shared_;
 };
 
 // A name for one value of the bound context, used like the plain variable it stands for
 // (`Time::timeScale = 0`, `Screen::width * 2`). Not copyable, so that `auto t = Time::time`
-// does not compile into a live view: write `float t = Time::time`.
-template <auto Part, auto Field>
-class ContextValue {
+// does not compile into a live view: write `float t = Time::time`. `Where::ref()` finds the
+// value in the bound context.
+template <class Where>
+class ContextVar {
  public:
-  using T = std::remove_cvref_t<decltype(std::declval<EngineContext&>().*Part.*Field)>;
-  constexpr ContextValue() = default;
-  ContextValue(const ContextValue&) = delete;
-  ContextValue& operator=(const ContextValue&) = delete;
+  using T = typename Where::T;
+  constexpr ContextVar() = default;
+  ContextVar(const ContextVar&) = delete;
+  ContextVar& operator=(const ContextVar&) = delete;
 
-  static T& ref() { return EngineContext::Current().*Part.*Field; }
+  static T& ref() { return Where::ref(); }
   operator T() const { return ref(); }
   T get() const { return ref(); }
-  const ContextValue& operator=(T v) const {
+  T* operator->() const { return &ref(); }
+  const ContextVar& operator=(T v) const {
     ref() = v;
     return *this;
   }
-  const ContextValue& operator+=(T v) const {
+  const ContextVar& operator+=(T v) const {
     ref() += v;
     return *this;
   }
-  const ContextValue& operator-=(T v) const {
+  const ContextVar& operator-=(T v) const {
     ref() -= v;
     return *this;
   }
 };
+
+namespace context_detail {
+template <class S, class M>
+S ClassOf(M S::*);
+template <auto Part, auto Field>
+struct InContext {
+  using T = std::remove_cvref_t<decltype(std::declval<EngineContext&>().*Part.*Field)>;
+  static T& ref() { return EngineContext::Current().*Part.*Field; }
+};
+template <auto Field, bool Shared>
+struct InSlot {
+  using S = decltype(ClassOf(Field));
+  using T = std::remove_cvref_t<decltype(std::declval<S&>().*Field)>;
+  static T& ref() {
+    auto& c = EngineContext::Current();
+    return (Shared ? c.shared<S>() : c.own<S>()).*Field;
+  }
+};
+}  // namespace context_detail
+
+// A field of the bound context (`ContextValue<&EngineContext::time, &TimeState::time>`).
+template <auto Part, auto Field>
+using ContextValue = ContextVar<context_detail::InContext<Part, Field>>;
+// A field of the bound game's own state (`PerGame<&KestrunFlags::LevelFailed>`).
+template <auto Field>
+using PerGame = ContextVar<context_detail::InSlot<Field, false>>;
+// A field of the plumbing shared along the bound context's line (`Inherited<&Hook::fn>`).
+template <auto Field>
+using Inherited = ContextVar<context_detail::InSlot<Field, true>>;
 
 // A read-only name for a value of the bound context.
 template <class T, T (*Read)()>

@@ -1,8 +1,11 @@
 #include "engine/core/log.hpp"
 
+#include <atomic>
 #include <cstdio>
 #include <map>
 #include <mutex>
+
+#include "engine/core/context.hpp"
 
 namespace pf {
 
@@ -17,23 +20,22 @@ const char* LogLevelName(LogLevel level) {
 
 namespace Log {
 namespace {
+// The sinks go with the game being run (a test's sink and the trace of a run on one thread
+// never see a game on another); stderr is one for the process.
 struct State {
   std::recursive_mutex mu;
   std::map<int, Sink> sinks;
   int next = 1;
-  bool quiet = false;
 };
-State& state() {
-  static State s;
-  return s;
-}
+State& state() { return EngineContext::Current().shared<State>(); }
+std::atomic<bool> quietLog{false};
 }  // namespace
 
 void Write(LogLevel level, std::string_view text) {
   auto& s = state();
   std::lock_guard lock(s.mu);
   std::string line(text);
-  if (!s.quiet) std::fprintf(stderr, "[%s] %s\n", LogLevelName(level), line.c_str());
+  if (!quietLog) std::fprintf(stderr, "[%s] %s\n", LogLevelName(level), line.c_str());
   for (auto& [id, sink] : s.sinks) sink(level, line);
 }
 void Info(std::string_view text) { Write(LogLevel::Info, text); }
@@ -52,11 +54,7 @@ void RemoveSink(int id) {
   std::lock_guard lock(s.mu);
   s.sinks.erase(id);
 }
-void SetQuiet(bool quiet) {
-  auto& s = state();
-  std::lock_guard lock(s.mu);
-  s.quiet = quiet;
-}
+void SetQuiet(bool quiet) { quietLog = quiet; }
 }  // namespace Log
 
 }  // namespace pf

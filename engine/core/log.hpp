@@ -19,7 +19,7 @@ void Write(LogLevel level, std::string_view text);
 using Sink = std::function<void(LogLevel, const std::string&)>;
 int AddSink(Sink sink);
 void RemoveSink(int id);
-void SetQuiet(bool quiet);  // no stderr output
+void SetQuiet(bool quiet);  // no stderr output (for the whole process)
 }  // namespace Log
 
 // Runs `body`; an error escaping it is logged as "WHERE: what" and raised again, for the

@@ -5,6 +5,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "engine/core/context.hpp"
 #include "engine/core/link.hpp"
 #include "engine/core/math.hpp"
 #include "engine/core/tag.hpp"
@@ -152,8 +153,12 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   bool isTemplate() const { return scene_ == nullptr; }
   bool isDestroyed() const { return destroyed_; }
   bool surviveSceneLoad = false;
-  // Called after every SetActive that changed the flag of an object in a scene (the trace).
-  static inline void (*onActiveChanged)(GameObject*) = nullptr;
+  // Called after every SetActive that changed the flag of an object in a scene (the trace of
+  // the game being run).
+  struct ActiveHook {
+    void (*fn)(GameObject*) = nullptr;
+  };
+  static inline constexpr Inherited<&ActiveHook::fn> onActiveChanged{};
 
   template <class T> T* AddComponent();
   Component* AddComponent(const TypeInfo& type);

@@ -5,8 +5,10 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <new>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/fork_safety.hpp"
 #include "engine/core/scene.hpp"
 
 namespace pf {
@@ -15,6 +17,11 @@ const char* InternString(const std::string& s) {
   static std::mutex mu;
   static std::deque<std::string> pool;
   static std::map<std::string, const char*, std::less<>> index;
+  static const bool guarded =
+      (ForkSafety::Register(
+           1, [] { mu.lock(); }, [] { mu.unlock(); }, [] { new (&mu) std::mutex; }),
+       true);
+  (void)guarded;
   std::lock_guard lock(mu);
   auto it = index.find(s);
   if (it != index.end()) return it->second;
@@ -58,6 +65,12 @@ struct Registry::State {
 
 Registry::State& Registry::state() {
   static State s;
+  // Outermost: the registry interns names and makes tags while it holds its lock.
+  static const bool guarded =
+      (ForkSafety::Register(
+           0, [] { s.mu.lock(); }, [] { s.mu.unlock(); }, [] { new (&s.mu) std::recursive_mutex; }),
+       true);
+  (void)guarded;
   return s;
 }
 

@@ -72,6 +72,14 @@ class Scene {
         if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
     return out;
   }
+  // The same objects without a list, for code that runs every frame. `fn` must not add or
+  // remove components.
+  template <class T, class F>
+  void ForEachObjectOfType(F&& fn) const {
+    for (Component* c : live_)
+      if (!c->destroyed_)
+        if (auto* t = dynamic_cast<T*>(c)) fn(t);
+  }
   Component* FindComponentByTypeName(std::string_view typeName) const;
   // Every live component in creation order.
   const std::vector<Component*>& liveComponents() const { return live_; }

@@ -1,7 +1,10 @@
 #include "engine/core/tag.hpp"
 
+#include "engine/core/fork_safety.hpp"
+
 #include <deque>
 #include <mutex>
+#include <new>
 #include <unordered_map>
 
 namespace pf {
@@ -13,6 +16,11 @@ struct TagTable {
 };
 TagTable& table() {
   static TagTable t;
+  static const bool guarded =
+      (ForkSafety::Register(
+           1, [] { t.mu.lock(); }, [] { t.mu.unlock(); }, [] { new (&t.mu) std::mutex; }),
+       true);
+  (void)guarded;
   return t;
 }
 }  // namespace

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <random>
 
+#include "engine/core/context.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/time.hpp"
 #include "engine/platform/trace.hpp"
@@ -20,10 +21,7 @@ struct State {
   std::string dir, runId = "run", started;
   bool warned = false;
 };
-State& st() {
-  static State s;
-  return s;
-}
+State& st() { return EngineContext::Current().shared<State>(); }
 }  // namespace
 
 void SetDataDir(const std::string& dir) {

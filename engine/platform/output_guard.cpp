@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <mutex>
 
+#include "engine/core/context.hpp"
+
 namespace fs = std::filesystem;
 
 namespace pf {
@@ -11,10 +13,7 @@ struct Dirs {
   std::mutex mu;
   std::string data, content;
 };
-Dirs& dirs() {
-  static Dirs d;
-  return d;
-}
+Dirs& dirs() { return EngineContext::Current().shared<Dirs>(); }
 fs::path real(const std::string& p) {
   std::error_code ec;
   fs::path r = fs::weakly_canonical(fs::absolute(p, ec), ec);

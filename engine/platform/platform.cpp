@@ -7,6 +7,7 @@
 #include <emscripten.h>
 #endif
 
+#include "engine/core/context.hpp"
 #include "engine/core/log.hpp"
 #include "engine/platform/process.hpp"
 #include "engine/platform/trace.hpp"
@@ -21,10 +22,7 @@ struct State {
   bool recordLinks = false;
   std::function<bool(const std::string&)> openUrl;
 };
-State& st() {
-  static State s;
-  return s;
-}
+State& st() { return EngineContext::Current().shared<State>(); }
 
 bool launchBrowser(const std::string& url) {
 #ifdef __EMSCRIPTEN__

@@ -2,12 +2,14 @@
 
 #include <map>
 
+#include "engine/core/context.hpp"
+
 namespace pf::ScriptHooks {
 namespace {
-std::map<std::string, Handler>& handlers() {
-  static std::map<std::string, Handler> h;
-  return h;
-}
+struct Hooks {
+  std::map<std::string, Handler> byName;
+};
+std::map<std::string, Handler>& handlers() { return EngineContext::Current().shared<Hooks>().byName; }
 }  // namespace
 void Set(const std::string& name, Handler handler) {
   if (handler) handlers()[name] = std::move(handler);

@@ -3,6 +3,7 @@
 #include <deque>
 #include <mutex>
 
+#include "engine/core/context.hpp"
 #include "engine/platform/trace.hpp"
 
 namespace pf {
@@ -13,10 +14,7 @@ struct State {
   std::deque<std::string> queue;  // front: on screen
   double shownFor = 0;
 };
-State& state() {
-  static State s;
-  return s;
-}
+State& state() { return EngineContext::Current().shared<State>(); }
 }  // namespace
 
 void Toast::Show(const std::string& text) {

@@ -1,11 +1,13 @@
 #include "engine/platform/trace.hpp"
 
+#include "engine/core/context.hpp"
+
 namespace pf::Trace {
 namespace {
-Sink& sink() {
-  static Sink s;
-  return s;
-}
+struct TraceSink {
+  Sink sink;
+};
+Sink& sink() { return EngineContext::Current().shared<TraceSink>().sink; }
 }  // namespace
 void SetSink(Sink s) { sink() = std::move(s); }
 bool Enabled() { return static_cast<bool>(sink()); }

@@ -4,6 +4,8 @@
 #include <map>
 #include <utility>
 
+#include "engine/core/context.hpp"
+
 namespace pf {
 
 void RenderBackend::DrawQuad(const Vec2 c[4], TextureId tex, Color tint, float u0, float v0, float u1,
@@ -18,22 +20,21 @@ void RenderBackend::DrawQuad(const Vec2 c[4], TextureId tex, Color tint, float u
 
 namespace RenderLayers {
 namespace {
-std::vector<std::pair<int, std::function<void(RenderBackend*)>>>& watchers() {
-  static std::vector<std::pair<int, std::function<void(RenderBackend*)>>> w;
-  return w;
-}
 struct Entry {
   int order, id;
   Draw draw;
 };
-std::vector<Entry>& entries() {
-  static std::vector<Entry> e;
-  return e;
-}
-int nextId = 1;
+struct Layers {
+  std::vector<std::pair<int, std::function<void(RenderBackend*)>>> watchers;
+  std::vector<Entry> entries;
+  int nextId = 1;
+};
+Layers& layers() { return EngineContext::Current().shared<Layers>(); }
+std::vector<std::pair<int, std::function<void(RenderBackend*)>>>& watchers() { return layers().watchers; }
+std::vector<Entry>& entries() { return layers().entries; }
 }  // namespace
 int Add(int order, Draw draw) {
-  int id = nextId++;
+  int id = layers().nextId++;
   auto& e = entries();
   e.push_back({order, id, std::move(draw)});
   std::stable_sort(e.begin(), e.end(), [](auto& a, auto& b) { return a.order < b.order; });
@@ -44,7 +45,7 @@ void Remove(int id) {
   e.erase(std::remove_if(e.begin(), e.end(), [&](auto& x) { return x.id == id; }), e.end());
 }
 int WatchBackends(std::function<void(RenderBackend*)> gone) {
-  int id = nextId++;
+  int id = layers().nextId++;
   watchers().emplace_back(id, std::move(gone));
   return id;
 }
@@ -53,8 +54,26 @@ void Unwatch(int id) {
   w.erase(std::remove_if(w.begin(), w.end(), [&](auto& x) { return x.first == id; }), w.end());
 }
 void DrawAll(RenderBackend& b) {
-  auto copy = entries();
-  for (auto& x : copy) x.draw(b);
+  // A copy, since a layer's draw may add or remove layers; kept between frames so a steady
+  // frame allocates nothing (a draw that draws the layers again takes its own).
+  thread_local std::vector<Entry> scratch;
+  thread_local bool drawing = false;
+  if (drawing) {
+    auto copy = entries();
+    for (auto& x : copy) x.draw(b);
+    return;
+  }
+  drawing = true;
+  scratch.assign(entries().begin(), entries().end());
+  try {
+    for (auto& x : scratch) x.draw(b);
+  } catch (...) {
+    scratch.clear();
+    drawing = false;
+    throw;
+  }
+  scratch.clear();
+  drawing = false;
 }
 }  // namespace RenderLayers
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/context.hpp"
 #include "engine/render/raster.hpp"
 #include "engine/render/sprite.hpp"
 
@@ -35,10 +36,10 @@ PixelRect RenderContext::ToPixelRect(const Bounds& b) const {
 }
 
 namespace {
-std::vector<TextureCache*>& LiveCaches() {
-  static std::vector<TextureCache*> caches;
-  return caches;
-}
+struct LiveTextureCaches {
+  std::vector<TextureCache*> caches;
+};
+std::vector<TextureCache*>& LiveCaches() { return EngineContext::Current().shared<LiveTextureCaches>().caches; }
 }  // namespace
 
 TextureCache::TextureCache(RenderBackend& backend) : backend_(backend) { LiveCaches().push_back(this); }

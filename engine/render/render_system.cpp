@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdint>
 
 #include "engine/core/log.hpp"
 #include "engine/render/camera.hpp"
@@ -57,20 +58,32 @@ void RenderSystem::RenderScene(const Scene& scene, RenderBackend& backend, Textu
     RenderContext ctx{backend, textures, cp.xy(), scaleX, scaleY, bw, bh,
                       Bounds{{cp.x, cp.y, 0}, {bw / scaleX, bh / scaleY, 0}}, {}};
 
-    std::vector<const Renderer*> list;
+    // Scratch kept between frames, so that a steady frame allocates nothing. Renderers in
+    // sorting order, those of one order as the scene lists them (std::sort on the pair
+    // allocates nothing where a stable sort takes a buffer).
+    struct Entry {
+      int order;
+      uint32_t seq;
+      const Renderer* r;
+    };
+    thread_local std::vector<Entry> list;
+    thread_local std::vector<PixelRect> masks;
+    list.clear();
+    masks.clear();
+    ctx.masks.swap(masks);
     for (Component* c : scene.liveComponents()) {
       if (!c->isActiveAndEnabled() || c->gameObject()->isDestroyed()) continue;
       if (auto* m = dynamic_cast<const SpriteMask*>(c)) {
         if (m->sprite) ctx.masks.push_back(ctx.ToPixelRect(m->bounds()));
       } else if (auto* r = dynamic_cast<const Renderer*>(c)) {
-        list.push_back(r);
+        list.push_back({r->sortingOrder, static_cast<uint32_t>(list.size()), r});
       }
     }
-    std::stable_sort(list.begin(), list.end(),
-                     [](const Renderer* a, const Renderer* b) { return a->sortingOrder < b->sortingOrder; });
+    std::sort(list.begin(), list.end(),
+              [](const Entry& a, const Entry& b) { return a.order != b.order ? a.order < b.order : a.seq < b.seq; });
     auto each = [&](size_t from, size_t to, bool shadows) {
       for (size_t i = from; i < to; ++i) {
-        const Renderer* r = list[i];
+        const Renderer* r = list[i].r;
         try {
           if (shadows) {
             r->DrawShadow(ctx);  // checks its own bounds, only when it casts one
@@ -87,11 +100,12 @@ void RenderSystem::RenderScene(const Scene& scene, RenderBackend& backend, Textu
     // neighbour's face.
     for (size_t from = 0; from < list.size();) {
       size_t to = from;
-      while (to < list.size() && list[to]->sortingOrder == list[from]->sortingOrder) ++to;
+      while (to < list.size() && list[to].order == list[from].order) ++to;
       each(from, to, true);
       each(from, to, false);
       from = to;
     }
+    ctx.masks.swap(masks);
   }
   backend.SetClip(0, 0, 0, 0);
   RenderLayers::DrawAll(backend);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "engine/core/context.hpp"
 #include "engine/platform/output_guard.hpp"
 #include "engine/render/render_system.hpp"
 #include "engine/render/sdl_backend.hpp"
@@ -15,10 +16,10 @@
 namespace pf {
 
 namespace {
-std::vector<ScreenCapture::Request>& pending() {
-  static std::vector<ScreenCapture::Request> p;
-  return p;
-}
+struct Requests {
+  std::vector<ScreenCapture::Request> pending;
+};
+std::vector<ScreenCapture::Request>& pending() { return EngineContext::Current().shared<Requests>().pending; }
 }  // namespace
 
 void ScreenCapture::CaptureScreenshot(const std::string& path, int sizeFactor) {

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <span>
 
 #include "engine/core/registry.hpp"
 
@@ -73,11 +75,12 @@ Color lerp(Color a, Color b, float t) {
 }
 Color transparent(Color c) { return {c.r, c.g, c.b, 0}; }
 
-// Miter offsets (unit distance to the left) at every vertex of a line; joints sharper than
-// the miter limit are capped so that spikes stay short.
-std::vector<Vec2> miters(const std::vector<Vec2>& p, bool closed) {
+// Miter offsets (unit distance to the left) at every vertex of a line into `out`; joints
+// sharper than the miter limit are capped so that spikes stay short. `out` is the caller's
+// scratch (a steady frame reuses its capacity) and must not be `p`.
+void miters(const std::vector<Vec2>& p, bool closed, std::vector<Vec2>& out) {
   size_t n = p.size();
-  std::vector<Vec2> out(n);
+  out.resize(n);
   auto segDir = [&](size_t i) { return normalized(p[(i + 1) % n] - p[i]); };
   for (size_t i = 0; i < n; ++i) {
     bool hasPrev = closed || i > 0, hasNext = closed || i + 1 < n;
@@ -92,7 +95,6 @@ std::vector<Vec2> miters(const std::vector<Vec2>& p, bool closed) {
     float len = cosHalf > 0.25f ? 1 / cosHalf : 4.0f;
     out[i] = m * len;
   }
-  return out;
 }
 
 // Triangles and vertices of one draw call.
@@ -112,11 +114,12 @@ struct Mesh {
 
 // A band along a line: lanes at pixel offsets to the left of the line, each with a colour;
 // quads between neighbouring lanes.
-void band(Mesh& m, const std::vector<Vec2>& p, bool closed, const std::vector<float>& offsets,
-          const std::vector<Color>& colors) {
+void band(Mesh& m, const std::vector<Vec2>& p, bool closed, std::span<const float> offsets,
+          std::span<const Color> colors) {
   size_t n = p.size(), lanes = offsets.size();
   if (n < 2 || lanes < 2) return;
-  auto mit = miters(p, closed);
+  thread_local std::vector<Vec2> mit;
+  miters(p, closed, mit);
   int base = static_cast<int>(m.v.size());
   for (size_t i = 0; i < n; ++i)
     for (size_t k = 0; k < lanes; ++k) m.add(p[i] + mit[i] * offsets[k], colors[k]);
@@ -130,8 +133,10 @@ void band(Mesh& m, const std::vector<Vec2>& p, bool closed, const std::vector<fl
 
 // A solid line of half width `hw` pixels with feathered sides.
 void solidLine(Mesh& m, const std::vector<Vec2>& p, bool closed, float hw, Color c) {
-  float f = 1.0f;
-  band(m, p, closed, {-hw - f, -hw, hw, hw + f}, {transparent(c), c, c, transparent(c)});
+  const float f = 1.0f;
+  const float offs[] = {-hw - f, -hw, hw, hw + f};
+  const Color cols[] = {transparent(c), c, c, transparent(c)};
+  band(m, p, closed, offs, cols);
 }
 
 // A filled polygon (pixel points, triangle indices) with a feather around its edge.
@@ -140,13 +145,15 @@ void filledPolygon(Mesh& m, const std::vector<Vec2>& p, const std::vector<int>& 
   for (Vec2 q : p) m.add(q, c);
   for (int i : tris) m.idx.push_back(base + i);
   float out = signedArea(p) > 0 ? -1.0f : 1.0f;  // the left side is inside for positive area
-  band(m, p, true, {0, out}, {c, transparent(c)});
+  const float offs[] = {0, out};
+  const Color cols[] = {c, transparent(c)};
+  band(m, p, true, offs, cols);
 }
 
-std::vector<Vec2> offsetLine(const std::vector<Vec2>& p, bool closed, float d) {
-  auto mit = miters(p, closed);
-  std::vector<Vec2> out(p.size());
-  for (size_t i = 0; i < p.size(); ++i) out[i] = p[i] + mit[i] * d;
+// The line moved `d` pixels to its left, into `out` (scratch of the caller's, not `p`).
+const std::vector<Vec2>& offsetLine(const std::vector<Vec2>& p, bool closed, float d, std::vector<Vec2>& out) {
+  miters(p, closed, out);
+  for (size_t i = 0; i < p.size(); ++i) out[i] = p[i] + out[i] * d;
   return out;
 }
 
@@ -154,18 +161,22 @@ std::vector<Vec2> offsetLine(const std::vector<Vec2>& p, bool closed, float d) {
 // as on a lit cylinder, with a light streak along the centre.
 void tubeBand(Mesh& m, const std::vector<Vec2>& p, float hw, Color body, Color wall) {
   static const float ts[] = {-1, -0.85f, -0.6f, -0.3f, 0, 0.3f, 0.6f, 0.85f, 1};
+  constexpr size_t kLanes = std::size(ts) + 2;
   Color light = lerp(body, Color{1, 1, 1, body.a}, 0.3f);
-  std::vector<float> offs{-hw - 1};
-  std::vector<Color> cols{transparent(wall)};
-  for (float t : ts) {
-    offs.push_back(t * hw);
+  float offs[kLanes];
+  Color cols[kLanes];
+  offs[0] = -hw - 1;
+  cols[0] = transparent(wall);
+  for (size_t i = 0; i < std::size(ts); ++i) {
+    float t = ts[i];
+    offs[i + 1] = t * hw;
     float k = std::sqrt(std::max(0.0f, 1 - t * t));
     Color c = lerp(wall, body, k);
     if (t == 0) c = light;
-    cols.push_back(c);
+    cols[i + 1] = c;
   }
-  offs.push_back(hw + 1);
-  cols.push_back(transparent(wall));
+  offs[kLanes - 1] = hw + 1;
+  cols[kLanes - 1] = transparent(wall);
   band(m, p, false, offs, cols);
 }
 
@@ -250,7 +261,9 @@ void FaceLine(Mesh& m, const std::vector<Vec2>& p, const Axis& ax, float f, floa
   if (hits != 2) return;
   Vec2 a = hit[0] + (hit[1] - hit[0]) * from, b = hit[0] + (hit[1] - hit[0]) * to;
   if ((b - a).length() < 2) return;
-  solidLine(m, {a, b}, false, hw, c);
+  thread_local std::vector<Vec2> seg;
+  seg.assign({a, b});
+  solidLine(m, seg, false, hw, c);
 }
 
 }  // namespace
@@ -333,7 +346,9 @@ Bounds ShapeRenderer::bounds() const {
   float z = t.position().z;
   Vec2 ls = t.lossyScale();
   float s = std::max(std::fabs(ls.x), std::fabs(ls.y));
-  std::vector<Vec2> w;
+  // Scratch: the render pass asks every shape for its bounds each frame.
+  thread_local std::vector<Vec2> w;
+  w.clear();
   float pad = 0;
   if (kind == "circle") {
     Vec2 c = points.empty() ? Vec2{} : points[0];
@@ -410,7 +425,8 @@ void ShapeRenderer::Draw(RenderContext& ctx) const {
     // faces away, fading into the face.
     if (bevel > 0 && thick > 0) {
       float bpx = std::min(bevel * k, 0.32f * thick);
-      auto inner = offsetLine(px, true, inside * bpx);
+      thread_local std::vector<Vec2> innerScratch;
+      const auto& inner = offsetLine(px, true, inside * bpx, innerScratch);
       for (size_t i = 0, n = px.size(); i < n; ++i) {
         size_t j = (i + 1) % n;
         Vec2 out = leftNormal(normalized(px[j] - px[i])) * (-inside);
@@ -435,7 +451,8 @@ void ShapeRenderer::Draw(RenderContext& ctx) const {
       float a = 2 * 3.14159265f * static_cast<float>(i) / static_cast<float>(n);
       px.push_back(toPx(c + Vec2{std::cos(a), std::sin(a)} * radius));
     }
-    std::vector<int> fan;
+    thread_local std::vector<int> fan;
+    fan.clear();
     for (int i = 1; i + 1 < n; ++i) fan.insert(fan.end(), {0, i, i + 1});
     filledPolygon(m, px, fan, color);
   } else if (kind == "tube" || kind == "polyline") {
@@ -457,13 +474,14 @@ void ShapeRenderer::Draw(RenderContext& ctx) const {
   const bool outlined = outlineWidth > 0 && outlineColor.a > 0;
   const float ohw = std::max(0.5f * outlineWidth * k, 0.5f);
   const float hw = 0.5f * width * k;
+  thread_local std::vector<Vec2> off1, off2;
   if (outlined) {
     if (closed) {
       float in = signedArea(px) > 0 ? 1.0f : -1.0f;
-      solidLine(m, offsetLine(px, true, in * ohw), true, ohw, outlineColor);
+      solidLine(m, offsetLine(px, true, in * ohw, off1), true, ohw, outlineColor);
     } else {
-      solidLine(m, offsetLine(px, false, hw + ohw), false, ohw, outlineColor);
-      solidLine(m, offsetLine(px, false, -hw - ohw), false, ohw, outlineColor);
+      solidLine(m, offsetLine(px, false, hw + ohw, off1), false, ohw, outlineColor);
+      solidLine(m, offsetLine(px, false, -hw - ohw, off1), false, ohw, outlineColor);
     }
   }
 
@@ -474,13 +492,15 @@ void ShapeRenderer::Draw(RenderContext& ctx) const {
     auto rim = [&](Vec2 end, Vec2 inward) {
       Vec2 d = normalized(inward);
       if (d.length() == 0) return;
-      std::vector<Vec2> seg{end, end + d * (0.45f * hw + ohw)};
+      thread_local std::vector<Vec2> seg, box;
+      seg.assign({end, end + d * (0.45f * hw + ohw)});
       tubeBand(m, seg, rimHw, lerp(color, color2, 0.25f), color2);
       if (outlined) {
-        auto a = offsetLine(seg, false, rimHw), b = offsetLine(seg, false, -rimHw);
-        std::vector<Vec2> box{a[0], a[1], b[1], b[0]};
+        const auto& a = offsetLine(seg, false, rimHw, off1);
+        const auto& b = offsetLine(seg, false, -rimHw, off2);
+        box.assign({a[0], a[1], b[1], b[0]});
         float in = signedArea(box) > 0 ? 1.0f : -1.0f;
-        solidLine(m, offsetLine(box, true, in * ohw), true, ohw, outlineColor);
+        solidLine(m, offsetLine(box, true, in * ohw, off1), true, ohw, outlineColor);
       }
     };
     rim(px[0], px[1] - px[0]);
@@ -517,12 +537,15 @@ bool ShapeRenderer::DrawShadow(RenderContext& ctx) const {
     for (Vec2 q : px) m.add(q, soft);
     for (int i : triangles()) m.idx.push_back(base + i);
     float out = signedArea(px) > 0 ? -1.0f : 1.0f;
-    band(m, px, true, {0, out * blur}, {soft, transparent(soft)});
+    const float offs[] = {0, out * blur};
+    const Color cols[] = {soft, transparent(soft)};
+    band(m, px, true, offs, cols);
   } else {
     for (Vec2 p : points) px.push_back(ctx.ToPixel(t.TransformPoint(p)) + shift);
     float ow = 0.5f * width * k + std::max(outlineWidth * k, 1.0f);
-    band(m, px, false, {-ow - blur, -ow, ow, ow + blur},
-         {transparent(shadowColor), shadowColor, shadowColor, transparent(shadowColor)});
+    const float offs[] = {-ow - blur, -ow, ow, ow + blur};
+    const Color cols[] = {transparent(shadowColor), shadowColor, shadowColor, transparent(shadowColor)};
+    band(m, px, false, offs, cols);
   }
   if (!m.idx.empty())
     ctx.backend.DrawTriangles(m.v.data(), static_cast<int>(m.v.size()), m.idx.data(),

@@ -6,16 +6,17 @@
 #include <memory>
 
 #include "engine/content/content.hpp"
+#include "engine/core/context.hpp"
 #include "engine/render/raster.hpp"
 
 namespace pf {
 namespace {
 
 // Sprites live behind stable pointers: SpriteRefs in loaded components keep them.
-std::map<std::string, std::unique_ptr<Sprite>>& Sprites() {
-  static std::map<std::string, std::unique_ptr<Sprite>> sprites;
-  return sprites;
-}
+struct LoadedSprites {
+  std::map<std::string, std::unique_ptr<Sprite>> byName;
+};
+std::map<std::string, std::unique_ptr<Sprite>>& Sprites() { return EngineContext::Current().shared<LoadedSprites>().byName; }
 
 const bool kRegistered = [] {
   ContentLibrary::RegisterAssetKind("sprites", [](const std::string& name, const json& recipe, LoadContext& ctx) {

@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include "engine/core/context.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/time.hpp"
 #include "engine/input/input.hpp"
@@ -58,6 +59,15 @@ namespace {
 using ads::AdState;
 using ads::Format;
 
+// A notification handler's fault is logged as the game's error; the SDK goes on.
+void RunHandler(const std::function<void()>& job) {
+  try {
+    job();
+  } catch (const std::exception& e) {
+    Log::Error(std::string("ads: error in a notification handler: ") + e.what());
+  }
+}
+
 // The SDK's own thread. Work handed to it runs there while the caller waits, so what the
 // SDK raises happens off the main thread yet at a frame the run can reproduce.
 class Worker {
@@ -74,11 +84,7 @@ class Worker {
 #ifdef __EMSCRIPTEN__
     // The page has one thread: the job runs here, at the same point of the frame.
     inJob_ = true;
-    try {
-      job();
-    } catch (const std::exception& e) {
-      Log::Error(std::string("ads: error in a notification handler: ") + e.what());
-    }
+    RunHandler(job);
     inJob_ = false;
     return;
 #endif
@@ -86,7 +92,11 @@ class Worker {
     std::unique_lock lock(mu_);
     if (!thread_.joinable()) thread_ = std::thread([this] { loop(); });
     uint64_t ticket = ++posted_;
-    jobs_.push_back(std::move(job));
+    // The job runs in the caller's game (its log, trace, clock and store), which waits.
+    jobs_.push_back([game = &EngineContext::Current(), job = std::move(job)] {
+      EngineContext::Binding bind(*game);
+      RunHandler(job);
+    });
     cv_.notify_all();
     cv_.wait(lock, [&] { return done_ >= ticket; });
   }
@@ -119,11 +129,7 @@ class Worker {
       auto job = std::move(jobs_.front());
       jobs_.pop_front();
       lock.unlock();
-      try {
-        job();
-      } catch (const std::exception& e) {
-        Log::Error(std::string("ads: error in a notification handler: ") + e.what());
-      }
+      job();  // logs its own fault, in its game's log
       lock.lock();
       ++done_;
       cv_.notify_all();
@@ -157,14 +163,15 @@ struct Core {
   std::vector<nlohmann::json> records;  // trace records made on the worker, written after
 };
 
-Core& core() {
-  static Core c;
-  return c;
-}
-Worker& worker() {
-  static Worker w;
-  return w;
-}
+// One SDK for each line of games (EngineContext::shared): two games on two threads have
+// their own ads and their own SDK thread.
+struct AdsSdkState {
+  Core core;
+  Worker worker;  // goes first: its thread may still hold the core
+};
+AdsSdkState& sdkState() { return EngineContext::Current().shared<AdsSdkState>(); }
+Core& core() { return sdkState().core; }
+Worker& worker() { return sdkState().worker; }
 
 void record(nlohmann::json fields) {
   if (worker().onWorker()) core().records.push_back(std::move(fields));

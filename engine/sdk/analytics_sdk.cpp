@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "engine/core/context.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/platform/analytics.hpp"
 #include "engine/platform/settings_file.hpp"
@@ -21,11 +22,11 @@ constexpr const char* kNames[] = {"Available",
                                   "UnavailableOther"};
 constexpr int kCount = sizeof(kNames) / sizeof(kNames[0]);
 
-std::mutex settingsMu;
-AnalyticsSdkSettings& current() {
-  static AnalyticsSdkSettings s;
-  return s;
-}
+struct SdkSettings {
+  std::mutex mu;
+  AnalyticsSdkSettings settings;
+};
+SdkSettings& sdk() { return EngineContext::Current().shared<SdkSettings>(); }
 }  // namespace
 
 namespace analytics_sdk {
@@ -59,8 +60,8 @@ DependencyTask App::CheckAndFixDependenciesAsync() {
   auto s = std::make_shared<DependencyTask::State>();
   DependencyStatus configured;
   {
-    std::lock_guard lock(settingsMu);
-    configured = current().dependencyStatus;
+    std::lock_guard lock(sdk().mu);
+    configured = sdk().settings.dependencyStatus;
   }
   // The state outlives the worker: it joins it before it goes.
   auto* raw = s.get();
@@ -126,12 +127,12 @@ bool AnalyticsSdkSettings::Parse(const std::string& jsonText, std::string& error
 }
 
 void AnalyticsSdk::Configure(const AnalyticsSdkSettings& settings) {
-  std::lock_guard lock(settingsMu);
-  current() = settings;
+  std::lock_guard lock(sdk().mu);
+  sdk().settings = settings;
 }
 const AnalyticsSdkSettings& AnalyticsSdk::settings() {
-  std::lock_guard lock(settingsMu);
-  return current();
+  std::lock_guard lock(sdk().mu);
+  return sdk().settings;
 }
 
 }  // namespace pf

@@ -1,12 +1,14 @@
 #include "engine/ui/gui.hpp"
 
+#include "engine/core/context.hpp"
+
 namespace pf::ui::GUI {
 
 namespace {
-std::vector<BoxCall>& boxes() {
-  static std::vector<BoxCall> b;
-  return b;
-}
+struct Boxes {
+  std::vector<BoxCall> calls;
+};
+std::vector<BoxCall>& boxes() { return EngineContext::Current().shared<Boxes>().calls; }
 }  // namespace
 
 void Box(const Rect& position, const std::string& text, const GUIStyle& style) {

@@ -1,7 +1,8 @@
 #include "engine/ui/ui_system.hpp"
 
 #include <algorithm>
-#include <unordered_map>
+#include <iterator>
+#include <utility>
 
 #include "engine/input/input.hpp"
 #include "engine/platform/toast.hpp"
@@ -48,16 +49,25 @@ UiSystem::~UiSystem() {
 }
 
 std::vector<UiSystem::Node> UiSystem::Collect(bool pressedLook) const {
-  std::vector<Canvas*> roots;
-  for (Canvas* c : scene_.FindObjectsOfType<Canvas>()) {
-    if (!c->isActiveAndEnabled()) continue;
-    GameObject* p = c->gameObject()->parent();
-    if (p && p->GetComponentInParent<Canvas>()) continue;  // drawn with its parent canvas
-    roots.push_back(c);
-  }
-  std::stable_sort(roots.begin(), roots.end(),
-                   [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
   std::vector<Node> out;
+  collect(pressedLook, out);
+  return out;
+}
+
+void UiSystem::collect(bool pressedLook, std::vector<Node>& out) const {
+  out.clear();
+  std::vector<Canvas*>& roots = roots_;
+  roots.clear();
+  scene_.ForEachObjectOfType<Canvas>([&](Canvas* c) {
+    if (!c->isActiveAndEnabled()) return;
+    GameObject* p = c->gameObject()->parent();
+    if (p && p->GetComponentInParent<Canvas>()) return;  // drawn with its parent canvas
+    roots.push_back(c);
+  });
+  // Stable by hand: a stable sort takes a buffer each call, and the canvases are few.
+  for (size_t i = 1; i < roots.size(); ++i)
+    for (size_t j = i; j > 0 && roots[j]->sortingOrder < roots[j - 1]->sortingOrder; --j)
+      std::swap(roots[j], roots[j - 1]);
   auto walk = [&](auto& self, GameObject* o, NodeFrame f) -> void {
     if (!o->activeInHierarchy()) return;
     if (pressedLook)
@@ -72,11 +82,11 @@ std::vector<UiSystem::Node> UiSystem::Collect(bool pressedLook) const {
     for (auto& ch : o->children()) self(self, ch.get(), ChildFrame(f, *ch));
   };
   for (Canvas* c : roots) walk(walk, c->gameObject(), CanvasFrame(*c));
-  return out;
 }
 
 UiSystem::Hit UiSystem::HitTest(Vec2 screen) const {
-  auto nodes = Collect();
+  collect(false, hitNodes_);
+  const auto& nodes = hitNodes_;
   for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
     if (!isRaycastTarget(*it->object)) continue;
     Affine inv;
@@ -139,15 +149,25 @@ void UiSystem::EndFrame() {
 }
 
 void UiSystem::DrawCanvases(RenderBackend& backend) {
-  auto nodes = Collect(true);
-  std::unordered_map<const Image*, Color> tints;
+  collect(true, drawNodes_);
+  const auto& nodes = drawNodes_;
+  // The tint each button gives its graphic (the last button's where two share one), sorted
+  // by graphic for the look-up; the buttons on screen are few.
+  tints_.clear();
   for (auto& n : nodes)
     if (auto* b = n.object->GetComponent<Button>(); b && b->enabled())
-      if (Image* g = b->graphic()) tints[g] = b->currentTint();
+      if (Image* g = b->graphic()) {
+        auto same = std::find_if(tints_.begin(), tints_.end(), [&](auto& t) { return t.first == g; });
+        if (same != tints_.end()) same->second = b->currentTint();
+        else tints_.emplace_back(g, b->currentTint());
+      }
+  std::sort(tints_.begin(), tints_.end(), [](auto& a, auto& b) { return a.first < b.first; });
   for (auto& n : nodes) {
     if (auto* im = n.object->GetComponent<Image>(); im && im->enabled()) {
-      auto t = tints.find(im);
-      DrawImage(backend, *cache_, *im, n.frame, t == tints.end() ? Color{1, 1, 1, 1} : t->second);
+      auto t = std::lower_bound(tints_.begin(), tints_.end(), static_cast<const Image*>(im),
+                                [](auto& a, const Image* b) { return a.first < b; });
+      bool tinted = t != tints_.end() && t->first == im;
+      DrawImage(backend, *cache_, *im, n.frame, tinted ? t->second : Color{1, 1, 1, 1});
     }
     if (auto* tx = n.object->GetComponent<Text>(); tx && tx->enabled()) DrawText(backend, *cache_, *tx, n.frame);
   }

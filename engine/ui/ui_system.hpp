@@ -60,6 +60,12 @@ class UiSystem : public EngineSystem {
   std::vector<Node> Collect(bool pressedLook = false) const;
 
  private:
+  // Collect into `out`; the draw and the hit test keep their lists between frames.
+  void collect(bool pressedLook, std::vector<Node>& out) const;
+  mutable std::vector<Canvas*> roots_;
+  mutable std::vector<Node> hitNodes_;
+  std::vector<Node> drawNodes_;
+  std::vector<std::pair<const Image*, Color>> tints_;
   EngineContext* context_ = &EngineContext::Current();
   Scene& scene_;
   std::weak_ptr<Component> pressed_;

@@ -96,6 +96,9 @@ TEST_F(BoardThemesTest, EachBoardKeepsItsOwnThemeAndNightShadesThemAll) {
   const Sprite& left = *unit().ThemeFor(30)->backdropDay.sprite;
   EXPECT_TRUE(left.rgba.empty()) << "the backdrop of the ten left behind let go of its pixels";
 
+  const Color& dayCloud = Find("Menu/Cloud0")->GetComponent<SpriteRenderer>()->color;
+  EXPECT_NEAR(dayCloud.r, unit().cloudDay.r, 1e-4);
+  EXPECT_NEAR(dayCloud.a, unit().cloudDay.a, 1e-4);
   Platform::SetFixedHour(22);
   ASSERT_TRUE(Call("GameManager", "CheckSystemTime"));
   Frames(1);
@@ -103,6 +106,12 @@ TEST_F(BoardThemesTest, EachBoardKeepsItsOwnThemeAndNightShadesThemAll) {
   EXPECT_TRUE(gm()._nightMode->enabled());
   EXPECT_NEAR(Shape("FrameLeft")->color.g, t31.wallColor.g * t31.nightShade.g, 1e-4);
   EXPECT_NEAR(wall30->color.g, unit().ThemeFor(30)->wallColor.g * unit().ThemeFor(30)->nightShade.g, 1e-4);
+  // The menu's clouds dim with the night instead of glaring white on the dark sky.
+  for (int i = 0; i < 3; ++i) {
+    const Color& c = Find("Menu/Cloud" + std::to_string(i))->GetComponent<SpriteRenderer>()->color;
+    EXPECT_LT(std::max({c.r, c.g, c.b}), 0.7f) << i;
+    EXPECT_LT(c.a, unit().cloudDay.a) << i;
+  }
 }
 
 }  // namespace

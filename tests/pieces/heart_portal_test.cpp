@@ -90,6 +90,9 @@ TEST_F(Portals, AFastBallLeavesTheExitAtOneUnitPerSecondDownwards) {
   ASSERT_TRUE(RunUntil([&] { return Dist(b->transform.position(), exitAt()) < 0.05f; }, 2));
   EXPECT_FLOAT_EQ(rb->velocity().x, 0.0f);
   EXPECT_FLOAT_EQ(rb->velocity().y, -1.0f);
+  int whooshes = 0;
+  for (auto& r : Records("sound")) whooshes += r["cue"] == "Entry";
+  EXPECT_EQ(whooshes, 1) << "the portal is heard as the ball goes through";
 }
 
 TEST_F(Portals, PoisonCollapsesAndClosesThePortalWithoutFailingTheGame) {

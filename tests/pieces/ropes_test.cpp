@@ -77,14 +77,21 @@ TEST_F(RopesTest, HoldingOnALinkCutsItAndEverythingBelowFalls) {
   Seconds(1.5);
   auto ls = links(rope().gameObject());
   float weightY = onBoard("Rope/Weight")->transform.position().y;
+  auto snaps = [&] {
+    int n = 0;
+    for (auto& r : Records("sound")) n += r["cue"] == "RopeCutter";
+    return n;
+  };
   HoldWorld({ls[3]->transform.position().x, ls[3]->transform.position().y}, 3);
   EXPECT_FALSE(ls[3]->GetComponent<HingeJoint2D>()->enabled());
+  EXPECT_EQ(snaps(), 1) << "one snap for the cut, however long the hold";
   for (int i : {0, 1, 2, 4, 5, 6}) EXPECT_TRUE(ls[static_cast<size_t>(i)]->GetComponent<HingeJoint2D>()->enabled()) << i;
   Seconds(0.5);
   EXPECT_LT(onBoard("Rope/Weight")->transform.position().y, weightY - 0.5f);
   // Holding where the cut link is now, or on the weight, cuts nothing more.
   HoldWorld({onBoard("Rope/Weight")->transform.position().x, onBoard("Rope/Weight")->transform.position().y}, 3);
   EXPECT_TRUE(onBoard("Rope/Weight")->GetComponent<HingeJoint2D>()->enabled());
+  EXPECT_EQ(snaps(), 1);
 }
 
 TEST_F(RopesTest, DraggingAcrossTwoLinksCutsBoth) {

@@ -28,7 +28,7 @@ class DeviceTest : public ::testing::Test {
     Screen::fullScreen = false;
     Application::targetFrameRate = -1;
     QualitySettingsAdjuster::showBox = false;
-    screenshot::folder.clear();
+    screenshot::folder->clear();
     screenshot::applicationIsPlaying = true;
     ScreenCapture::TakePending();
   }

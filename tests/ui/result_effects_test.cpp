@@ -2,6 +2,7 @@
 // sound each, the coins counting up to the award, the confetti bursting from the cup.
 #include <gtest/gtest.h>
 
+#include "engine/input/input.hpp"
 #include "engine/prefs/player_prefs.hpp"
 #include "engine/ui/ui.hpp"
 #include "ui/coin_flight.hpp"
@@ -29,14 +30,29 @@ TEST_F(ResultEffects, StarsStampOneByOneAndTheCoinsCountUp) {
     return n;
   };
   auto& amount = Find("Canvas/LevelCompletedPanel/Panel/CoinsLine/Amount")->GetComponent<ui::Text>()->text;
+  // The rays behind the stars: hidden until the first star lands, then grown in and turning.
+  Transform& rays = Find("Canvas/LevelCompletedPanel/Panel/Rays")->transform;
   std::vector<int> landedAt;  // frame count since the panel showed, per stamp
   std::vector<std::string> amounts;
+  std::vector<float> raysAtStamp, turnAtStamp;
   for (int f = 0; f < 150; ++f) {
     int before = stamps();
+    if (before == 0) {
+      EXPECT_EQ(rays.localScale.x, 0) << "frame " << f;
+    }
     Frames(1);
-    if (stamps() > before) landedAt.push_back(f);
+    if (stamps() > before) {
+      landedAt.push_back(f);
+      raysAtStamp.push_back(rays.localScale.x);
+      turnAtStamp.push_back(rays.localRotation);
+    }
     if (amounts.empty() || amounts.back() != amount) amounts.push_back(amount);
   }
+  ASSERT_EQ(raysAtStamp.size(), 3u);
+  EXPECT_LT(raysAtStamp[0], 0.2f);
+  EXPECT_GT(raysAtStamp[1], raysAtStamp[0]);
+  EXPECT_FLOAT_EQ(rays.localScale.x, 1.0f);
+  EXPECT_NE(turnAtStamp[2], turnAtStamp[1]) << "turning";
   ASSERT_EQ(landedAt.size(), 3u) << "one sound per star";
   EXPECT_GT(landedAt[1] - landedAt[0], 10) << "one by one, not at once";
   EXPECT_GT(landedAt[2] - landedAt[1], 10);
@@ -117,6 +133,32 @@ TEST_F(ResultEffects, TheTopBarNamesTheLevelInPlay) {
   Call("GUI_Complete", "NextLevelButton");
   Seconds(0.5);
   EXPECT_EQ(label(), "LEVEL 2");
+}
+
+// Each paying tap shows its coins where the finger was: they rise and fade, then hide.
+TEST_F(ResultEffects, ATapsCoinsRiseFromTheFingerAndFade) {
+  StartWith();
+  ToFirstBoard();
+  Seconds(4);
+  GameObject* pop = Find("Canvas/Hints/TapCoins");
+  auto& rt = *pop->GetComponent<ui::RectTransform>();
+  auto& amount = *Find("Canvas/Hints/TapCoins/Amount")->GetComponent<ui::Text>();
+  EXPECT_FALSE(pop->activeSelf());
+  TapObject("board:Pin1");
+  ASSERT_EQ(gm().levelCoinsGained, 50);
+  EXPECT_TRUE(pop->activeSelf());
+  EXPECT_EQ(amount.text, "+50");
+  // At the finger: the pop's screen rectangle stands just above where the tap went down.
+  Vec2 finger = Input::mousePosition();
+  ui::Rect r = pop->GetComponent<ui::RectTransform>()->screenRect();
+  EXPECT_NEAR(r.center().x, finger.x, r.width / 2 + 1);
+  EXPECT_GT(r.center().y, finger.y);
+  float y0 = rt.anchoredPosition.y;
+  Seconds(0.5);
+  EXPECT_GT(rt.anchoredPosition.y, y0 + 50) << "it rises";
+  EXPECT_LT(amount.color.a, 1.0f) << "and fades";
+  Seconds(0.5);
+  EXPECT_FALSE(pop->activeSelf());
 }
 
 }  // namespace

@@ -143,9 +143,16 @@ TEST_F(Shop, LastPinHeadSweepsAloneThenTheOfferCloses) {
     EXPECT_EQ(sweeping, a == 8) << a;
   }
   EXPECT_TRUE(Shown(s.pinLocks[8])) << "the sweep shows the purchase before the lock goes";
+  auto flourishes = [&] {
+    int n = 0;
+    for (auto& r : Records("sound")) n += r["cue"] == "purchase";
+    return n;
+  };
+  EXPECT_EQ(flourishes(), 0) << "not before the reveal";
   Seconds(2.0);
   EXPECT_EQ(Counter(keys::UnlockPinsCounter), 9);
   EXPECT_EQ(Stored(keys::Coins), 4000);
+  EXPECT_EQ(flourishes(), 1) << "the item is revealed with its sound";
   EXPECT_FALSE(Shown(s.pinLocks[8]));
   EXPECT_FALSE(Shown(s.unlockPinsButton));
   EXPECT_FALSE(Shown(s.videoADPins));

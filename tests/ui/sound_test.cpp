@@ -106,5 +106,26 @@ TEST_F(Sound, MusicPlaysItsPiecesInTurnAndTheSwitchesGovernIt) {
   EXPECT_EQ(AudioListener::volume.load(), 1.0f);
 }
 
+// Every ball into the cup is heard, each chime higher than the last, up to the win; balls
+// arriving together share one.
+TEST_F(Sound, BallsIntoTheCupChimeHigherAsItFills) {
+  StartWith();
+  ToFirstBoard();
+  Seconds(4);
+  TapObject("board:Pin1");
+  AudioSource& chime = *Find("AudioManager/cupBall")->GetComponent<AudioSource>();
+  std::vector<float> pitches;
+  for (int f = 0; f < 1200 && LevelRecords("completed") == 0; ++f) {
+    int before = Count("cupBall");
+    Frames(1);
+    if (Count("cupBall") > before) pitches.push_back(chime.pitch);
+  }
+  ASSERT_EQ(LevelRecords("completed"), 1);
+  ASSERT_GE(pitches.size(), 4u);
+  EXPECT_LE(pitches.size(), static_cast<size_t>(gm().gameBalls));
+  for (size_t i = 1; i < pitches.size(); ++i) EXPECT_GT(pitches[i], pitches[i - 1]) << i;
+  EXPECT_GT(pitches.back() - pitches.front(), 0.5f);
+}
+
 }  // namespace
 }  // namespace pf::test

@@ -343,6 +343,47 @@ try {
     }
   });
 
+  await check('a second tab waits and says so while the first plays, then takes over with its progress', async () => {
+    const dir = mkdtempSync(join(tmpdir(), 'pinflow-tabs-'));
+    const ctx = await launch(dir);
+    try {
+      const first = await open(ctx);
+      await firstFrame(first);
+      await until(first, 'the store to load from IndexedDB',
+                  () => first.evaluate(() => window.pinflow.stats.storage === 'indexeddb'), 10000);
+      const second = await ctx.newPage();
+      await second.goto(base);
+      await until(second, 'the second tab to wait', () => second.evaluate(() => window.pinflow?.stats.tab === 'waiting'), 10000);
+      const notice = second.locator('#notice');
+      expect(await notice.isVisible() && /already open in another tab/.test(await notice.textContent()),
+             `second tab's notice: ${await notice.textContent()}`);
+      await second.screenshot({ path: join(out, 'second_tab.png') });
+
+      // The first tab plays on and writes: the tutorial ends with the first pin pulled.
+      await first.bringToFront();
+      await touch(first, 'Canvas/MenuPanel/PlayButton');
+      await until(first, 'the gameplay panel', () => panel(first, 'Canvas/GameplayPanel'), 15000);
+      await touch(first, 'board:Pin1');
+      await until(first, 'the tutorial done in the store', async () => (await stored(first)).TutorialDone === 1, 10000);
+      await until(first, 'the copy to IndexedDB',
+                  () => first.evaluate(() => window.pinflow.stats.syncs > 0 && !Module.pfStoreSyncPending()), 10000);
+      const kept = await stored(first);
+      const waiting = await second.evaluate(() => ({ frames: window.pinflow.stats.frames, storage: window.pinflow.stats.storage }));
+      expect(waiting.frames === 0 && waiting.storage === 'loading', `the waiting tab ran: ${JSON.stringify(waiting)}`);
+
+      await first.close();
+      await second.bringToFront();
+      await firstFrame(second);
+      const took = await stored(second);
+      expect(JSON.stringify(took) === JSON.stringify(kept),
+             `the second tab's store is ${JSON.stringify(took)}, the first left ${JSON.stringify(kept)}`);
+      expect(!(await notice.isVisible()), 'the notice stays after the second tab took over');
+    } finally {
+      await ctx.close();
+      rmSync(dir, { recursive: true, force: true });
+    }
+  });
+
   await check('storage the browser refuses is told to the player, and the game still plays', async () => {
     const ctx = await launch(mkdtempSync(join(tmpdir(), 'pinflow-refused-')));
     try {

@@ -19,9 +19,13 @@ def board(number, start, outlet_x, pieces, pins, twin=False):
         sprite("StartPipeHead", (sx, 18.6), "pipe_head", order=7, size=(2.6, 0.9), color=HEAD_DEFAULT),
         trigger("StartCounter", sx, 14.0, PIPE_W, 0.5, {"type": "LevelStartCounter", "thisLevelManager": ""}),
         obj("StartPosition", (sx, 16.5)),
-        # The end cup: a funnel onto the blocker, then the outlet into the next board.
-        wall("CupLeft", (ox - 3.6, cup_top), (ox - 1.2, cup_bottom), t=0.5, color=CUP_WALL, edge=CUP_EDGE),
-        wall("CupRight", (ox + 3.6, cup_top), (ox + 1.2, cup_bottom), t=0.5, color=CUP_WALL, edge=CUP_EDGE),
+        # The end cup: a funnel onto the blocker, then the outlet into the next board. Its walls
+        # are smooth and steepen near the bottom: when the blocker goes, three balls across the
+        # bottom used to arch between walls that slope inwards and hold the rest in the cup.
+        wall("CupLeft", (ox - 3.6, cup_top), (ox - 1.5, -12.2), t=0.5, color=CUP_WALL, edge=CUP_EDGE, friction=0.0),
+        wall("CupRight", (ox + 3.6, cup_top), (ox + 1.5, -12.2), t=0.5, color=CUP_WALL, edge=CUP_EDGE, friction=0.0),
+        wall("CupLeftLow", (ox - 1.5, -12.0), (ox - 1.2, cup_bottom), t=0.5, color=CUP_WALL, edge=CUP_EDGE, friction=0.0),
+        wall("CupRightLow", (ox + 1.5, -12.0), (ox + 1.2, cup_bottom), t=0.5, color=CUP_WALL, edge=CUP_EDGE, friction=0.0),
         # The cup's picture spans the funnel walls: its top 0.1 above them, its sides on them.
         sprite("CupBody", (ox, -10.6), "cup", order=2, size=(7.6, 7.4)),
         trigger("CupCounter", ox, -8.2, 6.0, 0.6, {"type": "LevelCounterChecker", "thisLevelManager": ""}),

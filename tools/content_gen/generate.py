@@ -47,6 +47,7 @@ def main():
         path = "levels/level%02d.json" % i
         write(path, make())
         level_files.append(path)
+    write(scene.THEMES_TEMPLATE, scene.themes_template())
     write("scenes/main.json", scene.main_scene(level_files, ball_files))
 
 

@@ -50,21 +50,41 @@ def circle_shape(radius, color, order, outline=None, width=0):
 
 # ---- effects ----
 
+def effect_tween(kind, frm, to, seconds, ease):
+    t = {"type": "TweenAnimation", "animationType": kind, "duration": seconds, "easeType": ease, "autoplay": True}
+    if kind == "Fade":
+        t.update({"fromFloat": frm, "toFloat": to})
+    else:
+        t.update({"fromVec": list(frm), "toVec": list(to)})
+    return t
+
+
 def burst_effect(name, core, bits, tint):
-    """A short-lived effect: a central picture and a ring of small pieces around it."""
+    """A short-lived effect (half a second): a central picture that pops up in size, and a ring
+    of small pieces flung outwards, fading as they go, so a death reads at a glance."""
     pieces = []
     for i in range(6):
         a = i * math.pi / 3 + 0.3
-        pieces.append(obj("Bit%d" % i, (0.55 * math.cos(a), 0.55 * math.sin(a)),
-                          [sr(bits, 26, (0.34, 0.34), tint)]))
-    return obj(name, (0, 0), [sr(core, 25, (1.3, 1.3))], children=pieces)
+        near = (r(0.45 * math.cos(a)), r(0.45 * math.sin(a)), 0)
+        far = (r((1.5 + 0.2 * (i % 2)) * math.cos(a)), r((1.5 + 0.2 * (i % 2)) * math.sin(a)), 0)
+        pieces.append(obj("Bit%d" % i, near[:2], [sr(bits, 26, (0.34, 0.34), tint),
+                                                  effect_tween("LocalMove", near, far, 0.45, "OutQuad"),
+                                                  effect_tween("Fade", 1, 0, 0.5, "InQuad")]))
+    return obj(name, (0, 0), [sr(core, 25, (1.3, 1.3)), effect_tween("Scale", (0.6, 0.6, 1), (1.4, 1.4, 1), 0.3, "OutBack"),
+                              effect_tween("Fade", 1, 0, 0.5, "InCubic")], children=pieces)
+
+
+def with_sound(effect, clip, volume):
+    effect["components"].append({"type": "AudioSource", "clip": clip, "volume": volume, "playOnAwake": True})
+    return effect
 
 
 def effects():
     return {
         "death_smoke": burst_effect("DeathSmoke", "death_poison", "death_poison", [0.7, 1, 0.6, 0.8]),
-        "death_burst": burst_effect("DeathBurst", "death_burst", "ice_shard", [1, 0.85, 0.85, 1]),
-        "death_lava": burst_effect("DeathLava", "death_lava", "lava_drop", None),
+        "death_burst": burst_effect("DeathBurst", "death_burst", "ice_shard", [1, 0.72, 0.6, 1]),
+        # Lava has no cue of the sound manager: the melt is heard from its own effect.
+        "death_lava": with_sound(burst_effect("DeathLava", "death_lava", "lava_drop", None), "lavaSizzle", 0.6),
         "ball_blast": obj("BallBlast", (0, 0), [sr("explosion", 25, (1.6, 1.6)),
                                                 {"type": "AudioSource", "clip": "bombExplosion", "volume": 0.7,
                                                  "playOnAwake": True}]),
@@ -204,8 +224,9 @@ def portal():
     # The entry sits under the body that shrinks when poison collapses it.
     return obj("Portal", (0, 0), [], children=[
         obj("Entry", (0, 0), [{"type": "BoxCollider2D", "size": [1.2, 1.2], "isTrigger": True},
-                              {"type": "PortalScript", "targetPortal": None},
-                              sr("portal_in", 8, (1.8, 1.8))]),
+                              {"type": "PortalScript", "targetPortal": None, "teleportSound": "Entry"},
+                              sr("portal_in", 8, (1.8, 1.8)),
+                              {"type": "AudioSource", "clip": "portal", "volume": 0.45}]),
     ])
 
 
@@ -332,7 +353,8 @@ def menu_rope():
                  "points": [pt(-2 * half + 0.15, -door_t), pt(0.15, -door_t), pt(0.15, door_t), pt(-2 * half + 0.15, door_t)]},
             ]),
         ]),
-        obj("RopeCutter", (0, 0), [{"type": "RopeCutters"}]),
+        obj("RopeCutter", (0, 0), [{"type": "RopeCutters", "snapSound": "Menu/RopeCutter"},
+                                   {"type": "AudioSource", "clip": "ropeSnap", "volume": 0.7}]),
         # Where the door was, once the rope has gone: closed under the ball set when the player
         # comes back to the menu, swung open by Play (MenuFlap).
         obj("MenuFlap", (-half, y), [

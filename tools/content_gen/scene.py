@@ -41,13 +41,17 @@ def menu():
 
 
 # Clouds that drift slowly to and fro behind the menu's pipes: position, drift, seconds.
-CLOUDS = [((-7.5, 3.5), 3.0, 11.0), ((6.5, -3.0), -2.5, 13.0), ((-3.0, -10.5), 2.0, 9.0)]
+# (The third stood just under PLAY, where its edge peeked out like a stray grey bar.)
+CLOUDS = [((-7.5, 3.5), 3.0, 11.0), ((6.5, -3.0), -2.5, 13.0), ((7.0, 9.5), -2.5, 12.0)]
+
+
+CLOUD_DAY = [1, 1, 1, 0.75]  # by night BoardThemes dims them to the theme's night shade
 
 
 def menu_clouds():
     out = []
     for i, ((x, y), dx, secs) in enumerate(CLOUDS):
-        out.append(sprite("Cloud%d" % i, (x, y, 0), "menu_cloud", order=-95, size=(5.0, 2.5), color=[1, 1, 1, 0.75]))
+        out.append(sprite("Cloud%d" % i, (x, y, 0), "menu_cloud", order=-95, size=(5.0, 2.5), color=CLOUD_DAY))
         out[-1]["components"].append({
             "type": "TweenAnimation", "animationType": "LocalMove", "fromVec": [x, y, 0], "toVec": [x + dx, y, 0],
             "duration": secs, "easeType": "InOutQuad", "loops": -1, "loopType": "Yoyo", "autoplay": True})
@@ -64,8 +68,12 @@ def camera():
     ])
 
 
-def themes():
-    """A theme per ten boards (tools/content_gen/themes.py) and the unit that re-skins the boards."""
+THEMES_TEMPLATE = "templates/themes.json"
+
+
+def themes_template():
+    """A theme per ten boards (tools/content_gen/themes.py) and the unit that re-skins the boards,
+    as a template: the game's scene uses it, and `pinflow render` themes a board with it."""
     def theme(t):
         return obj(t["name"], None, [{
             "type": "BoardTheme", "material": t["material"],
@@ -75,11 +83,16 @@ def themes():
             "backdropDay": "backdrop_%s_day" % t["name"].lower(),
             "backdropNight": "backdrop_%s_night" % t["name"].lower()}])
     return obj("Themes", None, [{
-        "type": "BoardThemes", "themes": ["Themes/" + t["name"] for t in THEMES], "boardsPerTheme": 10,
-        "plainWall": WALL, "plainPipe": PIPE, "cupWall": CUP_WALL,
-        "dayBackdrop": "Main Camera/DayBackdrop", "nightBackdrop": "Main Camera/NightBackdrop",
-        "menu": "Menu"}],
+        "type": "BoardThemes", "themes": [t["name"] for t in THEMES], "boardsPerTheme": 10,
+        "plainWall": WALL, "plainPipe": PIPE, "cupWall": CUP_WALL, "cloudDay": CLOUD_DAY}],
         children=[theme(t) for t in THEMES])
+
+
+def themes():
+    """The scene's copy of the themes, linked to what it re-skins besides the boards."""
+    return {"use": THEMES_TEMPLATE, "set": {"BoardThemes": {
+        "dayBackdrop": "Main Camera/DayBackdrop", "nightBackdrop": "Main Camera/NightBackdrop",
+        "menu": "Menu", "clouds": ["Menu/Cloud%d" % i for i in range(len(CLOUDS))]}}}
 
 
 def audio():
@@ -95,6 +108,10 @@ def audio():
     # The result panel's stars and coins.
     sources.append(obj("starStamp", None, [{"type": "AudioSource", "clip": "starStamp", "volume": 0.7}]))
     sources.append(obj("coinTick", None, [{"type": "AudioSource", "clip": "coin", "volume": 0.35}]))
+    # Each ball into the cup chimes, higher as the cup fills; a bought item is revealed with a flourish.
+    sources.append(obj("cupBall", None, [{"type": "AudioSource", "clip": "cupBall", "volume": 0.45},
+                                         {"type": "CupChime", "source": "AudioManager/cupBall"}]))
+    sources.append(obj("purchase", None, [{"type": "AudioSource", "clip": "purchase", "volume": 0.7}]))
     # Every button of the interface clicks.
     sources.append(obj("buttonClick", None, [{"type": "AudioSource", "clip": "buttonClick", "volume": 0.6},
                                              {"type": "UiClickSound", "source": "AudioManager/buttonClick"}]))

@@ -157,9 +157,9 @@ BELOW_RIBBON = RIBBON_TOP + RIBBON_H + 24
 
 
 def card(name, rt, children, title=None, title_color=WHITE, title_size=92, components=(), scale=None,
-         ribbon="ui_ribbon", ribbon_width=None):
-    """A light rounded card with an optional title ribbon at its top."""
-    kids = []
+         ribbon="ui_ribbon", ribbon_width=None, under=()):
+    """A light rounded card with an optional title ribbon at its top; `under` is drawn beneath it."""
+    kids = list(under)
     if title:
         w = ribbon_width or rt["sizeDelta"][0] - 120
         y = -RIBBON_TOP - RIBBON_H / 2
@@ -180,6 +180,7 @@ def coin_box(name, pos, anchor=(1, 1), width=300):
 
 ROUND_BLUE = [0.42, 0.6, 1.0, 1]
 ROUND_RED = [1.0, 0.45, 0.42, 1]
+ROUND_ORANGE = [1.0, 0.6, 0.18, 1]
 
 
 def round_button(name, rt, on_click, icon_sprite, children=()):
@@ -243,13 +244,23 @@ def menu_widgets():
         coin_box("CoinBox", (-MARGIN - 150, -165)),
         offer,
         play,
-        button("ShopButton", rect((0, 0), (190, 380), (200, 200)), "ui_round_button",
-               [show(SHOP)], icon_sprite="icon_shop",
-               children=[label("Label", "SHOP", rect((0.5, 0), (0, -40), (220, 60)), size=44, outline=3)]),
-        button("SettingsButton", rect((1, 0), (-190, 380), (200, 200)), "ui_round_button",
-               [show(SETTINGS)], icon_sprite="icon_settings",
-               children=[label("Label", "SETTINGS", rect((0.5, 0), (0, -40), (260, 60)), size=44, outline=3)]),
+        menu_disc(button("ShopButton", rect((0, 0), (190, 380), (200, 200)), "ui_round_button",
+                         [show(SHOP)], icon_sprite="icon_shop",
+                         children=[label("Label", "SHOP", rect((0.5, 0), (0, -40), (220, 60)), size=44, outline=3)]),
+                  ROUND_ORANGE),
+        menu_disc(button("SettingsButton", rect((1, 0), (-190, 380), (200, 200)), "ui_round_button",
+                         [show(SETTINGS)], icon_sprite="icon_settings",
+                         children=[label("Label", "SETTINGS", rect((0.5, 0), (0, -40), (260, 60)), size=44,
+                                         outline=3)]),
+                  ROUND_BLUE),
     ]
+
+
+def menu_disc(b, color):
+    """The menu's round buttons: a coloured disc, so their white icons stand out (a white disc
+    hid them)."""
+    b["components"][1]["color"] = color
+    return b
 
 
 def menu_panel():
@@ -350,8 +361,15 @@ def hints():
                    children=[icon("Icon", "icon_restart", rect((0, 0.5), (105, 4), (110, 110)))]),
         ], components=[pop_in(0.3)], scale=0),
     ], active=False)
+    # A tap's coins rise from the finger: moved and faded by TapCoinPop.
+    tap_coins = ui("TapCoins", rect((0, 0), (0, 0), (260, 110)), [], [
+        icon("Coin", "icon_coin", rect((0, 0.5), (45, 0), (80, 80))),
+        label("Amount", "+50", rect((0, 0.5), (95, 0), (165, 100), pivot=(0, 0.5)), size=72, color=GOLD, outline=6,
+              align="MiddleLeft"),
+    ], active=False)
     return ui("Hints", rect(stretch=True), [{"type": "StuckHint", "hintPanel": HINTS + "/NoMoves"},
-                                                   {"type": "FirstPlayHand", "hand": "FirstPlayHand"}], [no_moves])
+                                            {"type": "FirstPlayHand", "hand": "FirstPlayHand"},
+                                            {"type": "TapCoinPop", "pop": HINTS + "/TapCoins"}], [no_moves, tap_coins])
 
 
 # ---- small panels ----
@@ -452,14 +470,15 @@ def button_row(children, y=70, height=420):
 
 
 def stars(y):
-    """Stamped on one by one once the panel has popped in, each with its sound."""
+    """Stamped on one by one once the panel has popped in, each with its sound; rays turn behind
+    them from the first one on. Large: the win's moment, it fills the card's middle."""
     kids = []
-    for i, (x, s) in enumerate([(-150, 120), (0, 160), (150, 120)]):
-        kids.append(icon("Star%d" % i, "ui_star", rect((0.5, 0.5), (x, 30 if i == 1 else 0), (s, s))))
+    for i, (x, s) in enumerate([(-235, 190), (0, 250), (235, 190)]):
+        kids.append(icon("Star%d" % i, "ui_star", rect((0.5, 0.5), (x, 40 if i == 1 else 0), (s, s))))
     path = COMPLETE + "/Panel/Stars/"
-    return ui("Stars", rect((0.5, 1), (0, y), (480, 180)), [
+    return ui("Stars", rect((0.5, 1), (0, y), (720, 260)), [
         {"type": "StampIn", "targets": [path + "Star%d" % i for i in range(3)], "sound": "AudioManager/starStamp",
-         "firstDelay": 0.5, "interval": 0.3},
+         "firstDelay": 0.5, "interval": 0.3, "glow": COMPLETE + "/Panel/Rays"},
     ], kids)
 
 
@@ -478,7 +497,7 @@ def complete_main():
                      [call(COMPLETE, "Restart", "GUI_Complete"), hide(COMPLETE), show(GAMEPLAY)], "icon_restart"),
         round_button("HomeButton", rect((1, 0), (-70, 20), (160, 160), pivot=(1, 0)), home, "icon_home"),
     ])
-    coins = ui("CoinsLine", rect((0.5, 1), (0, -455), (560, 120)), [image("ui_round_button", [1, 1, 1, 0.9])], [
+    coins = ui("CoinsLine", rect((0.5, 1), (0, -560), (560, 120)), [image("ui_round_button", [1, 1, 1, 0.9])], [
         icon("Coin", "icon_coin", rect((0, 0.5), (70, 0), (90, 90))),
         ui("Amount", rect((0, 0.5), (130, 0), (400, 100), pivot=(0, 0.5)), [
             text("+ 0", 76, INK),
@@ -486,9 +505,10 @@ def complete_main():
             {"type": "CountUp", "tick": "AudioManager/coinTick", "delay": 0.7, "seconds": 0.6},
         ]),
     ])
-    return card("Panel", rect((0.5, 0.5), (0, -40), (900, 1080)), [
-        stars(-305), coins, buttons, knight((-330, -40), (260, 350)),
+    return card("Panel", rect((0.5, 0.5), (0, -40), (900, 1160)), [
+        stars(-345), coins, buttons, knight((-330, -40), (260, 350)),
     ], title="LEVEL COMPLETE!", title_color=GOLD, title_size=86,
+        under=[icon("Rays", "ui_rays", rect((0.5, 1), (0, -320), (600, 600)))],
         components=[pop_in(0.45)], scale=0)
 
 
@@ -555,7 +575,7 @@ def failed_panel():
     return panel("LevelFailedPanel", [
         card("Panel", rect((0.5, 0.5), (0, -60), (900, 1100)), [
             label("Message", "A ball was lost!", rect((0.5, 1), (0, -255), (760, 90)), size=58, color=SOFT_INK),
-            icon("Broken", "ui_star_cracked", rect((0.5, 1), (0, -425), (200, 200))),
+            icon("Broken", "ui_star_cracked", rect((0.5, 1), (0, -450), (290, 290))),
             buttons, knight((-330, -40), (260, 350), sad=True),
         ], title="LEVEL FAILED", title_color=WHITE, ribbon="ui_ribbon_red", components=[pop_in(0.45)], scale=0),
     ], components=[{"type": "GUI_Failed", "panelAnimation": FAILED + "/Panel",
@@ -568,7 +588,7 @@ def failed_panel():
 SHOP_W, SHOP_H = 960, 1640
 SLOT = 168
 COLS_X = [-360 + 180 * c for c in range(5)]
-ROWS_Y = [-850, -1090]      # the item rows' centres below the card's top
+ROWS_Y = [-835, -1070]      # the item rows' centres below the card's top (room under the second for a caption)
 PREVIEW_Y, TABS_Y = -372, -645
 TABS_X = {"Pins": -300, "Balls": 0, "Special": 300}
 
@@ -602,7 +622,13 @@ def shop_item(name, col, row, sprites, on_click, lock=None, marker=True, extra=(
         hint = []
         if lock:
             # Under the tile, on the card: what wins the item. It goes with the lock.
-            hint = [label("Hint", lock, rect((0.5, 0), (0, -30), (SLOT + 10, 44)), size=34, color=INK)]
+            # Two short lines, the count over its word: on one line it had to be too small to
+            # read to fit the tile's width.
+            count, word = lock.split(" ", 1)
+            hint = [ui("Hint", rect((0.5, 0), (0, -60), (SLOT + 10, 116)), [], [
+                label("Count", count, rect((0.5, 1), (0, 0), (SLOT, 66), pivot=(0.5, 1)), size=60, color=INK),
+                label("Word", word, rect((0.5, 0), (0, 0), (SLOT + 10, 46), pivot=(0.5, 0)), size=38, color=INK),
+            ])]
         kids.append(ui("Lock", rect(stretch=True), [image("ui_shop_slot", [0.12, 0.14, 0.25, 0.62])], [
             icon("Padlock", "icon_lock", rect(size=(80, 80))),
         ] + hint))
@@ -629,7 +655,7 @@ def buy_row(op, price, video_name):
 def tab_selected(page, caption):
     """Drawn over the page's own tab while the page shows: a raised gold tab, its caption in ink."""
     return ui("TabSelected", rect((0.5, 1), (TABS_X[page], TABS_Y + 6), (300, 134)), [image("ui_button_yellow")], [
-        label("Caption", caption, rect((0.5, 0.5), (0, 4), (250, 90)), size=58, color=INK),
+        label("Caption", caption, rect((0.5, 0.5), (0, 4), (250, 90)), size=50, color=INK),
     ])
 
 
@@ -702,7 +728,7 @@ def previews():
 def tabs():
     def tab(name, page, caption, op):
         return button(name, rect((0.5, 1), (TABS_X[page], TABS_Y), (280, 120)), "ui_button_blue",
-                      [call(SHOP, op, "GUI_Shop")], caption=caption, caption_size=54)
+                      [call(SHOP, op, "GUI_Shop")], caption=caption, caption_size=46)  # the size "SPECIAL" fits
     return [tab("PinsTab", "Pins", "PINS", "SelectPinsCategory"), tab("BallsTab", "Balls", "BALLS", "SelectBallsCategory"),
             tab("SpecialTab", "Special", "SPECIAL", "SelectSpecialCategory")]
 
@@ -736,6 +762,7 @@ def shop_links():
         "pinsAnimations": [pin_item[i + 1] + "/Art" for i in range(9)],
         "ballsAnimations": [ball_item[i + 1] + "/Art" for i in range(9)],
         "specialAnimations": [p + "SpecialFrame/Special%d/Art" % (k + 1) for k in range(6)],
+        "revealSound": "AudioManager/purchase",
     }
 
 

@@ -13,7 +13,7 @@ to the left. Coordinates are board-local.
 """
 from common import obj, pin
 from pieces import use
-from .parts import TOP, bx, frame, pit, ramp
+from .parts import EDGE, TOP, bx, frame, pit, ramp
 
 W = 5.4            # inner width of a chamber, the balls' column
 HALF = W / 2
@@ -47,6 +47,7 @@ class Board:
         self.twin = False                   # second start and end heads
         self.bricks = False                 # the top chamber's walls are bricks
         self.early = []                     # controls meant to come before the balls
+        self.floor = None                   # the floor pin of the last chamber the balls wait in
         # How this board departs from its stack's plan (catalog.TWEAKS): "jog" leads the balls
         # from the top chamber to a column that far to the outer side (negative: to the open
         # side), "flip" opens the pits below the top chamber the other way, "sink" lowers the
@@ -150,6 +151,7 @@ def spill(b, p, floor, hazard, top=TOP, decoy=True, bricks=False, pin_name=None,
     name = pin_name or p + "Pin"
     b.pins.append(hpin(name, cx, floor, W + 0.9, -m * (W + 1.2), head="lead"))
     b.chain.append(("hold", [name], [side_name] if decoy else []))
+    b.floor = floor
     if p == "Top":
         _after_top(b, floor - 1.4 - (1.5 if decoy and hazard == "drum" and well is None else 0.0))
 
@@ -160,6 +162,7 @@ def _after_top(b, below):
         was = b.cx
         to = was - b.m * b.tw["jog"]
         b.foot = jog(b, "Run", below, to)
+        b.floor = None      # the stage below is not right under the chamber
         # The balls leave the jog moving its way: the pits below open the other way.
         b.m = -1 if to > was else 1
     elif b.tw.get("flip"):
@@ -304,8 +307,26 @@ def chute(b, p, y, hazard, turn_first=True, well=None):
     y = _placed(b, y, 4.6)
     m, cx = b.m, b.cx
     lo, hi = b.col
-    b.pieces += [ramp(p + "NeckL", (lo - 0.3, y + 4.6), (cx - 1.3, y + 2.8)),
-                 ramp(p + "NeckR", (hi + 0.3, y + 4.6), (cx + 1.3, y + 2.8))]
+    # The neck's top stands a fall below a chamber floor over it: balls dropped straight onto it
+    # from a pin just above lay still and arched over its mouth.
+    under = b.floor is not None and b.chain and b.chain[-1][0] == "hold"
+    top = min(y + 4.6, b.floor - 0.8) if under else y + 4.6
+    if hazard == "drum" and well is None:
+        # The balls turned away from the pit roll down the funnel under it: a drum's deep pit
+        # hung two balls over the funnel, and the heap jammed there. The stage rises for it where
+        # the neck has room to get shallower (its top stays).
+        x_open = cx + m * 1.3
+        bottom = pit_floor(y - 2.7, hazard) - 0.5
+        need = max(funnel_y(b, x) + 2.6 - bottom for x in (x_open, x_open + m * (DRUM_W + 0.1)))
+        if 0 < need <= top - (y + 2.8) - 0.8:
+            y += need
+    b.pieces += [ramp(p + "NeckL", (lo - 0.3, top), (cx - 1.3, y + 2.8)),
+                 ramp(p + "NeckR", (hi + 0.3, top), (cx + 1.3, y + 2.8))]
+    if under and b.floor - 0.3 - top > 0.6:
+        # Right under a chamber the column's walls go on down to the neck: through the gap
+        # between them, balls of a heap that poured at once squeezed out into the pit.
+        b.pieces += [bx(p + "NeckWallL", lo - 0.5, top, lo, b.floor - 0.3),
+                     bx(p + "NeckWallR", hi, top, hi + 0.5, b.floor - 0.3)]
     # Aimed at the pit, the chute's low end is on the open side.
     rot = -45 * m if turn_first else 45 * m
     b.pieces.append(use("rotating_chute", p + "Chute", (cx, y), rotation=rot))
@@ -319,6 +340,18 @@ def chute(b, p, y, hazard, turn_first=True, well=None):
     b.col = (cx - m * 3.2 - 1.0, cx - m * 3.2 + 1.0) if m > 0 else (cx - m * 3.2 - 1.0, cx - m * 3.2 + 1.0)
 
 
+def box_side(name, x_in, d, y0, y1):
+    """A box's side wall, its inner face at x_in, reaching out towards d (-1 left, +1 right).
+    Near the frame it reaches the frame under a roof that slopes into the box: a wall top in a
+    slot narrower than a ball held the balls that fell down beside the chamber above."""
+    x_out = x_in + d * 0.5
+    frame_in = d * (EDGE - 0.3)
+    if abs(frame_in - x_out) >= 1.0:
+        return [bx(name, x_in, y0, x_out, y1)]
+    return [bx(name, x_in, y0, frame_in, y1),
+            ramp(name + "Roof", (frame_in, y1 + 1.0), (x_in + d * 0.1, y1 - 0.05), t=0.3)]
+
+
 def portal(b, p, y, exit_at, poison_from=None):
     """A box under the falling balls with a portal in its floor, over an acid drum; the exit
     stands over the cup. With `poison_from`, a bin of poison on a pin beside the column pours
@@ -330,8 +363,8 @@ def portal(b, p, y, exit_at, poison_from=None):
     cx = b.cx
     b.pieces += [ramp(p + "BoxFloorL", (lo - 0.6, y + 1.6), (cx - 1.25, y), t=0.4),
                  ramp(p + "BoxFloorR", (hi + 0.6, y + 1.6), (cx + 1.25, y), t=0.4),
-                 bx(p + "BoxWallL", lo - 0.9, y + 1.2, lo - 0.4, y + 5.0),
-                 bx(p + "BoxWallR", hi + 0.4, y + 1.2, hi + 0.9, y + 5.0),
+                 *box_side(p + "BoxWallL", lo - 0.4, -1, y + 1.2, y + 5.0),
+                 *box_side(p + "BoxWallR", hi + 0.4, 1, y + 1.2, y + 5.0),
                  use("portal", p + "Portal", (cx, y + 0.1),
                      set={"PortalScript": {"targetPortal": p + "PortalExit"},
                           "BoxCollider2D": {"size": [2.8, 1.0]}}),

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Builds Box2D from Debian's own source package, once, into a cache outside the clone: a
+# static library at -O3 (its own checks kept) whose step timers read no clock (nothing here
+# reads the step's profile, and Debian's shared build reads the clock several times a step).
+# The solver and the headless runs spend most of their time in Box2D's step. CMake takes this
+# build when it is there (cmake/box2d.cmake) and Debian's shared library otherwise.
+# The cache folder is keyed by the compiler and the exact source version, so a new Debian
+# upload or compiler rebuilds it; offline, an earlier build is reused as it is.
+# Prints the prefix (include/, lib/, lib/cmake/) on its last line; fails with a message when
+# the source package cannot be fetched.
+set -euo pipefail
+cache_root=${PINFLOW_BOX2D_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/pinflow-box2d}
+recipe=2
+cxx=${PINFLOW_BOX2D_CXX:-g++}
+command -v "$cxx" >/dev/null || { echo "box2d: no $cxx" >&2; exit 1; }
+
+dsc=$(apt-get source --print-uris box2d 2>/dev/null | awk '/\.dsc /{print $2}' | head -1)
+if [ -z "$dsc" ]; then
+  # Offline or no deb-src entry: the last build, when there is one, is still right to use.
+  if [ -f "$cache_root/prefix" ] && [ -f "$(cat "$cache_root/prefix")/.complete" ]; then
+    cat "$cache_root/prefix"
+    exit 0
+  fi
+  echo "box2d: apt cannot see the box2d source package (is there a deb-src entry?)" >&2
+  exit 1
+fi
+key=$(printf '%s\n%s\nrecipe %s\n' "$("$cxx" --version | head -1)" "$dsc" "$recipe" | sha256sum | cut -c1-16)
+prefix=$cache_root/$key
+publish() { # the folder CMake reads, written whole
+  printf '%s\n' "$prefix" >"$cache_root/prefix.tmp" && mv -f "$cache_root/prefix.tmp" "$cache_root/prefix"
+  echo "$prefix"
+}
+[ -f "$prefix/.complete" ] && { publish; exit 0; }
+
+mkdir -p "$cache_root"
+exec 9>"$prefix.lock"
+flock 9
+[ -f "$prefix/.complete" ] && { publish; exit 0; }
+rm -rf "$prefix"
+work=$(mktemp -d "$cache_root/.build.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+echo "box2d: building $dsc into $prefix" >&2
+(cd "$work" && apt-get source --download-only box2d >/dev/null 2>&1 &&
+  dpkg-source --no-check -x ./*.dsc src >/dev/null) ||
+  { echo "box2d: fetching the source package failed" >&2; exit 1; }
+# The timers of the step's profile, reading no clock; the profile's fields stay zero.
+cat >"$work/src/src/common/b2_timer.cpp" <<'EOF'
+#include "box2d/b2_timer.h"
+
+b2Timer::b2Timer() {}
+void b2Timer::Reset() {}
+float b2Timer::GetMilliseconds() const { return 0.0f; }
+EOF
+# -O3 without NDEBUG: Box2D's own checks stay on, as in Debian's build.
+CXX=$cxx cmake -S "$work/src" -B "$work/b" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O3 \
+  -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF -DBOX2D_BUILD_UNIT_TESTS=OFF \
+  -DBOX2D_BUILD_TESTBED=OFF -DBOX2D_BUILD_DOCS=OFF >"$work/log" 2>&1 &&
+  cmake --build "$work/b" -j "${PINFLOW_BOX2D_JOBS:-$(nproc)}" >>"$work/log" 2>&1 &&
+  cmake --install "$work/b" >>"$work/log" 2>&1 ||
+  { echo "box2d: the build failed; its log:" >&2; tail -40 "$work/log" >&2; exit 1; }
+printf '%s\n' "$dsc" >"$prefix/SOURCE"
+touch "$prefix/.complete"
+publish

@@ -1,0 +1,46 @@
+#include "ui/cup_chime.hpp"
+
+#include <algorithm>
+
+#include "engine/audio/audio_source.hpp"
+#include "game/game_manager.hpp"
+#include "pieces/level_counter_checker.hpp"
+
+namespace pf {
+
+PF_REGISTER_COMPONENT(CupChime, [](auto& t) {
+  t.field("source", &CupChime::source);
+  t.field("firstPitch", &CupChime::firstPitch);
+  t.field("lastPitch", &CupChime::lastPitch);
+  t.field("minInterval", &CupChime::minInterval);
+});
+
+void CupChime::LateUpdate() {
+  GameManager* gm = GameManager::Instance;
+  if (!gm || !source) return;
+  GameObject* board = gm->_currentLevel.get();
+  if (!board || board->isDestroyed()) return;
+  if (board_.get() != board) {
+    // A new board (a restart is one too): its counter is looked up once.
+    board_ = board;
+    counter_ = board->GetComponentInChildren<LevelCounterChecker>();
+    heard_ = counter_ ? counter_->counter : 0;
+    return;
+  }
+  if (!counter_) return;
+  const int count = counter_->counter;
+  if (count <= heard_) {
+    heard_ = count;
+    return;
+  }
+  const double now = Time::unscaledTimeD;
+  if (last_ >= 0 && now - last_ < minInterval && now >= last_) return;  // heard with the next
+  const int total = std::max(gm->gameBalls, 1);
+  const float k = std::clamp(static_cast<float>(count - 1) / static_cast<float>(std::max(total - 1, 1)), 0.0f, 1.0f);
+  source->pitch = firstPitch + (lastPitch - firstPitch) * k;
+  source->Play();
+  heard_ = count;
+  last_ = now;
+}
+
+}  // namespace pf
