@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -40,6 +41,7 @@ OrderSet OrdersOf(int n, int level, int maxComplete, int sample, const std::vect
     seen[o] = true;
   };
   for (auto& o : extra) add(o);
+  set.extra = static_cast<int>(set.orders.size());
   // A shuffle of our own: the standard one may differ between libraries, and the sample must
   // be the same wherever it runs.
   std::mt19937_64 rng(0x9e3779b97f4a7c15ull ^ static_cast<uint64_t>(level));
@@ -188,7 +190,7 @@ Exploration ExploreOrders(BoardRun& run, const std::vector<SolveAction>& actions
                           const ExploreOptions& options) {
   Exploration ex;
   if (orders.empty()) return ex;
-  static int serial = 0;
+  static std::atomic<int> serial{0};
   const std::string base =
       (fs::path(SolveScratchDir()) / ("orders-" + std::to_string(getpid()) + "-" + std::to_string(++serial))).string();
   Explorer e{run, actions, orders, options};

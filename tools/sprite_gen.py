@@ -236,8 +236,15 @@ P = 0.7
 POW = 0.04
 
 
+def hub():
+    # The steel rivet where the bar meets the head: every head has one and no ball does, so a
+    # head of any shape or colour reads as the end of a pin.
+    return at(L("circle", fill=rad("#ffffff", "#8d97a8", [0.4, 0.35]), outline=outline("#2a2f3c", 0.025)),
+              P / 2, P / 2, 0.13, 0.13, P, P)
+
+
 def head(layers):
-    return sprite(P, P, layers + [])
+    return sprite(P, P, layers + [hub()])
 
 
 def knob(c):
@@ -246,9 +253,7 @@ def knob(c):
     return head([L("ring", inset=0.0, thickness=0.21, fill=flat(alpha(INK, 0.3))),
                  L("ring", inset=0.02, thickness=0.17, fill=lin(light(c, 0.3), dark(c, 0.3), 90),
                    outline=outline(dark(c, 0.62), 0.045)),
-                 L("ring", inset=0.065, thickness=0.035, fill=flat(alpha("#ffffff", 0.4))),
-                 at(L("circle", fill=rad("#ffffff", "#8d97a8", [0.4, 0.35]), outline=outline("#2a2f3c", 0.025)),
-                    0.35, 0.35, 0.13, 0.13, P, P)])
+                 L("ring", inset=0.065, thickness=0.035, fill=flat(alpha("#ffffff", 0.4)))])
 
 
 def shaped(shape, c, **kw):
@@ -278,10 +283,11 @@ pins["pinhead_9"] = head([L("polygon", points=pts((0.5, 0.03), (0.97, 0.5), (0.5
                             fill=rad("#e6fdff", "#35c9e8", [0.4, 0.35]), outline=outline("#16708a", POW)),
                           L("polygon", points=pts((0.5, 0.2), (0.8, 0.5), (0.5, 0.8), (0.2, 0.5)),
                             fill=flat(alpha("#ffffff", 0.35)), outline=outline(alpha("#ffffff", 0.7), 0.015))])
-pins["pinhead_10"] = shaped("heart", "#e8283c", inset=0.03)
+pins["pinhead_10"] = head(shaped("heart", "#e8283c", inset=0.03)["layers"][:-1] +
+                          [L("heart", inset=0.03, outline=outline("#ffc93c", 0.05))])
 pins["pinhead_11"] = head([L("ring", inset=0.03, thickness=0.16, fill=lin("#f4f7fb", "#8d99ab", 90),
                              outline=outline("#4a5568", 0.03), pattern=pat("dots", "#5b6b82", scale=0.1, density=0.35)),
-                           L("circle", inset=0.25, fill=rad("#ffffff", "#7fd0ff"), outline=outline("#2b6fa8", 0.02))])
+                           L("ring", inset=0.2, thickness=0.05, fill=flat("#7fd0ff"), outline=outline("#2b6fa8", 0.015))])
 pins["pinhead_12"] = head([L("star", arms=8, innerRadius=0.72, fill=rad("#ffe1f0", "#ff4fa3", [0.45, 0.4]),
                              outline=outline("#8a1f56", POW)),
                            L("circle", inset=0.22, fill=rad("#fff7b0", "#ffb300"), outline=outline("#a66a00", 0.02)),

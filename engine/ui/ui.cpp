@@ -85,7 +85,7 @@ bool Button::Click() {
   // A binding may destroy or deactivate this button; copy them first and keep it alive.
   auto self = sharedSelf();
   std::vector<Binding> calls = onClick;
-  if (onAnyClick) Scene::Guard(this, "click sound", [] { onAnyClick(); });
+  if (std::function<void()> sound = onAnyClick; sound) Scene::Guard(this, "click sound", [&] { sound(); });
   for (auto& b : calls) Scene::Guard(this, "onClick", [&] { b.Invoke(); });
   return true;
 }

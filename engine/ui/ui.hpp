@@ -126,8 +126,12 @@ class Button : public Component {
   // Runs onClick as a click would: nothing when not interactable or not active. Errors in a
   // bound operation are logged and the remaining bindings still run.
   bool Click();
-  // Runs before every click's bindings (the game's click sound); empty by default.
-  static inline std::function<void()> onAnyClick;
+  // Runs before every click's bindings (the game's click sound); empty by default. Each
+  // game has its own.
+  struct ClickHook {
+    std::function<void()> fn;
+  };
+  static inline constexpr PerGame<&ClickHook::fn> onAnyClick{};
   bool usable() const { return interactable && available; }
   bool pressed() const { return pressed_; }
   // The graphic that shows the button's state.

@@ -133,4 +133,42 @@ TEST(EngineContext, AFrameRunsInItsOwnEnginesContext) {
   EXPECT_EQ(Scene::Current(), nullptr);
 }
 
+struct GameFlag {
+  int value = 0;
+};
+struct LineSink {
+  int value = 0;
+};
+
+// A game's own state starts afresh in every engine; the plumbing (log sinks, trace) is shared
+// with the context the engine was made from, and a thread of its own starts its own.
+TEST(EngineContext, OwnStateIsEachGamesAndSharedStateFollowsTheThread) {
+  static constexpr PerGame<&GameFlag::value> flag{};
+  static constexpr Inherited<&LineSink::value> sink{};
+  flag = 1;
+  sink = 1;
+  {
+    Engine game;
+    EXPECT_EQ(flag, 0) << "a new game's own state";
+    EXPECT_EQ(sink, 1) << "set up before the game";
+    flag = 2;
+    sink = 2;
+    int otherFlag = -1, otherSink = -1;
+    std::thread([&] {
+      Engine elsewhere;
+      otherFlag = flag;
+      otherSink = sink;
+      flag = 3;
+      sink = 3;
+    }).join();
+    EXPECT_EQ(otherFlag, 0);
+    EXPECT_EQ(otherSink, 0) << "another thread's line starts its own";
+    EXPECT_EQ(flag, 2);
+    EXPECT_EQ(sink, 2);
+  }
+  EXPECT_EQ(flag, 1) << "the context before the game keeps its own";
+  EXPECT_EQ(sink, 2) << "what the game set up stays on the line";
+  sink = 0;
+}
+
 }  // namespace

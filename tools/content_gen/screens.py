@@ -568,7 +568,7 @@ def failed_panel():
     return panel("LevelFailedPanel", [
         card("Panel", rect((0.5, 0.5), (0, -60), (900, 1100)), [
             label("Message", "A ball was lost!", rect((0.5, 1), (0, -255), (760, 90)), size=58, color=SOFT_INK),
-            icon("Broken", "ui_star_cracked", rect((0.5, 1), (0, -425), (200, 200))),
+            icon("Broken", "ui_star_cracked", rect((0.5, 1), (0, -450), (290, 290))),
             buttons, knight((-330, -40), (260, 350), sad=True),
         ], title="LEVEL FAILED", title_color=WHITE, ribbon="ui_ribbon_red", components=[pop_in(0.45)], scale=0),
     ], components=[{"type": "GUI_Failed", "panelAnimation": FAILED + "/Panel",
@@ -648,7 +648,7 @@ def buy_row(op, price, video_name):
 def tab_selected(page, caption):
     """Drawn over the page's own tab while the page shows: a raised gold tab, its caption in ink."""
     return ui("TabSelected", rect((0.5, 1), (TABS_X[page], TABS_Y + 6), (300, 134)), [image("ui_button_yellow")], [
-        label("Caption", caption, rect((0.5, 0.5), (0, 4), (250, 90)), size=58, color=INK),
+        label("Caption", caption, rect((0.5, 0.5), (0, 4), (250, 90)), size=50, color=INK),
     ])
 
 
@@ -721,7 +721,7 @@ def previews():
 def tabs():
     def tab(name, page, caption, op):
         return button(name, rect((0.5, 1), (TABS_X[page], TABS_Y), (280, 120)), "ui_button_blue",
-                      [call(SHOP, op, "GUI_Shop")], caption=caption, caption_size=54)
+                      [call(SHOP, op, "GUI_Shop")], caption=caption, caption_size=46)  # the size "SPECIAL" fits
     return [tab("PinsTab", "Pins", "PINS", "SelectPinsCategory"), tab("BallsTab", "Balls", "BALLS", "SelectBallsCategory"),
             tab("SpecialTab", "Special", "SPECIAL", "SelectSpecialCategory")]
 
