@@ -41,6 +41,7 @@ OrderSet OrdersOf(int n, int level, int maxComplete, int sample, const std::vect
     seen[o] = true;
   };
   for (auto& o : extra) add(o);
+  set.extra = static_cast<int>(set.orders.size());
   // A shuffle of our own: the standard one may differ between libraries, and the sample must
   // be the same wherever it runs.
   std::mt19937_64 rng(0x9e3779b97f4a7c15ull ^ static_cast<uint64_t>(level));

@@ -12,11 +12,12 @@
 
 namespace pf::app {
 
-// The orders to try of `n` controls: every permutation up to `maxComplete` controls, else a
-// fixed random sample of `sample` permutations (the same on every run) plus `extra`.
+// The orders to try of `n` controls: every permutation up to `maxComplete` controls, else
+// `extra` first and then a fixed random sample of `sample` permutations (the same on every run).
 struct OrderSet {
   std::vector<std::vector<int>> orders;
   bool complete = true;
+  int extra = 0;  // in a sample, how many orders at the front are `extra` (not drawn at random)
 };
 OrderSet OrdersOf(int n, int level, int maxComplete, int sample, const std::vector<std::vector<int>>& extra);
 
@@ -42,7 +43,7 @@ struct Exploration {
 };
 
 struct ExploreOptions {
-  double grace = 2.5;  // how long to watch once every action of an order is used
+  double grace = BoardRun::kGraceSeconds;  // how long to watch once every action of an order is used
   std::optional<std::vector<int>> traceOf;
   // Called after each first action's orders are all played: (done, of).
   std::function<void(int, int)> progress;
@@ -62,7 +63,7 @@ struct FreshRun {
   std::vector<std::string> trace;
 };
 FreshRun PlayOrderFresh(const std::string& contentDir, int level, uint64_t seed, const std::vector<SolveAction>& actions,
-                        const std::vector<int>& order, double grace = 2.5);
+                        const std::vector<int>& order, double grace = BoardRun::kGraceSeconds);
 
 // Runs `fn` in a copy of this process and waits for it; the copy's exit status (nonzero when
 // `fn` threw or the copy died).

@@ -32,7 +32,7 @@ using json = nlohmann::json;
 
 namespace {
 
-constexpr double kGrace = 2.5;      // a bomb's 2 s fuse, a ball still rolling in
+constexpr double kGrace = BoardRun::kGraceSeconds;
 constexpr double kCell = 0.04;      // world units: 2 px of the reference canvas
 constexpr size_t kMaxFamily = 5;   // boards a layout family may serve
 constexpr double kHeadPass = 1.2;   // world units: a ball this near a pipe head passes through it
@@ -561,6 +561,7 @@ json MeasureBoardSeed(const ReportSettings& s, int level, int seed) {
     for (auto& e : ex.ends) ends.push_back({e.outcome, e.used, e.causes});
     r["orders"] = set.orders;
     r["complete"] = set.complete;
+    r["ruleOrders"] = set.extra;
     r["ends"] = ends;
     r["runs"] = ex.runs;
     r["without"] = withoutEach(run, actions, set.orders, ex, objects, res);
@@ -695,6 +696,10 @@ json SummariseBoard(const std::vector<json>& seeds) {
   int shortest = -1, shortestAny = -1, stuck = 0;
   json stalls = json::array();
   std::vector<bool> wonEverywhere(n, true);
+  // The share of a sample is of its random orders: the rules of thumb at its front were picked
+  // because they often win.
+  const size_t ruled = std::min(n, static_cast<size_t>(first.value("ruleOrders", 0)));
+  const size_t drawn = ruled < n ? n - ruled : n;
   for (const json* s : ok) {
     int won = 0;
     for (size_t i = 0; i < n; ++i) {
@@ -702,7 +707,7 @@ json SummariseBoard(const std::vector<json>& seeds) {
       const std::string out = e[0];
       const int used = e[1];
       if (out == "won") {
-        ++won;
+        if (i >= ruled || drawn == n) ++won;
         if (shortestAny < 0 || used < shortestAny) shortestAny = used;
       } else {
         wonEverywhere[i] = false;
@@ -712,7 +717,7 @@ json SummariseBoard(const std::vector<json>& seeds) {
         if (stalls.size() < 8) stalls.push_back({{"seed", (*s)["seed"]}, {"order", (*s)["orders"][i]}, {"outcome", out}, {"used", used}});
       }
     }
-    shareSum += n ? static_cast<double>(won) / static_cast<double>(n) : 0;
+    shareSum += n ? static_cast<double>(won) / static_cast<double>(drawn) : 0;
   }
   for (size_t i = 0; i < n; ++i)
     if (wonEverywhere[i]) {

@@ -33,6 +33,7 @@ TEST(SolveOrders, EveryOrderUpToTheLimitThenAFixedSampleWithTheRuleOrders) {
   const std::vector<std::vector<int>> rules = {{6, 5, 4, 3, 2, 1, 0}, {0, 1, 2, 3, 4, 5, 6}};
   app::OrderSet seven = app::OrdersOf(7, 42, 6, 50, rules);
   EXPECT_FALSE(seven.complete);
+  EXPECT_EQ(seven.extra, 2);
   ASSERT_EQ(seven.orders.size(), 52u);
   EXPECT_EQ(seven.orders[0], rules[0]);
   EXPECT_EQ(seven.orders[1], rules[1]);
@@ -308,6 +309,27 @@ TEST(SolveReport, EachPieceHasARoleWhenTheOrdersShowOne) {
   EXPECT_EQ(b["controlRoles"]["A"], "needed");
   EXPECT_FALSE(b["roles"].contains("rope"));
   EXPECT_EQ(b["roles"]["second pipe heads"], json({"heads"}));
+}
+
+// A sample's share of winning orders is of its random orders: the rules of thumb at its front,
+// picked because they often win, would raise it. They still count for the shortest win.
+TEST(SolveReport, ASampleSharesOnlyItsRandomOrders) {
+  json seed = {{"level", 70}, {"seed", 1}, {"error", ""},
+               {"controls", json::array({{{"kind", "tap"}, {"label", "A"}}, {{"kind", "tap"}, {"label", "B"}}})},
+               {"orders", json::array({{0, 1}, {1, 0}, {0, 1}, {1, 0}, {0, 1}})},
+               {"ends", json::array({{"won", 1, json::array()}, {"won", 2, json::array()}, {"failed", 1, json::array()},
+                                     {"won", 2, json::array()}, {"failed", 2, json::array()}})},
+               {"complete", false}, {"ruleOrders", 2}, {"rules", json::object()}, {"geometry", json::object()},
+               {"solution", json::object()}};
+  json b = app::SummariseBoard({seed});
+  EXPECT_DOUBLE_EQ(b["winShare"].get<double>(), 1.0 / 3);
+  EXPECT_EQ(b["shortestWin"], 1);
+  // Every order counts where all were tried, and in a report written before the field.
+  seed["complete"] = true;
+  seed["ruleOrders"] = 0;
+  EXPECT_DOUBLE_EQ(app::SummariseBoard({seed})["winShare"].get<double>(), 3.0 / 5);
+  seed.erase("ruleOrders");
+  EXPECT_DOUBLE_EQ(app::SummariseBoard({seed})["winShare"].get<double>(), 3.0 / 5);
 }
 
 TEST(SolveReport, APacedSolutionWaitsAFixedTimeBetweenActionsInPlaceOfRest) {
