@@ -234,7 +234,14 @@ void SdlRenderBackend::DrawTriangles(const RenderVertex* v, int count, const int
   }
   if (!(t && software_)) FlushBackground();  // else the copy below may hide it
   if (!t && fillRect(v, count, indices, indexCount)) return;
-  if (t && software_ && softwareBlit(v, count, indices, indexCount, *t)) return;
+  // On the own target a tinted picture (text, a faded image) is drawn by drawOwn: SDL blends a
+  // colour-modulated copy into an RGBA target pixel by pixel through its generic blitter.
+  auto tinted = [&] {
+    for (int i = 0; i < count; ++i)
+      if (!sameColor(v[i].color, Color{1, 1, 1, 1})) return true;
+    return false;
+  };
+  if (t && software_ && !(surface_ && tinted()) && softwareBlit(v, count, indices, indexCount, *t)) return;
   FlushBackground();
   if (surface_ && drawOwn(v, count, indices, indexCount, t)) return;
   thread_local std::vector<SDL_Vertex> sv;
@@ -520,6 +527,28 @@ void SdlRenderBackend::ClearTarget(Color c) {
     SDL_Rect r{vpX_, vpY_, vpW_, vpH_};
     SDL_RenderSetViewport(renderer_, &r);
   }
+}
+
+void SdlRenderBackend::ClearBars(Color c) {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  if (vpW_ <= 0 || vpX_ < 0 || vpY_ < 0 || vpX_ + vpW_ > w || vpY_ + vpH_ > h) {
+    ClearTarget(c);
+    return;
+  }
+  background_.reset();
+  clipped_ = false;
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  SDL_RenderSetViewport(renderer_, nullptr);
+  SDL_SetRenderDrawColor(renderer_, toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a));
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  const SDL_Rect bars[4] = {{0, 0, w, vpY_}, {0, vpY_ + vpH_, w, h - vpY_ - vpH_},
+                            {0, vpY_, vpX_, vpH_}, {vpX_ + vpW_, vpY_, w - vpX_ - vpW_, vpH_}};
+  for (const SDL_Rect& r : bars)
+    if (r.w > 0 && r.h > 0) SDL_RenderFillRect(renderer_, &r);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  SDL_Rect r{vpX_, vpY_, vpW_, vpH_};
+  SDL_RenderSetViewport(renderer_, &r);
 }
 
 SDL_Surface* SdlRenderBackend::ReadPixels(std::string& error) {

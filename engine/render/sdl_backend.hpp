@@ -47,6 +47,9 @@ class SdlRenderBackend : public RenderBackend {
   void SetViewport(int x, int y, int w, int h);
   // Fills the whole target, outside the viewport too.
   void ClearTarget(Color c);
+  // Fills only what lies outside the viewport (the letterbox bars); the whole target when no
+  // viewport is set. For a frame that paints all of the viewport anyway.
+  void ClearBars(Color c);
   // The pixels of the viewport as a new RGBA32 surface (the caller frees it), or nullptr
   // with SDL's error in `error`.
   SDL_Surface* ReadPixels(std::string& error);
