@@ -39,7 +39,7 @@ using json = nlohmann::json;
 
 namespace {
 
-constexpr double kGraceSeconds = 2.5;    // a bomb's 2 s fuse, a ball still rolling in
+constexpr double kGraceSeconds = BoardRun::kGraceSeconds;
 
 std::string line(const json& j) { return j.dump(); }
 

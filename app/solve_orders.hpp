@@ -43,7 +43,7 @@ struct Exploration {
 };
 
 struct ExploreOptions {
-  double grace = 2.5;  // how long to watch once every action of an order is used
+  double grace = BoardRun::kGraceSeconds;  // how long to watch once every action of an order is used
   std::optional<std::vector<int>> traceOf;
   // Called after each first action's orders are all played: (done, of).
   std::function<void(int, int)> progress;
@@ -63,7 +63,7 @@ struct FreshRun {
   std::vector<std::string> trace;
 };
 FreshRun PlayOrderFresh(const std::string& contentDir, int level, uint64_t seed, const std::vector<SolveAction>& actions,
-                        const std::vector<int>& order, double grace = 2.5);
+                        const std::vector<int>& order, double grace = BoardRun::kGraceSeconds);
 
 // Runs `fn` in a copy of this process and waits for it; the copy's exit status (nonzero when
 // `fn` threw or the copy died).

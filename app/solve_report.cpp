@@ -32,7 +32,7 @@ using json = nlohmann::json;
 
 namespace {
 
-constexpr double kGrace = 2.5;      // a bomb's 2 s fuse, a ball still rolling in
+constexpr double kGrace = BoardRun::kGraceSeconds;
 constexpr double kCell = 0.04;      // world units: 2 px of the reference canvas
 constexpr size_t kMaxFamily = 5;   // boards a layout family may serve
 constexpr double kHeadPass = 1.2;   // world units: a ball this near a pipe head passes through it

@@ -33,6 +33,8 @@ class BoardRun {
   static constexpr double kWinHoldSeconds = 2.2;
   static constexpr double kMaxGameSeconds = 180;
   static constexpr double kFrameDt = 1.0 / 60.0;  // the headless default: solutions replay at it
+  // How long a run watches once its script is played: a bomb's 2 s fuse, a ball still rolling in.
+  static constexpr double kGraceSeconds = 2.5;
 
   // Builds the game with the stored progress at `level` - 1 (so that start-up builds that
   // board) and queues the restart prelude. `keepTrace`: keep every trace line (tests).

@@ -107,7 +107,10 @@ class WindowLoop {
       applyLayout(layout_, *backend_);
     }
 
-    backend_->ClearTarget({0, 0, 0, 1});  // the letterbox bars
+    // The letterbox bars. The page's software canvas clears only them: the game paints all
+    // of its area every frame, and a full clear of a high-density canvas costs a millisecond.
+    if (renderer_) backend_->ClearTarget({0, 0, 0, 1});
+    else backend_->ClearBars({0, 0, 0, 1});
     session_.Frame(dt_);
     SDL_RenderPresent(drawer());  // on the page's canvas: ends the frame's drawing into the surface
 #ifdef __EMSCRIPTEN__

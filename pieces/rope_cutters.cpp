@@ -5,7 +5,6 @@
 #include "engine/audio/audio_source.hpp"
 #include "engine/input/input.hpp"
 #include "engine/physics/physics.hpp"
-#include "engine/render/camera.hpp"
 #include "pieces/pointer_piece.hpp"
 #include "pieces/ropes.hpp"
 #include "pieces/tags.hpp"
@@ -16,11 +15,7 @@ PF_REGISTER_COMPONENT(RopeCutters, [](auto& t) { t.field("snapSound", &RopeCutte
 
 void RopeCutters::Update() {
   if (!Input::GetMouseButton(0)) return;
-  Camera* cam = Camera::main();
-  if (!cam) throw std::runtime_error("no main camera");
-  Vec2 screen = Input::mousePosition();
-  Vec3 world = cam->ScreenToWorldPoint({screen.x, screen.y, 0});
-  Collider2D* hit = Physics2D::OverlapPoint({world.x, world.y});
+  Collider2D* hit = Physics2D::OverlapPoint(PointerWorldPoint());
   if (!hit || !hit->gameObject()->CompareTag(tags::Link)) return;
   auto* joint = hit->gameObject()->GetComponent<HingeJoint2D>();
   if (!joint || !joint->enabled()) return;

@@ -13,12 +13,8 @@ packages=(
   valgrind linux-perf dpkg-dev
   gnuplot-nox imagemagick
 )
-missing=()
-for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
-done
+. "$(dirname "$0")/lib/packages.sh"
+mapfile -t missing < <(pf_missing_packages "${packages[@]}")
 # Box2D's source comes through apt, which needs a deb-src entry for the same archives.
 need_src=0
 apt-get source --print-uris box2d >/dev/null 2>&1 || need_src=1
@@ -31,14 +27,7 @@ if [ ${#missing[@]} -gt 0 ] || [ $need_src -eq 1 ]; then
       exit 1
     fi
   else
-    if [ $need_src -eq 1 ]; then
-      if [ -f /etc/apt/sources.list.d/debian.sources ]; then
-        sed 's/^Types:.*/Types: deb-src/' /etc/apt/sources.list.d/debian.sources \
-          >/etc/apt/sources.list.d/pinflow-src.sources
-      elif [ -f /etc/apt/sources.list ]; then
-        grep '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' >/etc/apt/sources.list.d/pinflow-src.list
-      fi
-    fi
+    [ $need_src -eq 0 ] || pf_add_deb_src
     export DEBIAN_FRONTEND=noninteractive
     # Offline, an update fails; what is installed and cached may still be enough.
     apt-get update -qq || echo "setup: apt-get update failed" >&2

@@ -13,10 +13,8 @@ case $what in serve|build|test) ;; *) echo "usage: scripts/web.sh [serve|build|t
 
 packages=(emscripten chromium cmake ninja-build make gcc tcl dpkg-dev
           nlohmann-json3-dev libcli11-dev fonts-dejavu-core)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
+. scripts/lib/packages.sh
+mapfile -t missing < <(pf_missing_packages "${packages[@]}")
 # Node may come from elsewhere than Debian (with its own npm); Debian's only when there is none.
 command -v node >/dev/null || missing+=(nodejs)
 command -v npm >/dev/null || missing+=(npm)
@@ -29,15 +27,7 @@ if [ ${#missing[@]} -gt 0 ] || [ $need_src -eq 1 ]; then
     echo "web: missing: ${missing[*]}; run this as root once" >&2
     exit 1
   fi
-  if [ $need_src -eq 1 ]; then
-    # The same archives as the binary packages, for sources.
-    if [ -f /etc/apt/sources.list.d/debian.sources ]; then
-      sed 's/^Types:.*/Types: deb-src/' /etc/apt/sources.list.d/debian.sources \
-        >/etc/apt/sources.list.d/pinflow-src.sources
-    elif [ -f /etc/apt/sources.list ]; then
-      grep '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' >/etc/apt/sources.list.d/pinflow-src.list
-    fi
-  fi
+  [ $need_src -eq 0 ] || pf_add_deb_src
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
   [ ${#missing[@]} -eq 0 ] || apt-get install -y --no-install-recommends "${missing[@]}" >/dev/null

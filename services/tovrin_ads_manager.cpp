@@ -67,15 +67,19 @@ bool TovrinAdsManager::IsInternetConnection() {
   return isInternetAvailable;
 }
 
+template <class... Args>
+std::function<void(Args...)> TovrinAdsManager::OnMainThreadCall(void (TovrinAdsManager::*handler)(Args...)) {
+  return [weak = std::weak_ptr<Component>(sharedSelf()), handler](Args... args) {
+    if (auto self = weak.lock())
+      static_cast<TovrinAdsManager*>(self.get())->OnMainThread([handler, args...](TovrinAdsManager& m) {
+        (m.*handler)(args...);
+      });
+  };
+}
+
 void TovrinAdsManager::InitializeAds() {
   try {
-    if (!initCallback_)
-      initCallback_ = [weak = std::weak_ptr<Component>(sharedSelf())](const ads::InitializationStatus& status) {
-        if (auto self = weak.lock())
-          static_cast<TovrinAdsManager*>(self.get())->OnMainThread([status](TovrinAdsManager& m) {
-            m.HandleInitializationComplete(status);
-          });
-      };
+    if (!initCallback_) initCallback_ = OnMainThreadCall(&TovrinAdsManager::HandleInitializationComplete);
     ads::MobileAds::Initialize(initCallback_);
     RequestRewardedAd();
     RequestInterstitial();
@@ -120,25 +124,9 @@ void TovrinAdsManager::RequestInterstitial() {
 
 void TovrinAdsManager::RequestRewardedAd() {
   rewardedAd = std::make_shared<ads::RewardedAd>(rewardedAdId);
-  std::weak_ptr<Component> weak = sharedSelf();
-  rewardedAd->OnUserEarnedReward([weak](ads::RewardedAd* sender, const ads::Reward& args) {
-    if (auto self = weak.lock())
-      static_cast<TovrinAdsManager*>(self.get())->OnMainThread([sender, args](TovrinAdsManager& m) {
-        m.HandleUserEarnedReward(sender, args);
-      });
-  });
-  rewardedAd->OnAdClosed([weak](ads::RewardedAd* sender, const ads::EventArgs& args) {
-    if (auto self = weak.lock())
-      static_cast<TovrinAdsManager*>(self.get())->OnMainThread([sender, args](TovrinAdsManager& m) {
-        m.HandleRewardedAdClosed(sender, args);
-      });
-  });
-  rewardedAd->OnAdFailedToLoad([weak](ads::RewardedAd* sender, const ads::EventArgs& args) {
-    if (auto self = weak.lock())
-      static_cast<TovrinAdsManager*>(self.get())->OnMainThread([sender, args](TovrinAdsManager& m) {
-        m.HandleRewardedAdFailedToLoad(sender, args);
-      });
-  });
+  rewardedAd->OnUserEarnedReward(OnMainThreadCall(&TovrinAdsManager::HandleUserEarnedReward));
+  rewardedAd->OnAdClosed(OnMainThreadCall(&TovrinAdsManager::HandleRewardedAdClosed));
+  rewardedAd->OnAdFailedToLoad(OnMainThreadCall(&TovrinAdsManager::HandleRewardedAdFailedToLoad));
   rewardedRetryAt_ = -1;  // this request is the retry, or makes one needless
   rewardedAd->LoadAd(ads::AdRequest::Builder().Build());
 }

@@ -61,6 +61,10 @@ class TovrinAdsManager : public Component, public AdRequests {
   void HandleInitializationComplete(const ads::InitializationStatus& status);
   // Runs `fn` on this manager on the main thread; the SDK raises its notifications elsewhere.
   void OnMainThread(std::function<void(TovrinAdsManager&)> fn);
+  // A notification handler for the SDK that calls `handler` with the same arguments on the
+  // main thread, while this manager lives.
+  template <class... Args>
+  std::function<void(Args...)> OnMainThreadCall(void (TovrinAdsManager::*handler)(Args...));
   ads::MobileAds::InitCallback initCallback_;
   double rewardedRetryDelay_ = 0;  // the last back-off; 0 while loads succeed
   double rewardedRetryAt_ = -1;    // run time of the pending retry; < 0: none

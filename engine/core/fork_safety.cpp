@@ -26,16 +26,17 @@ Locks& locks() {
   static Locks l;
   return l;
 }
-void prepare() {
+// The fork hooks (the browser build has no fork, and so no use for them).
+[[maybe_unused]] void prepare() {
   locks().mu.lock();
   for (auto& e : locks().entries) e.lock();
 }
-void parent() {
+[[maybe_unused]] void parent() {
   auto& es = locks().entries;
   for (auto it = es.rbegin(); it != es.rend(); ++it) it->unlock();
   locks().mu.unlock();
 }
-void child() {
+[[maybe_unused]] void child() {
   // The copy's only thread is the one that forked; the locks it took in the parent are
   // made anew rather than handed back (a recursive lock remembers the parent's thread).
   for (auto& e : locks().entries) e.reset();

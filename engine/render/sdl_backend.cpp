@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "engine/render/soft_raster.hpp"
+
 namespace pf {
 
 namespace {
@@ -179,7 +181,10 @@ int SdlRenderBackend::height() const {
 }
 
 TextureId SdlRenderBackend::CreateTexture(int w, int h, const uint8_t* rgba) {
-  SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
+  // On the own offscreen target a texture's pixels are read back for drawing it (drawOwn):
+  // SDL's software renderer lets a streaming texture be locked, which hands out its pixels.
+  SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
+                                     surface_ ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC, w, h);
   if (!t) return 0;
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
@@ -194,6 +199,7 @@ void SdlRenderBackend::UpdateTexture(TextureId tex, const uint8_t* rgba) {
   if (it == textures_.end() || !rgba) return;
   SDL_UpdateTexture(it->second.texture, nullptr, rgba, it->second.w * 4);
   dropScaled(it->second);
+  it->second.mips.clear();
   it->second.opaque = allOpaque(rgba, it->second.w, it->second.h);
 }
 
@@ -227,15 +233,23 @@ void SdlRenderBackend::DrawTriangles(const RenderVertex* v, int count, const int
     t = &it->second;
   }
   if (!(t && software_)) FlushBackground();  // else the copy below may hide it
+  if (!t && fillRect(v, count, indices, indexCount)) return;
+  // On the own target a tinted picture (text, a faded image) is drawn by drawOwn: SDL blends a
+  // colour-modulated copy into an RGBA target pixel by pixel through its generic blitter.
+  auto tinted = [&] {
+    for (int i = 0; i < count; ++i)
+      if (!sameColor(v[i].color, Color{1, 1, 1, 1})) return true;
+    return false;
+  };
+  if (t && software_ && !(surface_ && tinted()) && softwareBlit(v, count, indices, indexCount, *t)) return;
+  FlushBackground();
+  if (surface_ && drawOwn(v, count, indices, indexCount, t)) return;
   thread_local std::vector<SDL_Vertex> sv;
   sv.resize(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i)
     sv[i] = {{v[i].x, v[i].y},
              {toByte(v[i].color.r), toByte(v[i].color.g), toByte(v[i].color.b), toByte(v[i].color.a)},
              {v[i].u, v[i].v}};
-  if (!t && fillRect(v, count, indices, indexCount)) return;
-  if (t && software_ && softwareBlit(v, count, indices, indexCount, *t)) return;
-  FlushBackground();
   if (t && software_) {
     thread_local std::vector<int> seq;
     if (!indices) {
@@ -287,6 +301,56 @@ void SdlRenderBackend::DrawTriangles(const RenderVertex* v, int count, const int
     return;
   }
   SDL_RenderGeometry(renderer_, t ? t->texture : nullptr, sv.data(), count, indices, indices ? indexCount : 0);
+}
+
+bool SdlRenderBackend::drawOwn(const RenderVertex* v, int count, const int* idx, int n, Tex* t) {
+  if (!surface_ || SDL_GetRenderTarget(renderer_)) return false;
+  soft::Target target;
+  const SDL_PixelFormat* f = surface_->format;
+  if (f->BytesPerPixel != 4) return false;
+  target.pixels = static_cast<uint8_t*>(surface_->pixels);
+  target.pitch = surface_->pitch;
+  target.rShift = f->Rshift, target.gShift = f->Gshift, target.bShift = f->Bshift;
+  // A format without alpha keeps its spare byte at the one shift left over.
+  target.aShift = f->Amask ? f->Ashift : 48 - f->Rshift - f->Gshift - f->Bshift;
+  int x0 = 0, y0 = 0, x1 = surface_->w, y1 = surface_->h;
+  if (vpW_ > 0) x0 = vpX_, y0 = vpY_, x1 = vpX_ + vpW_, y1 = vpY_ + vpH_;
+  target.offsetX = static_cast<float>(x0), target.offsetY = static_cast<float>(y0);
+  if (clipped_) {
+    int cx = x0 + clipX_, cy = y0 + clipY_;
+    x0 = std::max(x0, cx), y0 = std::max(y0, cy);
+    x1 = std::min(x1, cx + clipW_), y1 = std::min(y1, cy + clipH_);
+  }
+  target.x0 = std::max(x0, 0), target.y0 = std::max(y0, 0);
+  target.x1 = std::min(x1, surface_->w), target.y1 = std::min(y1, surface_->h);
+  if (target.x0 >= target.x1 || target.y0 >= target.y1) return true;  // all clipped away
+
+  soft::Image im;
+  void* base = nullptr;
+  if (t) {
+    int pitch = 0;
+    if (SDL_LockTexture(t->texture, nullptr, &base, &pitch) != 0) return false;
+    im = {static_cast<const uint8_t*>(base), t->w, t->h, pitch};
+    // The level with about one texel a pixel: a nearer one would alias, a further one blur.
+    float scale = soft::TexelsPerPixel(v, count, idx, n, t->w, t->h);
+    int level = scale > 1 ? static_cast<int>(std::lround(std::log2(scale))) : 0;
+    for (int l = 1; l <= level; ++l) {
+      if (static_cast<int>(t->mips.size()) < l) {
+        if (im.w <= 1 && im.h <= 1) break;
+        Tex::Level next;
+        soft::Halve(im.rgba, im.w, im.h, im.pitch, next.rgba);
+        next.w = (im.w + 1) / 2, next.h = (im.h + 1) / 2;
+        t->mips.push_back(std::move(next));
+      }
+      const Tex::Level& m = t->mips[static_cast<size_t>(l - 1)];
+      im = {m.rgba.data(), m.w, m.h, m.w * 4};
+    }
+  }
+  SDL_RenderFlush(renderer_);  // what SDL has queued goes under these triangles
+  if (t) soft::TextureTriangles(target, v, count, idx, n, im);
+  else soft::FillTriangles(target, v, count, idx, n);
+  if (t) SDL_UnlockTexture(t->texture);
+  return true;
 }
 
 // SDL's software renderer samples a textured triangle at the nearest texel and splits big ones
@@ -430,6 +494,7 @@ void SdlRenderBackend::FlushBackground() {
 
 void SdlRenderBackend::SetClip(int x, int y, int w, int h) {
   clipped_ = w > 0 && h > 0;
+  clipX_ = x, clipY_ = y, clipW_ = w, clipH_ = h;
   if (clipped_) FlushBackground();
   if (w <= 0 || h <= 0) {
     SDL_RenderSetClipRect(renderer_, nullptr);
@@ -453,6 +518,7 @@ void SdlRenderBackend::SetViewport(int x, int y, int w, int h) {
 
 void SdlRenderBackend::ClearTarget(Color c) {
   background_.reset();  // cleared over
+  clipped_ = false;
   SDL_RenderSetClipRect(renderer_, nullptr);
   SDL_RenderSetViewport(renderer_, nullptr);
   SDL_SetRenderDrawColor(renderer_, toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a));
@@ -461,6 +527,28 @@ void SdlRenderBackend::ClearTarget(Color c) {
     SDL_Rect r{vpX_, vpY_, vpW_, vpH_};
     SDL_RenderSetViewport(renderer_, &r);
   }
+}
+
+void SdlRenderBackend::ClearBars(Color c) {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  if (vpW_ <= 0 || vpX_ < 0 || vpY_ < 0 || vpX_ + vpW_ > w || vpY_ + vpH_ > h) {
+    ClearTarget(c);
+    return;
+  }
+  background_.reset();
+  clipped_ = false;
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  SDL_RenderSetViewport(renderer_, nullptr);
+  SDL_SetRenderDrawColor(renderer_, toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a));
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  const SDL_Rect bars[4] = {{0, 0, w, vpY_}, {0, vpY_ + vpH_, w, h - vpY_ - vpH_},
+                            {0, vpY_, vpX_, vpH_}, {vpX_ + vpW_, vpY_, w - vpX_ - vpW_, vpH_}};
+  for (const SDL_Rect& r : bars)
+    if (r.w > 0 && r.h > 0) SDL_RenderFillRect(renderer_, &r);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  SDL_Rect r{vpX_, vpY_, vpW_, vpH_};
+  SDL_RenderSetViewport(renderer_, &r);
 }
 
 SDL_Surface* SdlRenderBackend::ReadPixels(std::string& error) {

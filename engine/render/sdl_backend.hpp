@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/render/backend.hpp"
 
@@ -46,6 +47,9 @@ class SdlRenderBackend : public RenderBackend {
   void SetViewport(int x, int y, int w, int h);
   // Fills the whole target, outside the viewport too.
   void ClearTarget(Color c);
+  // Fills only what lies outside the viewport (the letterbox bars); the whole target when no
+  // viewport is set. For a frame that paints all of the viewport anyway.
+  void ClearBars(Color c);
   // The pixels of the viewport as a new RGBA32 surface (the caller frees it), or nullptr
   // with SDL's error in `error`.
   SDL_Surface* ReadPixels(std::string& error);
@@ -67,10 +71,19 @@ class SdlRenderBackend : public RenderBackend {
     SDL_Texture* scaled = nullptr;
     int scaledW = 0, scaledH = 0;
     int srcX = 0, srcY = 0, srcW = 0, srcH = 0;
+    // Halved copies for drawing it smaller on the own target (level 1, 2, ...), made when first needed.
+    struct Level {
+      std::vector<uint8_t> rgba;
+      int w, h;
+    };
+    std::vector<Level> mips;
   };
   static void dropScaled(Tex& t);
   bool softwareBlit(const RenderVertex* v, int count, const int* idx, int n, Tex& t);
   bool fillRect(const RenderVertex* v, int count, const int* idx, int n);
+  // Triangles drawn by soft_raster straight into the own offscreen surface; false where that
+  // cannot be done (a window's renderer, a texture that cannot be read), and SDL draws them.
+  bool drawOwn(const RenderVertex* v, int count, const int* idx, int n, Tex* t);
   SDL_Renderer* renderer_ = nullptr;
   SDL_Surface* surface_ = nullptr;  // offscreen target, owned with the renderer
   bool software_ = false;           // SDL's software renderer, which needs big textured triangles split
@@ -79,6 +92,7 @@ class SdlRenderBackend : public RenderBackend {
   int vpX_ = 0, vpY_ = 0, vpW_ = 0, vpH_ = 0;
   std::optional<Color> background_;
   bool clipped_ = false;
+  int clipX_ = 0, clipY_ = 0, clipW_ = 0, clipH_ = 0;  // in the viewport, while clipped_
 };
 
 }  // namespace pf

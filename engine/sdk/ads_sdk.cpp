@@ -59,6 +59,15 @@ namespace {
 using ads::AdState;
 using ads::Format;
 
+// A notification handler's fault is logged as the game's error; the SDK goes on.
+void RunHandler(const std::function<void()>& job) {
+  try {
+    job();
+  } catch (const std::exception& e) {
+    Log::Error(std::string("ads: error in a notification handler: ") + e.what());
+  }
+}
+
 // The SDK's own thread. Work handed to it runs there while the caller waits, so what the
 // SDK raises happens off the main thread yet at a frame the run can reproduce.
 class Worker {
@@ -75,11 +84,7 @@ class Worker {
 #ifdef __EMSCRIPTEN__
     // The page has one thread: the job runs here, at the same point of the frame.
     inJob_ = true;
-    try {
-      job();
-    } catch (const std::exception& e) {
-      Log::Error(std::string("ads: error in a notification handler: ") + e.what());
-    }
+    RunHandler(job);
     inJob_ = false;
     return;
 #endif
@@ -90,11 +95,7 @@ class Worker {
     // The job runs in the caller's game (its log, trace, clock and store), which waits.
     jobs_.push_back([game = &EngineContext::Current(), job = std::move(job)] {
       EngineContext::Binding bind(*game);
-      try {
-        job();
-      } catch (const std::exception& e) {
-        Log::Error(std::string("ads: error in a notification handler: ") + e.what());
-      }
+      RunHandler(job);
     });
     cv_.notify_all();
     cv_.wait(lock, [&] { return done_ >= ticket; });
@@ -128,11 +129,7 @@ class Worker {
       auto job = std::move(jobs_.front());
       jobs_.pop_front();
       lock.unlock();
-      try {
-        job();
-      } catch (const std::exception& e) {
-        Log::Error(std::string("ads: error in a notification handler: ") + e.what());
-      }
+      job();  // logs its own fault, in its game's log
       lock.lock();
       ++done_;
       cv_.notify_all();

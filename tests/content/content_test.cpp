@@ -8,6 +8,7 @@
 #include "engine/core/binding.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/template_link.hpp"
+#include "tests/support/scratch.hpp"
 
 using namespace pf;
 namespace fs = std::filesystem;
@@ -163,8 +164,7 @@ TEST_F(ContentTest, AssetsLoadEveryRecipe) {
 }
 
 TEST_F(ContentTest, ResolveKeepsPathsInsideTheFolder) {
-  fs::path dir = fs::path(testing::TempDir()) / "pf_content_resolve";
-  fs::remove_all(dir);
+  test::TempDir dir("pf_content_resolve_");
   fs::create_directories(dir / "content/templates");
   std::ofstream(dir / "secret.json") << "{\"name\": \"Secret\"}";
   fs::create_symlink(dir / "secret.json", dir / "content/templates/sneaky.json");
@@ -258,8 +258,6 @@ class LazyBoardsTest : public ContentTest {
  protected:
   void SetUp() override {
     ContentTest::SetUp();
-    dir_ = fs::temp_directory_path() / ("pf_lazy_boards_" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
     fs::create_directories(dir_ / "levels");
     fs::create_directories(dir_ / "scenes");
     write("levels/a.json", R"({"name": "A", "children": [{"name": "Pin"}]})");
@@ -268,9 +266,8 @@ class LazyBoardsTest : public ContentTest {
     write("scenes/main.json", R"({"objects": [{"name": "Game", "components": [{"type": "TestBoards",
       "boards": [null, {"template": "levels/a.json"}, {"template": "levels/b.json"}, {"template": "levels/bad.json"}]}]}]})");
   }
-  void TearDown() override { fs::remove_all(dir_); }
   void write(const std::string& rel, const std::string& text) { std::ofstream(dir_ / rel) << text; }
-  fs::path dir_;
+  test::TempDir dir_{"pf_lazy_boards_"};
 };
 
 TEST_F(LazyBoardsTest, BoardsLoadWhenFirstUsedAndFaultsNameTheBoard) {
@@ -377,8 +374,7 @@ TEST_F(ContentTest, LintCommandRejectsTagsNoCodeReactsTo) {
   };
   for (Case c : {Case{"Poision", 0}, Case{"End Portal", 0}, Case{"Poison", 1}, Case{"balls", 1}}) {
     SCOPED_TRACE(c.tag);
-    fs::path dir = fs::path(testing::TempDir()) / "pf_content_tags";
-    fs::remove_all(dir);
+    test::TempDir dir("pf_content_tags_");
     fs::create_directories(dir / "levels");
     std::ofstream(dir / "levels/board.json")
         << R"({"name": "Board", "children": [{"name": "Goo", "tag": ")" << c.tag << R"("}]})";
@@ -390,7 +386,6 @@ TEST_F(ContentTest, LintCommandRejectsTagsNoCodeReactsTo) {
     if (c.exit) {
       EXPECT_NE(err.find("levels/board.json: /children/0/tag: unknown tag"), std::string::npos) << err;
     }
-    fs::remove_all(dir);
   }
 }
 

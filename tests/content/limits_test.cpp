@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/content/content.hpp"
+#include "tests/support/scratch.hpp"
 
 using namespace pf;
 using nlohmann::json;
@@ -47,13 +48,7 @@ struct Case {
 
 class ContentLimits : public ::testing::TestWithParam<Case> {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/pf_limits_XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    root = tmpl;
-  }
-  void TearDown() override { fs::remove_all(root); }
-  fs::path root;
+  test::TempDir root{"pf_limits_"};
 };
 
 TEST_P(ContentLimits, AreContentErrorsAtTheValue) {

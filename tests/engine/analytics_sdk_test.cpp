@@ -8,6 +8,7 @@
 #include "engine/engine.hpp"
 #include "engine/platform/analytics.hpp"
 #include "engine/sdk/analytics_sdk.hpp"
+#include "tests/support/scratch.hpp"
 
 using namespace pf;
 namespace sdk = pf::analytics_sdk;
@@ -40,9 +41,7 @@ TEST(AnalyticsSdkTest, ContinuingWithoutAScene) {
 }
 
 TEST(AnalyticsSdkTest, SettingsAndEventsAreRecordedOnTheSdkChannel) {
-  auto dir = std::filesystem::temp_directory_path() / ("pf_analytics_sdk_" + std::to_string(::getpid()));
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
+  test::TempDir dir("pf_analytics_sdk_");
   Analytics::SetDataDir(dir.string());
   Analytics::SetRunId("run-7");
   sdk::Analytics::SetAnalyticsCollectionEnabled(true);
@@ -69,7 +68,6 @@ TEST(AnalyticsSdkTest, SettingsAndEventsAreRecordedOnTheSdkChannel) {
     EXPECT_EQ(r["run"], "run-7");
     EXPECT_TRUE(r["time"].is_number());
   }
-  std::filesystem::remove_all(dir);
 }
 
 TEST(AnalyticsSdkTest, SettingsTakeAnyStatusByName) {

@@ -9,6 +9,7 @@
 #include "engine/content/content.hpp"
 #include "engine/engine.hpp"
 #include "engine/platform/trace.hpp"
+#include "tests/support/scratch.hpp"
 
 using namespace pf;
 
@@ -386,12 +387,11 @@ TEST_F(AudioTest, ShippedSoundsLoadThroughTheContentLibrary) {
   }
 
   // A fault in a sound file is reported with its file and JSON path.
-  const fs::path dir = fs::temp_directory_path() / ("pf_sounds_" + std::to_string(::getpid()));
+  test::TempDir dir("pf_sounds_");
   fs::create_directories(dir / "sounds");
   std::ofstream(dir / "sounds" / "bad.json") << R"({"ok": {"parts": [{"type": "noise", "duration": 0.1}]},
     "hum": {"parts": [{"type": "tone", "freq": -50, "duration": 1}]}})";
   auto errors = ContentLibrary(dir).Lint();
-  fs::remove_all(dir);
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0].file(), "sounds/bad.json");
   EXPECT_EQ(errors[0].jsonPath(), "/hum/parts/0/freq");

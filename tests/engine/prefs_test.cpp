@@ -19,6 +19,7 @@
 #include "engine/platform/trace.hpp"
 #include "engine/prefs/player_prefs.hpp"
 #include "engine/prefs/sqlite_store.hpp"
+#include "tests/support/scratch.hpp"
 
 using namespace pf;
 namespace fs = std::filesystem;
@@ -45,31 +46,19 @@ std::vector<fs::path> movedAside(const fs::path& dir) {
 
 class PrefsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/pf_prefs_XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    root = tmpl;
-    dir = root / "data";
-    Log::SetQuiet(true);
-    sink = Log::AddSink([this](LogLevel l, const std::string& t) {
-      if (l != LogLevel::Info) logged.push_back(t);
-    });
-  }
   void TearDown() override {
-    Log::RemoveSink(sink);
     Log::SetQuiet(false);
     PlayerPrefs::Use(nullptr);
     Trace::SetSink({});
     std::error_code ec;
-    fs::permissions(dir, fs::perms::owner_all, ec);
-    fs::remove_all(root, ec);
+    fs::permissions(dir, fs::perms::owner_all, ec);  // some tests take the write bit away
   }
   fs::path db() const { return dir / SqliteStore::kFileName; }
   std::shared_ptr<PrefsStore> open() { return SqliteStore::Open(dir.string()); }
 
-  fs::path root, dir;
-  int sink = 0;
-  std::vector<std::string> logged;  // warnings and errors
+  test::TempDir root{"pf_prefs_"};
+  fs::path dir = root / "data";
+  test::LogCapture log;  // warnings and errors
 };
 
 // The same contract for both stores.
@@ -89,7 +78,7 @@ TEST_P(StoreContract, GetHasSetAndList) {
   EXPECT_TRUE(s->SetMany({{"Z", INT_MIN}, {"A", INT_MAX}, {"m", -1}}));
   EXPECT_EQ(s->List(), (PrefsItems{{"A", INT_MAX}, {"Coins", 0}, {"Z", INT_MIN}, {"m", -1}}));
   EXPECT_FALSE(s->Has("coins"));  // keys are case-sensitive
-  EXPECT_TRUE(logged.empty());
+  EXPECT_TRUE(log.lines.empty());
 }
 INSTANTIATE_TEST_SUITE_P(Stores, StoreContract, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Sqlite" : "Memory"; });
@@ -142,7 +131,7 @@ TEST_F(PrefsTest, ValuesSurviveReopenInAPrivateDirectory) {
 
   auto s = open();
   EXPECT_EQ(s->List(), (PrefsItems{{"Coins", 234}, {"UnlockRandomCounter", 1}}));
-  EXPECT_TRUE(logged.empty());
+  EXPECT_TRUE(log.lines.empty());
   EXPECT_TRUE(movedAside(dir).empty());
 
   // The file stays in WAL mode, which the durability of each commit relies on.
@@ -176,7 +165,7 @@ TEST_F(PrefsTest, KilledProcessKeepsCommittedValues) {
   auto s = open();
   ASSERT_TRUE(onDisk(s));
   EXPECT_EQ(s->List(), (PrefsItems{{"Coins", 300}, {"LevelCompleted", 2}, {"SelectedBall", 4}}));
-  EXPECT_TRUE(logged.empty());
+  EXPECT_TRUE(log.lines.empty());
   EXPECT_TRUE(movedAside(dir).empty());
 }
 
@@ -250,16 +239,16 @@ TEST_P(CorruptFile, IsMovedAsideKeptAndReplacedByAFreshStore) {
   if (!wal.empty()) {
     EXPECT_TRUE(readFile(moved[0].string() + "-wal") == wal) << "the moved WAL is not the original";
   }
-  ASSERT_EQ(logged.size(), 1u);
-  EXPECT_NE(logged[0].find(db().string()), std::string::npos) << logged[0];
-  EXPECT_NE(logged[0].find(moved[0].string()), std::string::npos) << logged[0];
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_NE(log.lines[0].find(db().string()), std::string::npos) << log.lines[0];
+  EXPECT_NE(log.lines[0].find(moved[0].string()), std::string::npos) << log.lines[0];
 
   // The fresh store is a real one.
   s->Set("Coins", 5);
   auto kept = s->List();
   s.reset();
   EXPECT_EQ(open()->List(), kept);
-  EXPECT_EQ(logged.size(), 1u);
+  EXPECT_EQ(log.lines.size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -346,16 +335,16 @@ TEST_P(DamagedStore, IsMovedAsideAndItsIntactRowsKept) {
   auto moved = movedAside(dir);
   ASSERT_FALSE(moved.empty());
   EXPECT_TRUE(readFile(moved[0]) == damaged);
-  ASSERT_EQ(logged.size(), 1u);
-  EXPECT_NE(logged[0].find(GetParam().found), std::string::npos) << logged[0];
-  EXPECT_NE(logged[0].find("the 3 values that could still be read"), std::string::npos) << logged[0];
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_NE(log.lines[0].find(GetParam().found), std::string::npos) << log.lines[0];
+  EXPECT_NE(log.lines[0].find("the 3 values that could still be read"), std::string::npos) << log.lines[0];
 
   // A reward now adds to the player's coins, and the key stays one row.
   PrefsItems written;
   s->Update({"Coins"}, [](const PrefsValues& v) { return PrefsItems{{"Coins", v.at("Coins") + 500}}; }, written);
   s.reset();
   EXPECT_EQ(open()->List(), (PrefsItems{{"Coins", 1734}, {"LevelCompleted", 7}, {"SelectedBall", 3}}));
-  EXPECT_EQ(logged.size(), 1u);
+  EXPECT_EQ(log.lines.size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -385,8 +374,8 @@ TEST_P(StraySideFile, IsMovedAsideAndTheStoreKept) {
   EXPECT_TRUE(s->Set("Coins", 1300));
   EXPECT_TRUE(s->Saving());
   EXPECT_TRUE(movedAside(dir).empty());
-  ASSERT_EQ(logged.size(), 1u);
-  EXPECT_NE(logged[0].find(".stray-"), std::string::npos) << logged[0];
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_NE(log.lines[0].find(".stray-"), std::string::npos) << log.lines[0];
   s.reset();
   EXPECT_EQ(open()->Get("Coins"), 1300);
 }
@@ -416,8 +405,8 @@ TEST_F(PrefsTest, WritesWaitingForAnotherProcessDoNotStallAndAreStoredLater) {
   s.reset();
   // The other process's 200 and the game's 50 both count.
   EXPECT_EQ(open()->List(), (PrefsItems{{"Coins", 250}, {"SelectedBall", 4}}));
-  ASSERT_EQ(logged.size(), 1u) << logged.back();
-  EXPECT_NE(logged[0].find("another process"), std::string::npos) << logged[0];
+  ASSERT_EQ(log.lines.size(), 1u) << log.lines.back();
+  EXPECT_NE(log.lines[0].find("another process"), std::string::npos) << log.lines[0];
 }
 
 // Two processes earning on one store lose nothing: each change reads and writes in one
@@ -452,8 +441,8 @@ TEST_F(PrefsTest, AnUnusableDirectoryFallsBackToMemory) {
   EXPECT_FALSE(onDisk(s));
   EXPECT_TRUE(s->Set("Coins", 9));
   EXPECT_EQ(s->Get("Coins"), 9);
-  ASSERT_EQ(logged.size(), 1u);
-  EXPECT_NE(logged[0].find("memory"), std::string::npos) << logged[0];
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_NE(log.lines[0].find("memory"), std::string::npos) << log.lines[0];
   // The player is told, once.
   Toast::Reset();
   PlayerPrefs::Use(s);
@@ -471,8 +460,8 @@ TEST_F(PrefsTest, AReadOnlyDirectoryFallsBackToMemoryAndKeepsTheFile) {
   auto s = open();
   EXPECT_FALSE(onDisk(s));
   s->Set("Coins", 1);
-  ASSERT_EQ(logged.size(), 1u);
-  EXPECT_NE(logged[0].find("read-only"), std::string::npos) << logged[0];
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_NE(log.lines[0].find("read-only"), std::string::npos) << log.lines[0];
   EXPECT_EQ(readFile(db()), before);
   EXPECT_TRUE(movedAside(dir).empty());
 }

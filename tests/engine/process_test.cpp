@@ -1,6 +1,7 @@
 // Starting, waiting for and ending a child process: what every caller (the link opener, the
 // tests that run the program, the benchmarks) relies on.
 #include "engine/platform/process.hpp"
+#include "tests/support/scratch.hpp"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -43,15 +44,16 @@ TEST(ChildProcess, WaitOrKillEndsOnlyAChildStillRunning) {
   EXPECT_EQ(quick.Wait(), 4);
 
   auto start = std::chrono::steady_clock::now();
-  ChildProcess slow({"/bin/sh", "-c", "sleep 30"});
+  // exec: the shell becomes the sleep, so the kill leaves no orphan holding the test's output
+  // open (and its runner waiting) for the full 30 s.
+  ChildProcess slow({"/bin/sh", "-c", "exec sleep 30"});
   EXPECT_TRUE(slow.WaitOrKill(0.1, SIGKILL));
   EXPECT_EQ(slow.Wait(), 128 + SIGKILL);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
 }
 
 TEST(ChildProcess, StreamsEnvironmentAndPath) {
-  auto dir = std::filesystem::temp_directory_path() / ("pinflow-process-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  test::TempDir dir("pinflow-process-");
   SpawnOptions joined;
   joined.stdinPath = "/dev/null";
   joined.stdoutPath = (dir / "both").string();
@@ -67,7 +69,6 @@ TEST(ChildProcess, StreamsEnvironmentAndPath) {
   EXPECT_EQ(ChildProcess({"/bin/sh", "-c", "echo out; echo err >&2"}, apart).Wait(), 0);
   EXPECT_EQ(Slurp(dir / "out"), "out\n");
   EXPECT_EQ(Slurp(dir / "err"), "err\n");
-  std::filesystem::remove_all(dir);
 
   ChildProcess missing({"/nonexistent/program"});
   EXPECT_FALSE(missing.started());

@@ -14,6 +14,7 @@
 
 #include "engine/content/content.hpp"
 #include "engine/render/sprite.hpp"
+#include "tests/support/scratch.hpp"
 
 namespace pf {
 namespace {
@@ -269,7 +270,7 @@ TEST(SpriteLibrary, AddFindReplaceAndReferences) {
 
 TEST(SpriteLibrary, ContentLoaderFillsItAndLintReportsBadRecipes) {
   SpriteLibrary::Clear();
-  auto root = std::filesystem::temp_directory_path() / ("pf_sprites_" + std::to_string(::getpid()));
+  test::TempDir root("pf_sprites_");
   std::filesystem::create_directories(root / "sprites");
   std::ofstream(root / "sprites/good.json") << json{{"dot", Circle()}}.dump();
   {
@@ -288,7 +289,6 @@ TEST(SpriteLibrary, ContentLoaderFillsItAndLintReportsBadRecipes) {
     EXPECT_EQ(errors[0].file(), "sprites/bad.json");
     EXPECT_EQ(errors[0].jsonPath(), "/oops/layers/0/fill/color");
   }
-  std::filesystem::remove_all(root);
   SpriteLibrary::Clear();
 }
 

@@ -20,6 +20,7 @@
 #include "engine/render/sprite_renderer.hpp"
 #include "engine/ui/draw.hpp"
 #include "engine/ui/ui.hpp"
+#include "tests/support/scratch.hpp"
 
 using namespace pf;
 
@@ -324,23 +325,18 @@ class RenderCommandTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Log::SetQuiet(true);
-    dir = std::filesystem::temp_directory_path() / ("pf_render_cmd_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir / "content" / "levels");
     write("levels/level01.json",
           R"({"name": "Board", "components": [{"type": "ShapeRenderer", "kind": "circle", "radius": 3, "color": "#ff0000"}]})");
     write("levels/broken.json", R"({"name": "Board", "components": [{"type": "ShapeRenderer", "kind": "blob"}]})");
   }
-  void TearDown() override {
-    std::filesystem::remove_all(dir);
-    Log::SetQuiet(false);
-  }
+  void TearDown() override { Log::SetQuiet(false); }
   void write(const std::string& rel, const std::string& text) {
     std::ofstream(dir / "content" / rel) << text;
   }
   std::string content() const { return (dir / "content").string(); }
   std::string out(const char* name) const { return (dir / name).string(); }
-  std::filesystem::path dir;
+  test::TempDir dir{"pf_render_cmd_"};
 };
 
 TEST_F(RenderCommandTest, DrawsTheBoardAtFullSize) {
@@ -508,8 +504,7 @@ TEST_F(RenderTest, WithoutBackendNothingIsDrawnAndVideoStaysOff) {
 TEST_F(RenderTest, HeadlessCaptureWritesThePictureAtTheSizeFactor) {
   engine.AddSystem(std::make_unique<RenderSystem>());
   sprite("s", {0, 0, 0}, *white, {1, 0, 0, 1});
-  auto dir = std::filesystem::temp_directory_path() / ("pf_render_test_" + std::to_string(::getpid()));
-  std::filesystem::remove_all(dir);
+  test::TempDir dir("pf_render_test_");
   std::string path = (dir / "sub" / "shot.png").string();  // the folders do not exist yet
   ScreenCapture::CaptureScreenshot(path, 2);
   engine.Frame(1.0 / 60);
@@ -532,7 +527,6 @@ TEST_F(RenderTest, HeadlessCaptureWritesThePictureAtTheSizeFactor) {
   Log::RemoveSink(sink);
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_NE(errors[0].find(blocked), std::string::npos) << errors[0];
-  std::filesystem::remove_all(dir);
 }
 
 // A texture whose red follows u and green follows v, so a pixel tells which texel it shows.

@@ -16,6 +16,7 @@
 #include "engine/ui/text.hpp"
 #include "engine/ui/ui.hpp"
 #include "engine/ui/ui_system.hpp"
+#include "tests/support/scratch.hpp"
 
 using namespace pf;
 using namespace pf::ui;
@@ -468,16 +469,10 @@ namespace {
 
 class UiContentTest : public UiTest {
  protected:
-  std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                              ("pf_ui_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  test::TempDir dir{"pf_ui_"};
   void write(const std::string& rel, const std::string& text) {
     std::filesystem::create_directories((dir / rel).parent_path());
     std::ofstream(dir / rel) << text;
-  }
-  void TearDown() override {
-    std::filesystem::remove_all(dir);
-    UiTest::TearDown();
   }
 };
 

@@ -13,6 +13,7 @@
 #include "engine/prefs/player_prefs.hpp"
 #include "engine/prefs/sqlite_store.hpp"
 #include "tests/reliability/child.hpp"
+#include "tests/support/scratch.hpp"
 
 using namespace pf;
 using namespace pf::reliability;
@@ -55,36 +56,8 @@ std::string quickCheck(const fs::path& db) {
   return result;
 }
 
-// Warnings and errors logged while it lives.
-struct LogCapture {
-  std::vector<std::string> lines;
-  int id;
-  LogCapture() {
-    Log::SetQuiet(true);
-    id = Log::AddSink([this](LogLevel l, const std::string& t) {
-      if (l != LogLevel::Info) lines.push_back(t);
-    });
-  }
-  ~LogCapture() { Log::RemoveSink(id); }
-  std::string all() const {
-    std::string s;
-    for (const auto& l : lines) s += l + "\n";
-    return s;
-  }
-};
-
 class BadStore : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/pf_badstore_XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    root = tmpl;
-    dir = root / "data";
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(root, ec);
-  }
   void makeStore(const PrefsItems& items) {
     auto s = SqliteStore::Open(dir.string());
     ASSERT_TRUE(onDisk(s));
@@ -94,7 +67,8 @@ class BadStore : public ::testing::Test {
     if (!r.ran) GTEST_SKIP() << r.why;
     EXPECT_TRUE(r.passed) << r.why;
   }
-  fs::path root, dir;
+  test::TempDir root{"pf_badstore_"};
+  fs::path dir = root / "data";
 };
 
 // Permissions hold for everyone but root: as root the check runs as nobody.
@@ -129,7 +103,7 @@ TEST_P(ReadOnly, RunsOnMemoryAndLeavesTheFileAsItWas) {
   }
   expectPassed(RunInChild([&](std::string& setup) -> std::string {
     if (!dropRoot(root, setup).empty()) return "";
-    LogCapture log;
+    test::LogCapture log;
     auto s = SqliteStore::Open(dir.string());
     PlayerPrefs::Use(s);
     PlayerPrefs::SetInt("Coins", 1);  // the game goes on
@@ -166,7 +140,7 @@ TEST_F(BadStore, DiskFillsUpDuringPlay) {
   expectPassed(RunInChild([&](std::string& setup) -> std::string {
     fs::path disk = root / "disk", data = disk / "data";
     if (!(setup = MountPrivateTmpfs(disk.string(), 1 << 20)).empty()) return "";
-    LogCapture log;
+    test::LogCapture log;
     std::map<std::string, int> saved;
     {
       auto s = SqliteStore::Open(data.string());
@@ -225,7 +199,7 @@ TEST_F(BadStore, StartOnAFullDisk) {
   expectPassed(RunInChild([&](std::string& setup) -> std::string {
     fs::path disk = root / "disk", data = disk / "data", fresh = disk / "fresh";
     if (!(setup = MountPrivateTmpfs(disk.string(), 1 << 20)).empty()) return "";
-    LogCapture log;
+    test::LogCapture log;
     SqliteStore::Open(data.string())->SetMany({{"Coins", 250}, {"LevelCompleted", 7}});
     fs::create_directories(fresh);
     fillDisk(disk);

@@ -23,6 +23,7 @@
 #include "engine/core/log.hpp"
 #include "engine/prefs/sqlite_store.hpp"
 #include "tests/reliability/program.hpp"
+#include "tests/support/scratch.hpp"
 
 using namespace pf;
 using namespace pf::reliability;
@@ -109,21 +110,10 @@ std::string randomScript(std::mt19937& rng) {
 
 class CrashTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/pf_crash_XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    root = tmpl;
-    data = root / "data";
-    Log::SetQuiet(true);
-    sink = Log::AddSink([this](LogLevel l, const std::string& t) {
-      if (l != LogLevel::Info) logged.push_back(t);
-    });
-  }
   void TearDown() override {
-    Log::RemoveSink(sink);
-    std::error_code ec;
-    if (!HasFailure()) fs::remove_all(root, ec);
-    else std::cerr << "crash test files kept in " << root << "\n";
+    if (!HasFailure()) return;
+    root.Keep();
+    std::cerr << "crash test files kept in " << root.path() << "\n";
   }
 
   std::vector<std::string> args(const fs::path& script, const fs::path& trace, int seed) const {
@@ -140,19 +130,19 @@ class CrashTest : public ::testing::Test {
     if (fs::exists(data))
       for (const auto& e : fs::directory_iterator(data))
         if (e.path().filename().string().rfind("prefs.db", 0) == 0) fs::copy_file(e.path(), look / e.path().filename());
-    logged.clear();
+    log.lines.clear();
     auto s = SqliteStore::Open(look.string());
     if (!dynamic_cast<SqliteStore*>(s.get())) problem = "the store did not open on disk";
-    for (const auto& l : logged) problem += "\n  logged: " + l;
+    for (const auto& l : log.lines) problem += "\n  logged: " + l;
     for (const auto& e : fs::directory_iterator(look))
       if (e.path().filename().string().find(".corrupt-") != std::string::npos) problem += "\n  moved aside";
     auto items = s->List();
     return {items.begin(), items.end()};
   }
 
-  fs::path root, data;
-  int sink = 0;
-  std::vector<std::string> logged;
+  test::TempDir root{"pf_crash_"};
+  fs::path data = root / "data";
+  test::LogCapture log;
 };
 
 TEST_F(CrashTest, EveryTracedWriteSurvivesSigkill) {

@@ -7,6 +7,7 @@
 #include "engine/prefs/data_dir_lock.hpp"
 #include "engine/prefs/sqlite_store.hpp"
 #include "tests/reliability/program.hpp"
+#include "tests/support/scratch.hpp"
 
 using namespace pf;
 using namespace pf::reliability;
@@ -17,23 +18,14 @@ namespace {
 
 class OneGame : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/pf_onegame_XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    root = tmpl;
-    data = root / "data";
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(root, ec);
-  }
   Exit run(const std::string& script, const fs::path& trace) {
     std::ofstream(root / "script.jsonl") << script;
     return RunProgram({"--headless", "--hour", "12", "--data-dir", data.string(), "--script",
                        (root / "script.jsonl").string(), "--trace", trace.string(), "--max-seconds", "20"},
                       root / "run.log");
   }
-  fs::path root, data;
+  test::TempDir root{"pf_onegame_"};
+  fs::path data = root / "data";
 };
 
 // A second game on the same progress would lose the first one's coins: it ends at once, says

@@ -11,6 +11,7 @@
 #include "engine/core/log.hpp"
 #include "engine/platform/platform.hpp"
 #include "tests/reliability/program.hpp"
+#include "tests/support/scratch.hpp"
 
 using namespace pf;
 using namespace pf::reliability;
@@ -20,16 +21,7 @@ namespace {
 
 class Security : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/pf_security_XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    root = tmpl;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(root, ec);
-  }
-  fs::path root;
+  test::TempDir root{"pf_security_"};
 };
 
 unsigned modeOf(const fs::path& p) {

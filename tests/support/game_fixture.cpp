@@ -46,9 +46,6 @@ bool IsLevelRecord(const json& r, const std::string& event, int level) {
 std::vector<json> HeadlessResult::Records(const std::string& type) const { return ofType(trace, type); }
 
 GameTest::GameTest() {
-  std::string base = std::filesystem::temp_directory_path() / "pinflow-test-XXXXXX";
-  if (!mkdtemp(base.data())) throw std::runtime_error("cannot make a temporary directory");
-  temp_ = base;
   std::filesystem::create_directories(dataDir());
   Log::SetQuiet(true);
   logSink_ = Log::AddSink([this](LogLevel level, const std::string& text) {
@@ -61,8 +58,6 @@ GameTest::~GameTest() {
   session_.reset();
   Log::RemoveSink(logSink_);
   Log::SetQuiet(false);
-  std::error_code ec;
-  std::filesystem::remove_all(temp_, ec);
 }
 
 std::string GameTest::SourceDir() { return PINFLOW_SOURCE_DIR; }

@@ -15,6 +15,7 @@
 #include "engine/core/log.hpp"
 #include "engine/engine.hpp"
 #include "engine/input/input.hpp"
+#include "tests/support/scratch.hpp"
 
 namespace pf::test {
 
@@ -94,7 +95,7 @@ class GameTest : public ::testing::Test {
   bool LogContains(const std::string& text) const;
 
   // ---- files and the real program ----
-  const std::filesystem::path& tempDir() const { return temp_; }
+  const std::filesystem::path& tempDir() const { return temp_.path(); }
   std::filesystem::path dataDir() const { return temp_ / "data"; }
   std::filesystem::path WriteFile(const std::string& name, const std::string& text);
   std::filesystem::path WriteScript(const std::vector<std::string>& lines, const std::string& name = "script.jsonl");
@@ -112,7 +113,7 @@ class GameTest : public ::testing::Test {
 
  private:
   void untilPointerFree();
-  std::filesystem::path temp_;
+  TempDir temp_;
   std::unique_ptr<app::Session> session_;
   std::unique_ptr<app::ActionRunner> runner_;
   std::vector<std::string> logLines_;

@@ -2,6 +2,7 @@
 // sound each, the coins counting up to the award, the confetti bursting from the cup.
 #include <gtest/gtest.h>
 
+#include "engine/input/input.hpp"
 #include "engine/prefs/player_prefs.hpp"
 #include "engine/ui/ui.hpp"
 #include "ui/coin_flight.hpp"
@@ -132,6 +133,32 @@ TEST_F(ResultEffects, TheTopBarNamesTheLevelInPlay) {
   Call("GUI_Complete", "NextLevelButton");
   Seconds(0.5);
   EXPECT_EQ(label(), "LEVEL 2");
+}
+
+// Each paying tap shows its coins where the finger was: they rise and fade, then hide.
+TEST_F(ResultEffects, ATapsCoinsRiseFromTheFingerAndFade) {
+  StartWith();
+  ToFirstBoard();
+  Seconds(4);
+  GameObject* pop = Find("Canvas/Hints/TapCoins");
+  auto& rt = *pop->GetComponent<ui::RectTransform>();
+  auto& amount = *Find("Canvas/Hints/TapCoins/Amount")->GetComponent<ui::Text>();
+  EXPECT_FALSE(pop->activeSelf());
+  TapObject("board:Pin1");
+  ASSERT_EQ(gm().levelCoinsGained, 50);
+  EXPECT_TRUE(pop->activeSelf());
+  EXPECT_EQ(amount.text, "+50");
+  // At the finger: the pop's screen rectangle stands just above where the tap went down.
+  Vec2 finger = Input::mousePosition();
+  ui::Rect r = pop->GetComponent<ui::RectTransform>()->screenRect();
+  EXPECT_NEAR(r.center().x, finger.x, r.width / 2 + 1);
+  EXPECT_GT(r.center().y, finger.y);
+  float y0 = rt.anchoredPosition.y;
+  Seconds(0.5);
+  EXPECT_GT(rt.anchoredPosition.y, y0 + 50) << "it rises";
+  EXPECT_LT(amount.color.a, 1.0f) << "and fades";
+  Seconds(0.5);
+  EXPECT_FALSE(pop->activeSelf());
 }
 
 }  // namespace

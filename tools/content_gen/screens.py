@@ -361,8 +361,15 @@ def hints():
                    children=[icon("Icon", "icon_restart", rect((0, 0.5), (105, 4), (110, 110)))]),
         ], components=[pop_in(0.3)], scale=0),
     ], active=False)
+    # A tap's coins rise from the finger: moved and faded by TapCoinPop.
+    tap_coins = ui("TapCoins", rect((0, 0), (0, 0), (260, 110)), [], [
+        icon("Coin", "icon_coin", rect((0, 0.5), (45, 0), (80, 80))),
+        label("Amount", "+50", rect((0, 0.5), (95, 0), (165, 100), pivot=(0, 0.5)), size=72, color=GOLD, outline=6,
+              align="MiddleLeft"),
+    ], active=False)
     return ui("Hints", rect(stretch=True), [{"type": "StuckHint", "hintPanel": HINTS + "/NoMoves"},
-                                                   {"type": "FirstPlayHand", "hand": "FirstPlayHand"}], [no_moves])
+                                            {"type": "FirstPlayHand", "hand": "FirstPlayHand"},
+                                            {"type": "TapCoinPop", "pop": HINTS + "/TapCoins"}], [no_moves, tap_coins])
 
 
 # ---- small panels ----
