@@ -26,7 +26,7 @@ class StuckHintTest : public GameTest {
                     fs::copy_options::overwrite_existing);
       contentDir = dir.string();
     }
-    GameManager::restartGame = false;  // a process-wide flag: each test is a fresh launch
+    GameManager::restartGame = false;  // each test is a fresh launch
     Start();
     Frames(2);
     Press("Canvas/MenuPanel/PlayButton");
