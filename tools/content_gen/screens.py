@@ -367,7 +367,7 @@ def hints():
         label("Amount", "+50", rect((0, 0.5), (95, 0), (165, 100), pivot=(0, 0.5)), size=72, color=GOLD, outline=6,
               align="MiddleLeft"),
     ], active=False)
-    return ui("Hints", rect(stretch=True), [{"type": "StuckHint", "hintPanel": HINTS + "/NoMoves"},
+    return ui("Hints", rect(stretch=True), [{"type": "StuckHint", "hintPanel": HINTS + "/NoMoves", "sound": "AudioManager/stuckHint"},
                                             {"type": "FirstPlayHand", "hand": "FirstPlayHand"},
                                             {"type": "TapCoinPop", "pop": HINTS + "/TapCoins"}], [no_moves, tap_coins])
 
