@@ -337,13 +337,17 @@ def _later():
         k += 1
         out.append([side, name, f, hs, n_sh])
     for e in out:
-        while e[4] > 0 and _share(e)[1] > 7:
-            e[4] -= 1
-        # Above six controls the solver plays a sample of 240 orders: leave it some wins to see.
-        while e[4] > 0 and _share(e)[1] == 7 and _share(e)[0] < 0.02:
+        # Six controls at most: the solver plays every order of six (720), but only a sample of
+        # seven's 5040, and a sample's share is too rough to rank boards by.
+        while e[4] > 0 and _share(e)[1] > MAX_CONTROLS:
             e[4] -= 1
     _rising(out)
     return [(side, "%s%d" % (name, n_sh), f(*hs, n_sh)) for side, name, f, hs, n_sh in out]
+
+
+MAX_CONTROLS = 6
+# Among stacks the model rates alike, the order in which they come (higher: later).
+LATE = {"SBC": 0, "SBI": 1, "SBB": 2}
 
 
 def _share(entry):
@@ -359,12 +363,9 @@ def _rising(out):
     """Ten by ten from board 31 the average share of winning orders must not rise: where the
     model says it would, the boards of that ten with the most winning orders get a shelf more.
     A ten stops short of the least that the tens after it can reach, so they can stay under it."""
-    # Seven controls at most, and a seventh only where the solver's sample of 240 orders
-    # still meets a few wins.
     def fits(e):
         e = e[:4] + [e[4] + 1]
-        share, ctrl = _share(e)
-        return e[4] <= 3 and (ctrl < 7 or ctrl == 7 and share >= 0.02)
+        return e[4] <= 3 and _share(e)[1] <= MAX_CONTROLS
 
     def lower(chunk, stop):
         while True:
@@ -385,6 +386,12 @@ def _rising(out):
         floor = 1.15 * max(least[k + 1:], default=0)
         avg = lower(ten, lambda a: prev is None or a <= prev * 0.85 or a <= floor)
         prev = avg
+    # Near the floor the tens came out alike, and the solver's small differences decided: from
+    # board 31 the boards go in order of the model's share of winning orders, the most forgiving
+    # first. Where the model rates stacks alike, those with more stages the balls must pass come
+    # later (the solver measures fewer wins on them: a bridge left in place loses every ball).
+    # The sort is stable: alike boards keep their turn.
+    out[20:] = sorted(out[20:], key=lambda e: (-round(_share(e)[0], 4), LATE.get(e[1], 0)))
 
 
 def f_d(h1, n_shelves):
@@ -403,8 +410,8 @@ for _n, _h in ((11, "spikes"), (15, "lava"), (17, "poison"), (23, "blade"), (28,
     BOARDS[_n - 1] = (L, "D2", f_d(_h, 2))
 for _n, _h in ((21, "lava"), (24, "spikes"), (30, "blade")):
     BOARDS[_n - 1] = (BOARDS[_n - 1][0], "SP2", f_sp(_h, 2))
-BRICKS = {34, 52, 67, 83, 88}
-TWIN = {50, 60, 70, 90, 100}
+BRICKS = {34, 56, 67, 76, 83}
+TWIN = {46, 60, 70, 90, 100}
 
 
 
@@ -415,12 +422,41 @@ TWIN = {50, 60, 70, 90, 100}
 _VARIANTS = [dict(v, **s) for s in ({}, {"shelves": "across"}, {"shelves": "up"})
              for v in ({}, {"jog": 3.0}, {"flip": 1}, {"jog": -3.0}, {"jog": 4.5}, {"jog": -4.5}, {"sink": -1.6},
                        {"flip": 1, "sink": -1.6}, {"jog": 3.0, "sink": -1.2}, {"jog": -3.0, "sink": -1.2})]
+_HAZARD_PIECES = ("spikes", "lava", "poison", "acid_drum", "blade", "bomb", "heart")
+
+
+def _thumbs(b):
+    """The rules of thumb (by where the controls' tap centres stand) whose order wins on the
+    board's model: a tweak must not hand the player one that did not win before."""
+    import math
+    from .model import controls, play
+    names = controls(b.chain, b.never)
+    at = {}
+    for p in b.pins:
+        x, y = p["position"]
+        hx, hy = p["children"][2]["position"]
+        at[p["name"]] = (x + hx, y + hy)
+    for q in b.pieces:
+        if q.get("name") in names and "position" in q:
+            at[q["name"]] = tuple(q["position"])
+    cs = [at.get(n, (0.0, 0.0)) for n in names]
+    idx = list(range(len(names)))
+    orders = {"lowest first": sorted(idx, key=lambda i: cs[i][1]),
+              "highest first": sorted(idx, key=lambda i: -cs[i][1]),
+              "left first": sorted(idx, key=lambda i: cs[i][0]),
+              "right first": sorted(idx, key=lambda i: -cs[i][0])}
+    hz = [tuple(q["position"]) for q in b.pieces
+          if "use" in q and "position" in q and any(q["use"].endswith("/" + h + ".json") for h in _HAZARD_PIECES)]
+    if hz and len(idx) > 1:
+        near = min(idx, key=lambda i: min(math.dist(h, cs[i]) for h in hz))
+        orders["hazard's neighbour last"] = [i for i in orders["lowest first"] if i != near] + [near]
+    return {k for k, o in orders.items() if play(b.chain, b.never, [names[i] for i in o])[0] == "won"}
 # The solver's report puts a board in the family of the first board it is 90% alike to; a
 # board is kept out of any family that is nearly (86%) as alike and already has four boards.
 _ALIKE, _NEARLY, _FAMILY = 0.9, 0.86, 4
-# Tweaks that did not play on a board (no win, a stuck run, a solution that misses): the
-# board takes the next one in turn.
-_SKIP = {28: {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29}, 39: {7}, 41: {2}, 45: {16}, 54: {7}, 59: {2}, 63: {7}, 68: {15}, 70: {6}, 80: {6, 10, 16}, 82: {6, 26}, 83: {10, 16}, 85: {7}, 87: {6, 10, 16}, 89: {10, 16}, 91: {6, 26}, 92: {10, 16}, 95: {26}, 96: {10, 16}, 100: {7, 17, 27}}
+# Boards whose tweaks did not play (no win, a stuck run, a solution that misses), with the
+# tweaks tried: they keep their stack's plan.
+_SKIP = {32: {7, 17}, 35: {7}, 37: {7}, 39: {7}, 40: {7}, 41: {10}, 42: {7}, 43: {26}, 48: {10}, 49: {7}, 50: {17}, 51: {7}, 52: {7}, 53: {7}, 54: {10, 16, 20}, 56: {3}, 57: {3}, 59: {3}, 61: {3}, 62: {3}, 64: {3}, 65: {3}, 66: {3}, 71: {1}, 74: {5, 13, 15, 19, 25}, 75: {6}, 76: {20}, 78: {16}, 80: {16}, 82: {6}, 83: {26}, 84: {6}, 87: {1}, 91: {2}, 92: {5, 23, 25, 29}, 94: {3, 15}, 95: {3, 5}, 97: {2}, 98: {3, 5}}
 
 
 def _tweaks():
@@ -430,11 +466,14 @@ def _tweaks():
     families = []      # [first board's layout, boards in it]
     out = {}
     for n in range(1, len(BOARDS) + 1):
-        side, _, make = BOARDS[n - 1]
+        side, family, make = BOARDS[n - 1]
         ox = START_X[sides[n % len(sides)]]
         best = None
-        # Second pipe heads mark the way the balls come: those boards keep their route.
-        for i, tw in enumerate(_VARIANTS if n > 10 and n not in TWIN else [{}]):
+        base = None
+        # Second pipe heads mark the way the balls come: those boards keep their route. A rope
+        # door flings the balls wide: its shelves stay where they are.
+        plain = n <= 10 or n in TWIN or family.startswith("D") or n in _SKIP
+        for i, tw in enumerate([{}] if plain else _VARIANTS):
             if i in _SKIP.get(n, ()):
                 continue
             b = Board(START_X[side], ox)
@@ -444,7 +483,9 @@ def _tweaks():
                 make(b)
             except (IndexError, KeyError, ValueError):
                 continue
-            if tw and [p for p in fit.problems(b) if "Hinge" not in p]:
+            if not tw:
+                base = _thumbs(b)
+            elif [p for p in fit.problems(b) if "Hinge" not in p] or base is not None and _thumbs(b) - base:
                 continue
             cells = fit.layout(b)
             near = [j for j, (first, _) in enumerate(families) if fit.likeness(first, cells) >= _NEARLY]
@@ -464,4 +505,6 @@ def _tweaks():
     return out
 
 
-TWEAKS = _tweaks()
+# What _tweaks() chose, less the boards whose tweak did not play (kept as measured, so that
+# a change to one board's tweak does not move the others'): board -> index into _VARIANTS.
+TWEAKS = {38: 6, 44: 6, 45: 20, 55: 20, 68: 27, 69: 27, 72: 1, 79: 6, 81: 6, 85: 1, 86: 1, 88: 1, 89: 1, 96: 3}
