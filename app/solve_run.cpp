@@ -74,7 +74,6 @@ BoardRun::BoardRun(const std::string& contentDir, int level, uint64_t seed, bool
   o.startLevel = level > 1 ? level : 0;
   session_ = std::make_unique<Session>(o);
   session_->trace()->KeepLines(keepTrace);
-  GameManager::restartGame = false;  // as in a fresh program
   observer_ = session_->trace()->Observe([this](const TraceWriter::Record& r) {
     const std::string type = r.value("type", "");
     if (type == "level") {

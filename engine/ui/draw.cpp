@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <tuple>
 
 #include "engine/core/log.hpp"
@@ -68,7 +70,8 @@ RenderVertex vertex(Vec2 out, Color c, float u, float v) { return {out.x, out.y,
 
 void drawTriangles(RenderBackend& b, const std::vector<RenderVertex>& v, TextureId tex) {
   if (v.empty()) return;
-  std::vector<int> idx(v.size());
+  thread_local std::vector<int> idx;  // kept between draws: a steady frame allocates nothing
+  idx.resize(v.size());
   for (size_t i = 0; i < idx.size(); ++i) idx[i] = static_cast<int>(i);
   b.DrawTriangles(v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()), tex);
 }
@@ -102,11 +105,17 @@ Vec2 ToOutput(const RenderBackend& b, Vec2 s) {
 
 std::vector<FillPoint> FillTriangles(const Image& im) {
   std::vector<FillPoint> out;
+  FillTriangles(im, out);
+  return out;
+}
+
+void FillTriangles(const Image& im, std::vector<FillPoint>& out) {
+  out.clear();
   float f = im.imageType == ImageType::Filled ? Clamp01(im.fillAmount) : 1.0f;
-  if (f <= 0) return out;
+  if (f <= 0) return;
   if (f >= 1) {
     quadPoints(out, 0, 0, 1, 1);
-    return out;
+    return;
   }
   switch (im.fillMethod) {
     case FillMethod::Horizontal:
@@ -122,24 +131,25 @@ std::vector<FillPoint> FillTriangles(const Image& im) {
       float a0 = starts[std::clamp(im.fillOrigin, 0, 3)];
       float sweep = 360 * f * (im.fillClockwise ? -1.0f : 1.0f);
       // Boundary points: the two ends plus every square corner passed on the way.
-      std::vector<float> angles{a0};
-      std::vector<float> corners;
-      for (int k = -3; k <= 4; ++k) corners.push_back(45.0f + 90.0f * static_cast<float>(k));
-      if (sweep < 0) std::sort(corners.rbegin(), corners.rend());
+      float corners[8];
+      for (int k = -3; k <= 4; ++k) corners[k + 3] = 45.0f + 90.0f * static_cast<float>(k);
+      if (sweep < 0) std::reverse(std::begin(corners), std::end(corners));
+      float angles[10];
+      size_t count = 0;
+      angles[count++] = a0;
       for (float c : corners) {
         float progress = (c - a0) / sweep;
-        if (progress > 0 && progress < 1) angles.push_back(c);
+        if (progress > 0 && progress < 1) angles[count++] = c;
       }
-      angles.push_back(a0 + sweep);
+      angles[count++] = a0 + sweep;
       FillPoint centre = fp(0.5f, 0.5f);
-      for (size_t i = 0; i + 1 < angles.size(); ++i) {
+      for (size_t i = 0; i + 1 < count; ++i) {
         Vec2 p = squareEdge(angles[i]), q = squareEdge(angles[i + 1]);
         out.insert(out.end(), {centre, fp(p.x, p.y), fp(q.x, q.y)});
       }
       break;
     }
   }
-  return out;
 }
 
 // ---- cache ----
@@ -169,9 +179,14 @@ int DrawCache::Ascent(int px, bool bold) {
 }
 
 int DrawCache::FittedSize(const std::vector<std::string>& lines, int px, bool bold, float boxW, float boxH) {
-  std::string key = std::to_string(px) + (bold ? "b" : "r") + std::to_string(static_cast<int>(boxW)) + "x" +
-                    std::to_string(static_cast<int>(boxH));
-  for (auto& l : lines) key += "\n" + l;
+  thread_local std::string key;  // kept between draws: a steady frame allocates nothing
+  char head[64];
+  std::snprintf(head, sizeof head, "%d%s%dx%d", px, bold ? "b" : "r", static_cast<int>(boxW), static_cast<int>(boxH));
+  key = head;
+  for (auto& l : lines) {
+    key += '\n';
+    key += l;
+  }
   if (auto it = fitted_.find(key); it != fitted_.end()) return it->second;
   int result = FitFontSize(std::min(px, kMaxPx), boxW, boxH, [&](int s) {
     float w = 0;
@@ -309,13 +324,14 @@ void FillRoundedRect(RenderBackend& b, float x, float y, float w, float h, float
 void DrawImage(RenderBackend& b, DrawCache& cache, const Image& im, const NodeFrame& frame, Color tint) {
   Color c = mul(im.color, tint);
   if (c.a <= 0) return;
-  auto pts = FillTriangles(im);
+  thread_local std::vector<FillPoint> pts;  // kept between draws
+  thread_local std::vector<RenderVertex> v;
+  FillTriangles(im, pts);
   if (pts.empty()) return;
   const Rect& r = frame.rect;
   float drawn = std::max(r.width, r.height) * frame.toScreen.uniformScale() * OutputScale(b);
   DrawCache::Tex tex = im.sprite ? cache.SpriteTexture(b, im.sprite.sprite, drawn) : DrawCache::Tex{};
-  std::vector<RenderVertex> v;
-  v.reserve(pts.size());
+  v.clear();
   for (auto& p : pts) {
     Vec2 screen = frame.toScreen({r.x + p.x * r.width, r.y + p.y * r.height});
     v.push_back(vertex(ToOutput(b, screen), c, p.u, p.v));
@@ -340,7 +356,8 @@ void DrawText(RenderBackend& b, DrawCache& cache, const Text& text, const NodeFr
   float unit = frame.toScreen.uniformScale();  // pixels per local unit
   if (unit <= 0) return;
   const Rect& r = frame.rect;
-  auto lines = SplitLines(text.text);
+  thread_local std::vector<std::string> lines;  // kept between draws
+  SplitLines(text.text, lines);
   int px = std::max(1, static_cast<int>(std::lround(static_cast<float>(text.fontSize) * unit)));
   int size = cache.FittedSize(lines, px, text.bold, r.width * unit, r.height * unit);
   float lineH = static_cast<float>(cache.LineSkip(size, text.bold)) / unit;

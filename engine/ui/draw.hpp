@@ -28,6 +28,8 @@ struct FillPoint {
 };
 // The filled part of an image as triangles (three points each); empty when nothing shows.
 std::vector<FillPoint> FillTriangles(const Image& image);
+// The same into `out` (cleared first), for a draw that keeps its list between frames.
+void FillTriangles(const Image& image, std::vector<FillPoint>& out);
 
 // Textures the UI has made for one backend: text lines and sprites. Text is rendered with
 // SDL2_ttf, which starts on the first text drawn (never in a headless run).

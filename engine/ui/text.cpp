@@ -27,12 +27,25 @@ int FitFontSize(int size, float boxWidth, float boxHeight, const std::function<V
 }
 
 std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> out(1);
-  for (char ch : text) {
-    if (ch == '\n') out.emplace_back();
-    else if (ch != '\r') out.back() += ch;
-  }
+  std::vector<std::string> out;
+  SplitLines(text, out);
   return out;
+}
+
+void SplitLines(const std::string& text, std::vector<std::string>& out) {
+  size_t n = 0;
+  auto next = [&]() -> std::string& {
+    if (n == out.size()) out.emplace_back();
+    std::string& s = out[n++];
+    s.clear();
+    return s;
+  };
+  std::string* line = &next();
+  for (char ch : text) {
+    if (ch == '\n') line = &next();
+    else if (ch != '\r') *line += ch;
+  }
+  out.resize(n);
 }
 
 namespace {

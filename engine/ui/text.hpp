@@ -30,5 +30,7 @@ std::vector<RichLine> ParseRichText(const std::string& text, bool bold = false);
 std::string StripRichText(const std::string& text);
 // Lines of plain text.
 std::vector<std::string> SplitLines(const std::string& text);
+// The same into `out`, reusing its strings (a draw keeps them between frames).
+void SplitLines(const std::string& text, std::vector<std::string>& out);
 
 }  // namespace pf::ui

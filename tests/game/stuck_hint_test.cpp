@@ -26,7 +26,7 @@ class StuckHintTest : public GameTest {
                     fs::copy_options::overwrite_existing);
       contentDir = dir.string();
     }
-    GameManager::restartGame = false;  // a process-wide flag: each test is a fresh launch
+    GameManager::restartGame = false;  // each test is a fresh launch
     Start();
     Frames(2);
     Press("Canvas/MenuPanel/PlayButton");
@@ -76,6 +76,10 @@ TEST_P(StallingBoard, SaysSoWithinThreeSecondsOfComingToRest) {
   EXPECT_GE(wait, 0) << "no hint";
   EXPECT_LE(wait, 3.0);
   EXPECT_EQ(LevelRecords("failed"), 0) << "a stall is not a failure";
+  Seconds(1.0);
+  int heard = 0;
+  for (auto& r : Records("sound")) heard += r["cue"] == "stuckHint";
+  EXPECT_EQ(heard, 1) << "the hint is heard once as it shows";
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, StallingBoard,

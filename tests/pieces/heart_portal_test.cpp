@@ -13,7 +13,7 @@ namespace {
 class Hearts : public PiecesGame {
  protected:
   void SetUp() override {
-    // The fill level and the flags are program-wide: every test starts from launch values.
+    // Every test starts from launch values (each game has its own fill level and flags).
     HeartScript::heartFillAmount = 0;
     Kestrun::HeartFilled = Kestrun::LevelFailed = false;
     KestrunLevelManager::ballsCounter = 0;

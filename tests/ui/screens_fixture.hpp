@@ -22,7 +22,7 @@ class ScreensTest : public GameTest {
 
   void StartWith(std::initializer_list<std::pair<const char*, int>> stored = {}) {
     WriteFile("data/services.json", kAdSettings);
-    GameManager::restartGame = false;  // a process-wide flag: each test is a fresh launch
+    GameManager::restartGame = false;  // each test is a fresh launch
     session();
     for (auto& [k, v] : stored) PlayerPrefs::SetInt(k, v);
     Start();

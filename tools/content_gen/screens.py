@@ -367,7 +367,7 @@ def hints():
         label("Amount", "+50", rect((0, 0.5), (95, 0), (165, 100), pivot=(0, 0.5)), size=72, color=GOLD, outline=6,
               align="MiddleLeft"),
     ], active=False)
-    return ui("Hints", rect(stretch=True), [{"type": "StuckHint", "hintPanel": HINTS + "/NoMoves"},
+    return ui("Hints", rect(stretch=True), [{"type": "StuckHint", "hintPanel": HINTS + "/NoMoves", "sound": "AudioManager/stuckHint"},
                                             {"type": "FirstPlayHand", "hand": "FirstPlayHand"},
                                             {"type": "TapCoinPop", "pop": HINTS + "/TapCoins"}], [no_moves, tap_coins])
 
@@ -515,8 +515,8 @@ def complete_main():
 def reward_set(k, levels, ball_sprites):
     home = [call(COMPLETE, "ClaimBall", "GUI_Complete"), hide(COMPLETE), hide(GAMEPLAY), show(MENU),
             call(GM, "ShowFreeCoins")]
-    balls = ui("Balls", rect((0.5, 1), (0, -430), (420, 200)), [], [
-        icon("Ball%d" % i, s, rect((0.5, 0.5), (-100 + 200 * i, 0), (180, 180))) for i, s in enumerate(ball_sprites)])
+    balls = ui("Balls", rect((0.5, 1), (0, -470), (560, 260)), [], [
+        icon("Ball%d" % i, s, rect((0.5, 0.5), (-135 + 270 * i, 0), (240, 240))) for i, s in enumerate(ball_sprites)])
     buttons = button_row([
         button("ClaimButton", rect((0.5, 1), (0, 0), (600, 190), pivot=(0.5, 1)), "ui_button_yellow", home,
                caption="CLAIM BALL", caption_size=78),
@@ -524,8 +524,9 @@ def reward_set(k, levels, ball_sprites):
                [call(COMPLETE, "NextLevelButton", "GUI_Complete")], caption="NEXT", caption_size=70),
     ], y=60, height=380)
     return ui("Reward%d" % levels, rect(stretch=True), [], [
-        card("Panel", rect((0.5, 0.5), (0, -40), (860, 1080)), [
-            label("Subtitle", "%d levels completed" % levels, rect((0.5, 1), (0, -240), (760, 80)), size=54,
+        # The complete panel's size, so that it covers that one exactly.
+        card("Panel", rect((0.5, 0.5), (0, -40), (900, 1160)), [
+            label("Subtitle", "%d levels completed" % levels, rect((0.5, 1), (0, -250), (760, 80)), size=54,
                   color=SOFT_INK),
             balls, buttons, knight((330, -40), (240, 320), mirror=True),
         ], title="NEW BALL!", title_color=GOLD, components=[pop_in(0.45)], scale=0),
