@@ -376,6 +376,28 @@ std::vector<std::pair<std::string, std::vector<int>>> RulesOfThumb(const BoardGe
   return out;
 }
 
+std::vector<int> SolutionOrder(const std::vector<std::string>& lines, const std::vector<SolveAction>& actions) {
+  std::vector<int> order;
+  std::vector<bool> used(actions.size(), false);
+  for (auto& l : lines) {
+    json j = json::parse(l, nullptr, false);
+    if (!j.is_object()) continue;
+    const std::string what = j.value("do", "");
+    if (what != "tap" && what != "hold") continue;
+    const std::string target = j.value("target", "");
+    auto it = std::find_if(actions.begin(), actions.end(), [&](const SolveAction& a) { return a.target == target; });
+    if (it == actions.end()) return {};
+    const size_t i = static_cast<size_t>(it - actions.begin());
+    if (used[i]) return {};
+    used[i] = true;
+    order.push_back(static_cast<int>(i));
+  }
+  if (order.empty()) return {};
+  for (size_t i = 0; i < actions.size(); ++i)
+    if (!used[i]) order.push_back(static_cast<int>(i));
+  return order;
+}
+
 std::vector<std::string> PacedSolution(const std::vector<std::string>& lines, double gap) {
   if (gap <= 0) return lines;
   std::vector<std::string> out;
@@ -543,6 +565,9 @@ json MeasureBoardSeed(const ReportSettings& s, int level, int seed) {
     auto rules = RulesOfThumb(g);
     std::vector<std::vector<int>> extra;
     for (auto& [name, o] : rules) extra.push_back(o);
+    // A sample of many controls seldom meets the few orders that win soonest: the stored
+    // solution's order goes in with the rules, so that the shortest win is measured.
+    if (std::vector<int> o = SolutionOrder(solution, actions); !o.empty()) extra.push_back(o);
     OrderSet set = OrdersOf(static_cast<int>(actions.size()), level, s.maxComplete, s.sample, extra);
     ExploreOptions eo;
     auto started = std::chrono::steady_clock::now();

@@ -75,6 +75,10 @@ std::vector<size_t> LayoutFamilies(const std::vector<LayoutCells>& layouts, doub
 // left first, right first, and "leave the control nearest a hazard for last".
 std::vector<std::pair<std::string, std::vector<int>>> RulesOfThumb(const BoardGeometry& g);
 
+// The order of the controls a stored solution plays (the controls it leaves out follow in
+// board order); empty when it names something that is not one of `actions`.
+std::vector<int> SolutionOrder(const std::vector<std::string>& lines, const std::vector<SolveAction>& actions);
+
 // One board on one seed (run in a job of its own); the JSON that `SummariseBoard` reads.
 nlohmann::json MeasureBoardSeed(const ReportSettings& s, int level, int seed);
 // The seeds of one board summed up.

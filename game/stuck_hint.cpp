@@ -4,6 +4,7 @@
 
 #include <box2d/box2d.h>
 
+#include "engine/audio/audio_source.hpp"
 #include "engine/physics/physics.hpp"
 #include "game/game_manager.hpp"
 #include "pieces/bomb_script.hpp"
@@ -16,6 +17,7 @@ namespace pf {
 
 PF_REGISTER_COMPONENT(StuckHint, [](auto& t) {
   t.field("hintPanel", &StuckHint::hintPanel);
+  t.field("sound", &StuckHint::sound);
   t.field("restSeconds", &StuckHint::restSeconds);
   t.field("reach", &StuckHint::reach);
   t.field("stillSeconds", &StuckHint::stillSeconds);
@@ -208,7 +210,7 @@ void StuckHint::Update() {
     if (!judgedStill_ && ballsStill_ >= stillSeconds) {
       judgedStill_ = true;
       if (!PlayerCanMoveSomethingHeld(*board, reach) && hintPanel) {
-        hintPanel->SetActive(true);
+        ShowHint();
         return;
       }
     }
@@ -224,7 +226,13 @@ void StuckHint::Update() {
   rested_ += Time::deltaTime;
   if (judged_ || rested_ < restSeconds) return;
   judged_ = true;
-  if (!PlayerCanMove(*board, reach) && hintPanel) hintPanel->SetActive(true);
+  if (!PlayerCanMove(*board, reach) && hintPanel) ShowHint();
+}
+
+void StuckHint::ShowHint() {
+  if (hintPanel->activeSelf()) return;
+  hintPanel->SetActive(true);
+  if (sound) sound->Play();
 }
 
 void StuckHint::Hide() {

@@ -6,6 +6,7 @@
 
 namespace pf {
 
+class AudioSource;
 class Rigidbody2D;
 class PinScript;
 class LevelStartCounter;
@@ -22,6 +23,7 @@ class LevelCounterChecker;
 class StuckHint : public Component {
  public:
   Link<GameObject> hintPanel;
+  Link<AudioSource> sound;   // heard as the hint shows (optional): a stall is never silent
   float restSeconds = 1.2f;  // how long the board must stay at rest before it is judged
   float reach = 0.25f;       // a body this close to a pin (world units) is held by it
   float stillSeconds = 2.5f;  // no ball moved this long: the fallback looks
@@ -42,6 +44,7 @@ class StuckHint : public Component {
   };
   GameObject* BoardInPlay() const;
   void Watch(GameObject* board);
+  void ShowHint();
   bool Resting();
   bool MachineryIdle() const;
   bool BallsStill();

@@ -332,6 +332,26 @@ TEST(SolveReport, ASampleSharesOnlyItsRandomOrders) {
   EXPECT_DOUBLE_EQ(app::SummariseBoard({seed})["winShare"].get<double>(), 3.0 / 5);
 }
 
+// The stored solution's order joins a sample: its controls as it plays them, the rest after.
+TEST(SolveReport, TheSolutionOrderFollowsTheStoredActions) {
+  const std::vector<app::SolveAction> actions = {
+      {"tap", "board:A", 1, 1, "A"}, {"turn", "board:B/Handle", 45, 1, "B"}, {"tap", "board:C", 1, 1, "C"}};
+  const std::string settle = R"({"do":"wait_until","until":"settled","timeout":40})";
+  struct Case {
+    std::vector<std::string> lines;
+    std::vector<int> order;
+  };
+  const std::vector<Case> cases = {
+      {{settle, R"({"do":"tap","target":"board:C"})", settle, R"({"do":"hold","frames":45,"target":"board:B/Handle"})"},
+       {2, 1, 0}},
+      {{R"({"do":"tap","target":"board:A"})"}, {0, 1, 2}},
+      {{R"({"do":"tap","target":"board:Gone"})"}, {}},                                         // not a control
+      {{R"({"do":"tap","target":"board:A"})", R"({"do":"tap","target":"board:A"})"}, {}},     // used twice
+      {{settle}, {}},                                                                          // no action
+  };
+  for (auto& c : cases) EXPECT_EQ(app::SolutionOrder(c.lines, actions), c.order) << c.lines.back();
+}
+
 TEST(SolveReport, APacedSolutionWaitsAFixedTimeBetweenActionsInPlaceOfRest) {
   const std::vector<std::string> stored = {
       R"({"do":"wait_until","until":"started","timeout":40})", R"({"do":"wait_until","until":"settled","timeout":40})",

@@ -76,6 +76,10 @@ TEST_P(StallingBoard, SaysSoWithinThreeSecondsOfComingToRest) {
   EXPECT_GE(wait, 0) << "no hint";
   EXPECT_LE(wait, 3.0);
   EXPECT_EQ(LevelRecords("failed"), 0) << "a stall is not a failure";
+  Seconds(1.0);
+  int heard = 0;
+  for (auto& r : Records("sound")) heard += r["cue"] == "stuckHint";
+  EXPECT_EQ(heard, 1) << "the hint is heard once as it shows";
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, StallingBoard,

@@ -112,6 +112,8 @@ def audio():
     sources.append(obj("cupBall", None, [{"type": "AudioSource", "clip": "cupBall", "volume": 0.45},
                                          {"type": "CupChime", "source": "AudioManager/cupBall"}]))
     sources.append(obj("purchase", None, [{"type": "AudioSource", "clip": "purchase", "volume": 0.7}]))
+    # "No more moves" is heard as it pops in: a soft falling "uh-oh".
+    sources.append(obj("stuckHint", None, [{"type": "AudioSource", "clip": "stuckHint", "volume": 0.6}]))
     # Every button of the interface clicks.
     sources.append(obj("buttonClick", None, [{"type": "AudioSource", "clip": "buttonClick", "volume": 0.6},
                                              {"type": "UiClickSound", "source": "AudioManager/buttonClick"}]))

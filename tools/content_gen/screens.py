@@ -367,7 +367,7 @@ def hints():
         label("Amount", "+50", rect((0, 0.5), (95, 0), (165, 100), pivot=(0, 0.5)), size=72, color=GOLD, outline=6,
               align="MiddleLeft"),
     ], active=False)
-    return ui("Hints", rect(stretch=True), [{"type": "StuckHint", "hintPanel": HINTS + "/NoMoves"},
+    return ui("Hints", rect(stretch=True), [{"type": "StuckHint", "hintPanel": HINTS + "/NoMoves", "sound": "AudioManager/stuckHint"},
                                             {"type": "FirstPlayHand", "hand": "FirstPlayHand"},
                                             {"type": "TapCoinPop", "pop": HINTS + "/TapCoins"}], [no_moves, tap_coins])
 
@@ -524,11 +524,11 @@ def reward_set(k, levels, ball_sprites):
                [call(COMPLETE, "NextLevelButton", "GUI_Complete")], caption="NEXT", caption_size=70),
     ], y=60, height=380)
     return ui("Reward%d" % levels, rect(stretch=True), [], [
-        # The complete panel's size, so that it covers that one exactly.
+        # The complete panel's size, so that it covers that one exactly; its knight clear of the coin pill.
         card("Panel", rect((0.5, 0.5), (0, -40), (900, 1160)), [
             label("Subtitle", "%d levels completed" % levels, rect((0.5, 1), (0, -250), (760, 80)), size=54,
                   color=SOFT_INK),
-            balls, buttons, knight((330, -40), (240, 320), mirror=True),
+            balls, buttons, knight((330, -40), (200, 270), mirror=True),
         ], title="NEW BALL!", title_color=GOLD, components=[pop_in(0.45)], scale=0),
     ])
 

@@ -335,13 +335,17 @@ def _later():
         k += 1
         out.append([side, name, f, hs, n_sh])
     for e in out:
-        while e[4] > 0 and _share(e)[1] > 7:
-            e[4] -= 1
-        # Above six controls the solver plays a sample of 240 orders: leave it some wins to see.
-        while e[4] > 0 and _share(e)[1] == 7 and _share(e)[0] < 0.02:
+        # Six controls at most: the solver plays every order of six (720), but only a sample of
+        # seven's 5040, and a sample's share is too rough to rank boards by.
+        while e[4] > 0 and _share(e)[1] > MAX_CONTROLS:
             e[4] -= 1
     _rising(out)
     return [(side, "%s%d" % (name, n_sh), f(*hs, n_sh)) for side, name, f, hs, n_sh in out]
+
+
+MAX_CONTROLS = 6
+# Among stacks the model rates alike, the order in which they come (higher: later).
+LATE = {"SBC": 0, "SBI": 1, "SBB": 2}
 
 
 def _share(entry):
@@ -357,12 +361,9 @@ def _rising(out):
     """Ten by ten from board 31 the average share of winning orders must not rise: where the
     model says it would, the boards of that ten with the most winning orders get a shelf more.
     A ten stops short of the least that the tens after it can reach, so they can stay under it."""
-    # Seven controls at most, and a seventh only where the solver's sample of 240 orders
-    # still meets a few wins.
     def fits(e):
         e = e[:4] + [e[4] + 1]
-        share, ctrl = _share(e)
-        return e[4] <= 3 and (ctrl < 7 or ctrl == 7 and share >= 0.02)
+        return e[4] <= 3 and _share(e)[1] <= MAX_CONTROLS
 
     def lower(chunk, stop):
         while True:
@@ -383,6 +384,12 @@ def _rising(out):
         floor = 1.15 * max(least[k + 1:], default=0)
         avg = lower(ten, lambda a: prev is None or a <= prev * 0.85 or a <= floor)
         prev = avg
+    # Near the floor the tens came out alike, and the solver's small differences decided: from
+    # board 31 the boards go in order of the model's share of winning orders, the most forgiving
+    # first. Where the model rates stacks alike, those with more stages the balls must pass come
+    # later (the solver measures fewer wins on them: a bridge left in place loses every ball).
+    # The sort is stable: alike boards keep their turn.
+    out[20:] = sorted(out[20:], key=lambda e: (-round(_share(e)[0], 4), LATE.get(e[1], 0)))
 
 
 def f_d(h1, n_shelves):
@@ -401,7 +408,7 @@ for _n, _h in ((11, "spikes"), (15, "lava"), (17, "poison"), (23, "blade"), (28,
     BOARDS[_n - 1] = (L, "D2", f_d(_h, 2))
 for _n, _h in ((21, "lava"), (24, "spikes"), (30, "blade")):
     BOARDS[_n - 1] = (BOARDS[_n - 1][0], "SP2", f_sp(_h, 2))
-BRICKS = {34, 52, 67, 83, 88}
-TWIN = {50, 60, 70, 90, 100}
+BRICKS = {34, 56, 67, 76, 83}
+TWIN = {46, 60, 70, 90, 100}
 
 
