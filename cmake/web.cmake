@@ -4,6 +4,7 @@
 set(PINFLOW_WEB_PREFIX "" CACHE PATH "Where scripts/web-deps.sh installed the browser libraries")
 set(PINFLOW_WEB_HEADERS "" CACHE PATH "Folder with nlohmann/ and CLI/ headers")
 set(PINFLOW_WEB_FONTS /usr/share/fonts/truetype/dejavu CACHE PATH "Where the DejaVu fonts are (fonts-dejavu-core)")
+set(PINFLOW_WEB_DISPLAY_FONTS /usr/share/fonts/truetype/comfortaa CACHE PATH "Where the Comfortaa fonts are (fonts-comfortaa)")
 set(PINFLOW_WEB_OUT ${CMAKE_BINARY_DIR} CACHE PATH "Where the page (index.html, .js, .wasm, .data) goes")
 if(NOT PINFLOW_WEB_PREFIX OR NOT PINFLOW_WEB_HEADERS)
   message(FATAL_ERROR "the browser build is made by scripts/web.sh (PINFLOW_WEB_PREFIX, PINFLOW_WEB_HEADERS)")
@@ -60,7 +61,10 @@ function(pf_web_program target)
     "SHELL:--shell-file ${web}/shell.html" "SHELL:--pre-js ${web}/pre.js"
     "SHELL:--js-library ${web}/library.js"
     "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/content@/content"
-    # The fonts the text is drawn with, at the path the engine opens them from.
+    # The fonts the text is drawn with (the rounded face, DejaVu as its fallback), at the paths
+    # the engine opens them from.
+    "SHELL:--preload-file ${PINFLOW_WEB_DISPLAY_FONTS}/Comfortaa-Regular.ttf@/usr/share/fonts/truetype/comfortaa/Comfortaa-Regular.ttf"
+    "SHELL:--preload-file ${PINFLOW_WEB_DISPLAY_FONTS}/Comfortaa-Bold.ttf@/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf"
     "SHELL:--preload-file ${PINFLOW_WEB_FONTS}/DejaVuSans.ttf@/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
     "SHELL:--preload-file ${PINFLOW_WEB_FONTS}/DejaVuSans-Bold.ttf@/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
     -lidbfs.js

@@ -12,7 +12,7 @@ what=${1:-serve}
 case $what in serve|build|test) ;; *) echo "usage: scripts/web.sh [serve|build|test]" >&2; exit 2 ;; esac
 
 packages=(emscripten chromium cmake ninja-build make gcc tcl dpkg-dev
-          nlohmann-json3-dev libcli11-dev fonts-dejavu-core)
+          nlohmann-json3-dev libcli11-dev fonts-dejavu-core fonts-comfortaa)
 . scripts/lib/packages.sh
 mapfile -t missing < <(pf_missing_packages "${packages[@]}")
 # Node may come from elsewhere than Debian (with its own npm); Debian's only when there is none.

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <limits>
 #include <map>
+#include <mutex>
 #include <set>
 #include <sstream>
 
@@ -112,7 +113,8 @@ struct Library {
   std::string normalise(const std::string& contentPath, const std::string& fromFile,
                         const std::string& jsonPath) const;
   fs::path resolve(const std::string& contentPath, const std::string& fromFile, const std::string& jsonPath) const;
-  json readJson(const std::string& contentPath, const std::string& fromFile, const std::string& jsonPath) const;
+  std::shared_ptr<const json> readJson(const std::string& contentPath, const std::string& fromFile,
+                                       const std::string& jsonPath) const;
   std::shared_ptr<GameObject> getTemplate(const std::string& contentPath, const std::string& fromFile,
                                           const std::string& jsonPath);
   // A template root for a {"template": path} link, which may be one still resolving its links.
@@ -184,8 +186,58 @@ void checkNesting(const std::string& s, const std::string& file) {
 }
 }  // namespace
 
-json Library::readJson(const std::string& contentPath, const std::string& fromFile,
-                                    const std::string& jsonPath) const {
+namespace {
+// Parsed content files, shared by every library in the process: the solver and the tests build
+// a game again and again from the same files, and parsing them was most of each start-up. An
+// entry is used only while the file's bytes are exactly the ones it was parsed from, so an
+// edited file is parsed (and checked) again. Bounded by the bytes of text it holds; the least
+// recently used entries go first. Parsed trees are never changed once shared.
+class ParsedFiles {
+ public:
+  std::shared_ptr<const json> find(const std::string& path, const std::string& text) {
+    std::lock_guard lock(mutex_);
+    auto it = entries_.find(path);
+    if (it == entries_.end() || it->second.text != text) return nullptr;
+    it->second.used = ++clock_;
+    return it->second.doc;
+  }
+  void put(const std::string& path, std::string text, std::shared_ptr<const json> doc) {
+    if (text.size() > kMaxBytes / 4) return;
+    std::lock_guard lock(mutex_);
+    if (auto it = entries_.find(path); it != entries_.end()) {
+      bytes_ -= it->second.text.size();
+      entries_.erase(it);
+    }
+    while (bytes_ + text.size() > kMaxBytes && !entries_.empty()) {
+      auto oldest = std::min_element(entries_.begin(), entries_.end(),
+                                     [](const auto& a, const auto& b) { return a.second.used < b.second.used; });
+      bytes_ -= oldest->second.text.size();
+      entries_.erase(oldest);
+    }
+    bytes_ += text.size();
+    entries_[path] = Entry{std::move(text), std::move(doc), ++clock_};
+  }
+
+ private:
+  static constexpr size_t kMaxBytes = size_t{4} << 20;
+  struct Entry {
+    std::string text;
+    std::shared_ptr<const json> doc;
+    uint64_t used = 0;
+  };
+  std::mutex mutex_;
+  std::map<std::string, Entry> entries_;
+  size_t bytes_ = 0;
+  uint64_t clock_ = 0;
+};
+ParsedFiles& parsedFiles() {
+  static ParsedFiles cache;
+  return cache;
+}
+}  // namespace
+
+std::shared_ptr<const json> Library::readJson(const std::string& contentPath, const std::string& fromFile,
+                                              const std::string& jsonPath) const {
   std::string key = normalise(contentPath, fromFile, jsonPath);
   fs::path full = resolve(contentPath, fromFile, jsonPath);
   std::error_code ec;
@@ -202,9 +254,13 @@ json Library::readJson(const std::string& contentPath, const std::string& fromFi
   text << in.rdbuf();
   if (!in) throw ContentError(key, "", "cannot read the file");
   std::string s = text.str();
+  if (auto cached = parsedFiles().find(full.string(), s)) return cached;
   checkNesting(s, key);
   try {
-    return json::parse(s, nullptr, /*allow_exceptions=*/true, /*ignore_comments=*/false);
+    auto doc = std::make_shared<const json>(json::parse(s, nullptr, /*allow_exceptions=*/true,
+                                                        /*ignore_comments=*/false));
+    parsedFiles().put(full.string(), std::move(s), doc);
+    return doc;
   } catch (const json::parse_error& e) {
     // Line and column of the offending byte (1-based), counted here so the message does not
     // depend on the library version's wording.
@@ -542,8 +598,8 @@ std::shared_ptr<GameObject> Library::loadTemplate(const std::string& key) {
   {
     loading.push_back(key);
     LoadingGuard guard{loading};
-    json doc = readJson(key, "", "");
-    root = loader.buildObject(doc, "");
+    auto doc = readJson(key, "", "");
+    root = loader.buildObject(*doc, "");
     loader.resolvePaths({root}, nullptr);
   }
   // Templates may link to each other's roots: this one is linkable while its own template
@@ -561,7 +617,8 @@ std::shared_ptr<GameObject> Library::loadTemplate(const std::string& key) {
 }
 
 std::vector<std::shared_ptr<GameObject>> Library::buildScene(const std::string& key, Scene* scene) {
-  json doc = readJson(key, "", "");
+  auto file = readJson(key, "", "");
+  const json& doc = *file;
   if (!doc.is_object()) throw ContentError(key, "", "a scene file is {\"objects\": [...]}");
   for (auto& [k, v] : doc.items())
     if (k != "objects") throw ContentError(key, child("", k), "unknown key '" + k + "'");
@@ -577,7 +634,8 @@ std::vector<std::shared_ptr<GameObject>> Library::buildScene(const std::string& 
 
 void Library::loadAssetFile(const AssetKind& kind, const std::string& file,
                                          std::vector<ContentError>* errors) {
-  json doc = readJson(file, "", "");
+  auto parsed = readJson(file, "", "");
+  const json& doc = *parsed;
   if (!doc.is_object()) throw ContentError(file, "", "an asset file is an object of named recipes");
   AssetContext ctx(file);
   for (auto& [name, recipe] : doc.items()) {

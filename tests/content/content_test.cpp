@@ -295,6 +295,50 @@ TEST_F(LazyBoardsTest, BoardsLoadWhenFirstUsedAndFaultsNameTheBoard) {
   EXPECT_THROW(boards[3].require(), ContentError);  // still broken, not half built
 }
 
+// Libraries in one process share what they parsed; a file edited between them (here to the
+// same size, within the file system's clock tick) is read afresh, broken or not.
+TEST_F(LazyBoardsTest, AnEditedFileIsReadAgain) {
+  struct Case {
+    const char* board;   // levels/b.json's text
+    const char* name;    // the board's name then, or null: the board is a ContentError
+  };
+  const Case cases[] = {
+      {R"({"name": "B"})", "B"},
+      {R"({"name": "C"})", "C"},
+      {R"({"name": "C"})", "C"},
+      {R"({"name": "C" )", nullptr},
+      {R"({"name": 3.1})", nullptr},
+      {R"({"name": "B"})", "B"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.board);
+    write("levels/b.json", c.board);
+    ContentLibrary lib(dir_);
+    Scene scene;
+    lib.LoadScene("scenes/main.json", scene);
+    auto& boards = scene.Find("Game")->GetComponent<TestBoards>()->boards;
+    if (c.name) {
+      EXPECT_EQ(boards[2]->name(), c.name);
+    } else {
+      try {
+        boards[2].require();
+        ADD_FAILURE() << "expected ContentError";
+      } catch (const ContentError& e) {
+        EXPECT_EQ(e.file(), "levels/b.json") << e.what();
+      }
+    }
+  }
+  // The scene itself, edited: the new list of boards is the one built.
+  write("scenes/main.json", R"({"objects": [{"name": "Game", "components": [{"type": "TestBoards",
+      "boards": [{"template": "levels/b.json"}]}]}]})");
+  ContentLibrary lib(dir_);
+  Scene scene;
+  lib.LoadScene("scenes/main.json", scene);
+  auto& boards = scene.Find("Game")->GetComponent<TestBoards>()->boards;
+  ASSERT_EQ(boards.size(), 1u);
+  EXPECT_EQ(boards[0]->name(), "B");
+}
+
 TEST_F(LazyBoardsTest, MissingOrMalformedLinksFailWithTheScene) {
   struct Case {
     const char* boards;

@@ -14,7 +14,7 @@ struct Death {
   const char* board;
   Vec2 drop;           // board point above the hazard
   const char* effect;  // root name of the effect left behind
-  const char* cue;     // "" for none; lava has no cue of the sound manager, its effect sizzles itself
+  const char* cue;     // "" for none
 };
 
 class HazardDeath : public PiecesGame, public ::testing::WithParamInterface<Death> {};
@@ -47,7 +47,7 @@ TEST_P(HazardDeath, LeavesItsEffectForHalfASecondPlaysItsCueAndFailsTheLevel) {
 INSTANTIATE_TEST_SUITE_P(Hazards, HazardDeath,
                          ::testing::Values(Death{"spikes", "hazards", {-4.0f, 0.0f}, "DeathBurst", "ballsPop"},
                                            Death{"blade", "hazards", {3.2f, 1.2f}, "DeathBurst", "ballsPop"},
-                                           Death{"lava", "hazards", {1.0f, -8.5f}, "DeathLava", "DeathLava"},
+                                           Death{"lava", "hazards", {1.0f, -8.5f}, "DeathLava", ""},
                                            Death{"poison", "poison", {-6.2f, 6.2f}, "DeathSmoke", "deathByAcid"},
                                            Death{"drum", "poison", {-6.2f, -0.6f}, "DeathSmoke", "deathByAcid"},
                                            // Just inside the rim: the opening is wider than

@@ -314,7 +314,9 @@ try {
         const real = FS.syncfs;
         FS.syncfs = function (populate) { if (populate) return real.apply(this, arguments); };
       });
-      // The first pin pulled ends the tutorial: a write.
+      // The first pin pulled ends the tutorial: a write. Pulled once the level has come in and
+      // its balls rest (the backing store may still be fitting itself to the frame rate).
+      await ballsAtRest(page);
       await touch(page, 'board:Pin1');
       await until(page, 'the tutorial done in the store', async () => (await stored(page)).TutorialDone === 1, 10000);
       const kept = await stored(page);
@@ -363,6 +365,7 @@ try {
       await first.bringToFront();
       await touch(first, 'Canvas/MenuPanel/PlayButton');
       await until(first, 'the gameplay panel', () => panel(first, 'Canvas/GameplayPanel'), 15000);
+      await ballsAtRest(first);
       await touch(first, 'board:Pin1');
       await until(first, 'the tutorial done in the store', async () => (await stored(first)).TutorialDone === 1, 10000);
       await until(first, 'the copy to IndexedDB',

@@ -83,8 +83,8 @@ def effects():
     return {
         "death_smoke": burst_effect("DeathSmoke", "death_poison", "death_poison", [0.7, 1, 0.6, 0.8]),
         "death_burst": burst_effect("DeathBurst", "death_burst", "ice_shard", [1, 0.72, 0.6, 1]),
-        # Lava has no cue of the sound manager: the melt is heard from its own effect.
-        "death_lava": with_sound(burst_effect("DeathLava", "death_lava", "lava_drop", None), "lavaSizzle", 0.6),
+        # A ball melted by lava makes no sound: its effect is seen, not heard.
+        "death_lava": burst_effect("DeathLava", "death_lava", "lava_drop", None),
         "ball_blast": obj("BallBlast", (0, 0), [sr("explosion", 25, (1.6, 1.6)),
                                                 {"type": "AudioSource", "clip": "bombExplosion", "volume": 0.7,
                                                  "playOnAwake": True}]),
