@@ -130,6 +130,10 @@ int Main(int argc, char** argv) {
       ->needs(solveReport);
   solve->add_flag("--check-rules", solveOpts.checkRules, "Report: check the level rules, exit 1 on any broken")
       ->needs(solveReport);
+  solve->add_flag("--ci-rules", solveOpts.ciRules,
+                  "Report: check only the rules CI holds the boards to (no stuck run, the curve, the tap areas, "
+                  "the stored solutions), exit 1 on any broken; the other design rules are reported")
+      ->needs(solveReport);
   solve->add_flag("--solutions", solveOpts.solutionsOnly,
                   "Report: only the stored solutions, at rest and 1.5 s and 3 s between actions")
       ->needs(solveReport);

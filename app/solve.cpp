@@ -468,7 +468,8 @@ int RunSolveCommand(const SolveOptions& options) {
     r.sample = options.sample;
     r.jsonPath = options.jsonPath;
     r.fromPath = options.fromPath;
-    r.checkRules = options.checkRules;
+    r.checkRules = options.checkRules || options.ciRules;
+    r.ciRules = options.ciRules;
     r.solutionsOnly = options.solutionsOnly;
     return RunReport(r);
   }

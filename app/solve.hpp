@@ -119,7 +119,7 @@ struct SolveOptions {
   bool check = false;  // replay the stored scripts instead of searching
   SolveLimits limits;
   // Measure the boards instead (solve_report.hpp).
-  bool report = false, checkRules = false;
+  bool report = false, checkRules = false, ciRules = false;
   std::vector<int> levels;  // with `level`: the boards to measure (none: every board)
   int seeds = 2, sample = 240;
   bool solutionsOnly = false;

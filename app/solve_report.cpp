@@ -799,7 +799,7 @@ void AssignFamilies(json& report) {
   for (size_t i = 0; i < measured.size(); ++i) (*measured[i])["family"] = (*measured[family[i]])["level"];
 }
 
-std::vector<std::string> CheckLevelRules(const json& report) {
+std::vector<std::string> CheckLevelRules(const json& report, bool ciOnly) {
   std::vector<std::string> v;
   const json& boards = report.at("boards");
   auto say = [&](int level, const std::string& s) { v.push_back("board " + std::to_string(level) + ": " + s); };
@@ -833,7 +833,7 @@ std::vector<std::string> CheckLevelRules(const json& report) {
     if (g["overlap"].get<bool>()) say(n, "tap areas overlap (" + g["closest"].get<std::string>() + ")");
     if (g["minCentrePx"].get<double>() >= 0 && g["minCentrePx"].get<double>() < 120)
       say(n, "tap centres " + fmt("%.0f", g["minCentrePx"].get<double>()) + " px apart, under 120");
-    if (g["machinery"].get<double>() < 0.6)
+    if (!ciOnly && g["machinery"].get<double>() < 0.6)
       say(n, "the machinery spans " + fmt("%.0f", 100 * g["machinery"].get<double>()) + "% of the height, under 60%");
     for (auto& rule : b["rulesWon"]) ++ruleWins[rule.get<std::string>()];
   }
@@ -881,7 +881,7 @@ std::vector<std::string> CheckLevelRules(const json& report) {
   }
   // Each kind of piece on six boards at least, each time with a role, once the report covers
   // every board.
-  if (report.value("allBoards", false) && !report.value("solutionsOnly", false)) {
+  if (!ciOnly && report.value("allBoards", false) && !report.value("solutionsOnly", false)) {
     std::map<std::string, int> on, withRole;
     for (auto& b : boards) {
       for (auto& k : b.value("pieces", json::array())) ++on[k.get<std::string>()];
@@ -898,7 +898,7 @@ std::vector<std::string> CheckLevelRules(const json& report) {
   for (auto& b : boards)
     if (b.contains("family")) families[b["family"].get<int>()].push_back(b["level"].get<int>());
   for (auto& [first, members] : families)
-    if (members.size() > kMaxFamily) {
+    if (!ciOnly && members.size() > kMaxFamily) {
       std::string list;
       for (int m : members) list += (list.empty() ? "" : ", ") + std::to_string(m);
       v.push_back("layout family of board " + std::to_string(first) + ": " + std::to_string(members.size()) +
@@ -906,7 +906,7 @@ std::vector<std::string> CheckLevelRules(const json& report) {
     }
   const size_t count = boards.size();
   for (auto& [rule, wins] : ruleWins)
-    if (static_cast<double>(wins) > static_cast<double>(count) / 5)
+    if (!ciOnly && static_cast<double>(wins) > static_cast<double>(count) / 5)
       v.push_back("the rule \"" + rule + "\" wins " + std::to_string(wins) + " of " + std::to_string(count) +
                   " boards, over a fifth");
   return v;
@@ -1011,10 +1011,19 @@ namespace {
 int finish(const ReportSettings& settings, const json& report) {
   int code = 0;
   if (settings.checkRules) {
-    auto v = CheckLevelRules(report);
-    std::printf("\nlevel rules: %s\n", v.empty() ? "every rule met" : (std::to_string(v.size()) + " broken").c_str());
+    auto v = CheckLevelRules(report, settings.ciRules);
+    std::printf("\nlevel rules%s: %s\n", settings.ciRules ? " (CI's)" : "",
+                v.empty() ? "every rule met" : (std::to_string(v.size()) + " broken").c_str());
     for (auto& s : v) std::printf("  %s\n", s.c_str());
     if (!v.empty()) code = 1;
+    if (settings.ciRules) {
+      // The design rules beyond CI's are reported, not held to.
+      std::vector<std::string> design;
+      for (auto& s : CheckLevelRules(report, false))
+        if (std::find(v.begin(), v.end(), s) == v.end()) design.push_back(s);
+      if (!design.empty()) std::printf("\nnot checked here, the design rules also broken: %zu\n", design.size());
+      for (auto& s : design) std::printf("  %s\n", s.c_str());
+    }
   }
   return code;
 }

@@ -26,6 +26,7 @@ struct ReportSettings {
   std::string jsonPath;      // where the report goes (empty: nowhere)
   std::string fromPath;      // read a report written before instead of measuring
   bool checkRules = false;
+  bool ciRules = false;        // with checkRules: CI's rules only (CheckLevelRules)
   bool solutionsOnly = false;  // replay the stored solutions only (the robustness figures)
 };
 
@@ -85,8 +86,10 @@ nlohmann::json MeasureBoardSeed(const ReportSettings& s, int level, int seed);
 nlohmann::json SummariseBoard(const std::vector<nlohmann::json>& seeds);
 // Gives each measured board of a report its layout family ("family": the family's first board).
 void AssignFamilies(nlohmann::json& report);
-// Every rule the boards break, one line each (empty: all met).
-std::vector<std::string> CheckLevelRules(const nlohmann::json& report);
+// Every rule the boards break, one line each (empty: all met). `ciOnly`: only the rules CI holds
+// the boards to (no stuck run or game error, the curve, the tap areas, the stored solutions),
+// not the design figures (machinery span, rules of thumb, piece roles, layout families).
+std::vector<std::string> CheckLevelRules(const nlohmann::json& report, bool ciOnly = false);
 // The table, as printed.
 std::string ReportTable(const nlohmann::json& report);
 

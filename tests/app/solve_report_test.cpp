@@ -401,6 +401,7 @@ TEST(SolveReport, TheRulesCheckNamesEachBrokenRule) {
     const char* what;
     std::function<void(json&)> edit;
     const char* expect;
+    bool design = false;  // a design rule: reported, but not one CI holds the boards to
   };
   auto board = [](json& r, int n) -> json& { return r["boards"][static_cast<size_t>(n - 1)]; };
   const std::vector<Case> cases = {
@@ -421,7 +422,7 @@ TEST(SolveReport, TheRulesCheckNamesEachBrokenRule) {
       {"centres too close", [&](json& r) { board(r, 4)["geometry"]["minCentrePx"] = 119; },
        "board 4: tap centres 119 px apart, under 120"},
       {"thin machinery", [&](json& r) { board(r, 6)["geometry"]["machinery"] = 0.55; },
-       "board 6: the machinery spans 55% of the height, under 60%"},
+       "board 6: the machinery spans 55% of the height, under 60%", true},
       {"a solution missing a seed", [&](json& r) { board(r, 7)["solution"]["1.5s"]["won"] = 1; },
        "board 7: the stored solution (1.5s between actions) wins on 1 of 2 seeds"},
       {"a game error", [&](json& r) { board(r, 8)["errors"] = json::array({"game error: boom"}); }, "board 8: game error: boom"},
@@ -460,17 +461,17 @@ TEST(SolveReport, TheRulesCheckNamesEachBrokenRule) {
            board(r, n)["roles"].erase("bricks");
          }
        },
-       "bricks: on 5 boards, with a role on 5, under 6"},
+       "bricks: on 5 boards, with a role on 5, under 6", true},
       {"a kind of piece with a role on too few boards",
        [&](json& r) {
          for (int n = 1; n <= 65; ++n) board(r, n)["roles"].erase("ice");
        },
-       "ice: on 70 boards, with a role on 5, under 6"},
+       "ice: on 70 boards, with a role on 5, under 6", true},
       {"a layout family on six boards",
        [&](json& r) {
          for (int n : {3, 9, 20, 41, 50, 70}) board(r, n)["family"] = 3;
        },
-       "layout family of board 3: 6 boards (3, 9, 20, 41, 50, 70), over 5"},
+       "layout family of board 3: 6 boards (3, 9, 20, 41, 50, 70), over 5", true},
       {"a layout family on five boards is fine",
        [&](json& r) {
          for (int n : {3, 9, 20, 41, 50}) board(r, n)["family"] = 3;
@@ -486,7 +487,7 @@ TEST(SolveReport, TheRulesCheckNamesEachBrokenRule) {
        [&](json& r) {
          for (int n = 1; n <= 15; ++n) board(r, n)["rulesWon"] = json::array({"lowest first"});
        },
-       "the rule \"lowest first\" wins 15 of 70 boards, over a fifth"},
+       "the rule \"lowest first\" wins 15 of 70 boards, over a fifth", true},
       {"a rule of thumb on a fifth is fine",
        [&](json& r) {
          for (int n = 1; n <= 14; ++n) board(r, n)["rulesWon"] = json::array({"lowest first"});
@@ -514,6 +515,8 @@ TEST(SolveReport, TheRulesCheckNamesEachBrokenRule) {
     }
     ASSERT_EQ(v.size(), 1u) << c.what << ": " << (v.empty() ? "nothing" : v[0]);
     EXPECT_EQ(v[0], c.expect) << c.what;
+    // CI's rules: the same, but for the design rules.
+    EXPECT_EQ(app::CheckLevelRules(r, true), c.design ? std::vector<std::string>{} : v) << c.what;
   }
 }
 
