@@ -82,14 +82,17 @@ std::vector<std::string> listJson(const fs::path& root, const std::string& dir, 
 // Asset recipes hold values, never references to objects.
 class AssetContext final : public LoadContext {
  public:
-  explicit AssetContext(std::string file) : file_(std::move(file)) {}
+  AssetContext(std::string file, std::shared_ptr<const json> document)
+      : file_(std::move(file)), document_(std::move(document)) {}
   const std::string& file() const override { return file_; }
+  const std::shared_ptr<const json>& document() const { return document_; }
   void deferObject(const json&, std::string path, std::function<void(const std::shared_ptr<GameObject>&)>) override {
     throw ContentError(file_, std::move(path), "asset recipes cannot link to objects");
   }
 
  private:
   std::string file_;
+  std::shared_ptr<const json> document_;
 };
 
 }  // namespace
@@ -637,7 +640,7 @@ void Library::loadAssetFile(const AssetKind& kind, const std::string& file,
   auto parsed = readJson(file, "", "");
   const json& doc = *parsed;
   if (!doc.is_object()) throw ContentError(file, "", "an asset file is an object of named recipes");
-  AssetContext ctx(file);
+  AssetContext ctx(file, parsed);
   for (auto& [name, recipe] : doc.items()) {
     std::string path = child("", name);
     try {
@@ -651,6 +654,12 @@ void Library::loadAssetFile(const AssetKind& kind, const std::string& file,
       errors->emplace_back(file, path, e.what());
     }
   }
+}
+
+std::shared_ptr<const json> ContentLibrary::KeepRecipe(const json& recipe, const LoadContext& ctx) {
+  if (auto* asset = dynamic_cast<const AssetContext*>(&ctx); asset && asset->document())
+    return std::shared_ptr<const json>(asset->document(), &recipe);
+  return std::make_shared<const json>(recipe);
 }
 
 void FieldTraits<TemplateLink>::load(const json& j, TemplateLink& link, LoadContext& ctx) {

@@ -27,6 +27,9 @@ class ContentLibrary {
   // recipes; `load` is called for each entry (name, recipe) and throws ContentError on faults.
   using AssetLoader = std::function<void(const std::string& name, const json& recipe, LoadContext& ctx)>;
   static void RegisterAssetKind(std::string folder, AssetLoader load);
+  // A recipe that a loader keeps, shared with the parsed file it came from where `ctx` is an
+  // asset file's (parsed files are never changed), else a copy.
+  static std::shared_ptr<const json> KeepRecipe(const json& recipe, const LoadContext& ctx);
   // A settings file at the top of the folder ("services.json") that Lint reads with the
   // parser of the code that uses it: `check` returns false with a message on a fault.
   // Registered by that code, so that the content layer needs none of it.

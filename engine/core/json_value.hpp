@@ -10,6 +10,11 @@ class JsonValue {
  public:
   JsonValue() = default;
   JsonValue& operator=(const nlohmann::json& v);
+  // Holds `v` as it is, without a copy; it must never change.
+  JsonValue& operator=(std::shared_ptr<const nlohmann::json> v) {
+    value_ = std::move(v);
+    return *this;
+  }
   bool is_null() const;
   operator const nlohmann::json&() const;
 

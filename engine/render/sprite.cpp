@@ -45,7 +45,7 @@ const Sprite* Add(const std::string& name, const json& recipe, LoadContext& ctx)
   slot->width = info.width;
   slot->height = info.height;
   slot->pivot = info.pivot;
-  slot->recipe = recipe;
+  slot->recipe = ContentLibrary::KeepRecipe(recipe, ctx);
   return slot.get();
 }
 
