@@ -18,6 +18,7 @@ def design(number):
     sx, ox = START_X[side], outlet(number)
     b = kit.Board(sx, ox)
     b.bricks = number in catalog.BRICKS
+    b.tw = dict(catalog._VARIANTS[catalog.TWEAKS.get(number, 0)])
     make(b)
     b.twin = b.twin or number in catalog.TWIN
     return b

@@ -24,13 +24,15 @@ def shelf_x(b):
 def shelves(b, n, liquids=("poison", "lava"), ys=None, high=8.0):
     """`n` shelves on the free side: the first low over the funnel, where "lowest first"
     reaches it early, the second high beside the top chamber."""
-    x = shelf_x(b)
+    x = shelf_x(b) * (-1 if b.tw.get("shelves") == "across" else 1)
     for i in range(n):
         if i == 0:
             y = max(kit.funnel_y(b, x - 1.7), kit.funnel_y(b, x + 1.7)) + 1.3
             y = max(y, -2.2)
             if abs(x - b.ox) < 3.2:
                 y = max(y, -0.8)
+            if b.tw.get("shelves") == "up":
+                y += 2.6
         else:
             y = high if i == 1 else 3.6
         shelf(b, "Shelf%d" % (i + 1), x, y, liquids[i % len(liquids)])
@@ -412,3 +414,97 @@ BRICKS = {34, 56, 67, 76, 83}
 TWIN = {46, 60, 70, 90, 100}
 
 
+
+
+# ---- tweaks: where boards of one stack would look alike, later ones lead the balls elsewhere
+# (a jog to another column), open their lower pits the other way or sink the lower stages ----
+
+_VARIANTS = [dict(v, **s) for s in ({}, {"shelves": "across"}, {"shelves": "up"})
+             for v in ({}, {"jog": 3.0}, {"flip": 1}, {"jog": -3.0}, {"jog": 4.5}, {"jog": -4.5}, {"sink": -1.6},
+                       {"flip": 1, "sink": -1.6}, {"jog": 3.0, "sink": -1.2}, {"jog": -3.0, "sink": -1.2})]
+_HAZARD_PIECES = ("spikes", "lava", "poison", "acid_drum", "blade", "bomb", "heart")
+
+
+def _thumbs(b):
+    """The rules of thumb (by where the controls' tap centres stand) whose order wins on the
+    board's model: a tweak must not hand the player one that did not win before."""
+    import math
+    from .model import controls, play
+    names = controls(b.chain, b.never)
+    at = {}
+    for p in b.pins:
+        x, y = p["position"]
+        hx, hy = p["children"][2]["position"]
+        at[p["name"]] = (x + hx, y + hy)
+    for q in b.pieces:
+        if q.get("name") in names and "position" in q:
+            at[q["name"]] = tuple(q["position"])
+    cs = [at.get(n, (0.0, 0.0)) for n in names]
+    idx = list(range(len(names)))
+    orders = {"lowest first": sorted(idx, key=lambda i: cs[i][1]),
+              "highest first": sorted(idx, key=lambda i: -cs[i][1]),
+              "left first": sorted(idx, key=lambda i: cs[i][0]),
+              "right first": sorted(idx, key=lambda i: -cs[i][0])}
+    hz = [tuple(q["position"]) for q in b.pieces
+          if "use" in q and "position" in q and any(q["use"].endswith("/" + h + ".json") for h in _HAZARD_PIECES)]
+    if hz and len(idx) > 1:
+        near = min(idx, key=lambda i: min(math.dist(h, cs[i]) for h in hz))
+        orders["hazard's neighbour last"] = [i for i in orders["lowest first"] if i != near] + [near]
+    return {k for k, o in orders.items() if play(b.chain, b.never, [names[i] for i in o])[0] == "won"}
+# The solver's report puts a board in the family of the first board it is 90% alike to; a
+# board is kept out of any family that is nearly (86%) as alike and already has four boards.
+_ALIKE, _NEARLY, _FAMILY = 0.9, 0.86, 4
+# Boards whose tweaks did not play (no win, a stuck run, a solution that misses), with the
+# tweaks tried: they keep their stack's plan.
+_SKIP = {32: {7, 17}, 35: {7}, 37: {7}, 39: {7}, 40: {7}, 41: {10}, 42: {7}, 43: {26}, 48: {10}, 49: {7}, 50: {17}, 51: {7}, 52: {7}, 53: {7}, 54: {10, 16, 20}, 56: {3}, 57: {3}, 59: {3}, 61: {3}, 62: {3}, 64: {3}, 65: {3}, 66: {3}, 71: {1}, 74: {5, 13, 15, 19, 25}, 75: {6}, 76: {20}, 78: {16}, 80: {16}, 82: {6}, 83: {26}, 84: {6}, 87: {1}, 91: {2}, 92: {5, 23, 25, 29}, 94: {3, 15}, 95: {3, 5}, 97: {2}, 98: {3, 5}}
+
+
+def _tweaks():
+    from . import fit
+    from boards import START_X
+    sides = [side for side, _, _ in BOARDS]
+    families = []      # [first board's layout, boards in it]
+    out = {}
+    for n in range(1, len(BOARDS) + 1):
+        side, family, make = BOARDS[n - 1]
+        ox = START_X[sides[n % len(sides)]]
+        best = None
+        base = None
+        # Second pipe heads mark the way the balls come: those boards keep their route. A rope
+        # door flings the balls wide: its shelves stay where they are.
+        plain = n <= 10 or n in TWIN or family.startswith("D") or n in _SKIP
+        for i, tw in enumerate([{}] if plain else _VARIANTS):
+            if i in _SKIP.get(n, ()):
+                continue
+            b = Board(START_X[side], ox)
+            b.bricks = n in BRICKS
+            b.tw = dict(tw)
+            try:
+                make(b)
+            except (IndexError, KeyError, ValueError):
+                continue
+            if not tw:
+                base = _thumbs(b)
+            elif [p for p in fit.problems(b) if "Hinge" not in p] or base is not None and _thumbs(b) - base:
+                continue
+            cells = fit.layout(b)
+            near = [j for j, (first, _) in enumerate(families) if fit.likeness(first, cells) >= _NEARLY]
+            load = max([families[j][1] for j in near], default=0)
+            if best is None or load < best[0]:
+                best = (load, i, cells, near)
+            if load < _FAMILY:
+                break
+        load, i, cells, near = best
+        joined = [j for j in near if fit.likeness(families[j][0], cells) >= _ALIKE]
+        if joined:
+            families[joined[0]][1] += 1
+        else:
+            families.append([cells, 1])
+        if i:
+            out[n] = i
+    return out
+
+
+# What _tweaks() chose, less the boards whose tweak did not play (kept as measured, so that
+# a change to one board's tweak does not move the others'): board -> index into _VARIANTS.
+TWEAKS = {38: 6, 44: 6, 45: 20, 55: 20, 68: 27, 69: 27, 72: 1, 79: 6, 81: 6, 85: 1, 86: 1, 88: 1, 89: 1, 96: 3}

@@ -48,6 +48,13 @@ class Board:
         self.bricks = False                 # the top chamber's walls are bricks
         self.early = []                     # controls meant to come before the balls
         self.floor = None                   # the floor pin of the last chamber the balls wait in
+        # How this board departs from its stack's plan (catalog.TWEAKS): "jog" leads the balls
+        # from the top chamber to a column that far to the outer side (negative: to the open
+        # side), "flip" opens the pits below the top chamber the other way, "sink" lowers the
+        # stages below it.
+        self.tw = {}
+        self.dy = 0.0                        # what the stages below the top are moved by
+        self.foot = None                     # a jog's foot the next stage must stay under
 
     @property
     def cx(self):
@@ -75,6 +82,9 @@ def hazard_pit(prefix, x_open, m, width, lip_y, hazard, top_y, well=None):
     floor_y = pit_floor(lip_y, hazard) if well is None else well
     if hazard == "drum":
         width = DRUM_W + 0.1
+    elif abs(x_open + m * width) > 9.9 and abs(x_open + m * 2.8) <= 9.9:
+        # Against the frame: a narrower pit (still wider than three balls).
+        width = 9.9 - abs(x_open)
     x_far = x_open + m * width
     parts = pit(prefix + "Pit", x_open, x_far, floor_y, top_y, open_at=x_open)
     return parts + fill(prefix + "Pit", hazard, x_open + m * 0.05, x_far, floor_y)
@@ -111,6 +121,11 @@ def spill(b, p, floor, hazard, top=TOP, decoy=True, bricks=False, pin_name=None,
     """A chamber on a floor pin. With `decoy`, the lower part of its wall on the open side is
     a second pin, over a pit: pulled while the balls wait here, it spills them into it. With
     `well` (a height), the pit is a deep well whose hazard lies at that height."""
+    if p != "Top":
+        y0 = floor
+        floor = _placed(b, floor, (top - floor) if top != TOP else 4.0)
+        if top != TOP:
+            top += floor - y0
     m, cx = b.m, b.cx
     inner, outer = cx + m * HALF, cx - m * HALF
     bricks = bricks or (b.bricks and p == "Top")
@@ -137,6 +152,30 @@ def spill(b, p, floor, hazard, top=TOP, decoy=True, bricks=False, pin_name=None,
     b.pins.append(hpin(name, cx, floor, W + 0.9, -m * (W + 1.2), head="lead"))
     b.chain.append(("hold", [name], [side_name] if decoy else []))
     b.floor = floor
+    if p == "Top":
+        _after_top(b, floor - 1.4 - (1.5 if decoy and hazard == "drum" and well is None else 0.0))
+
+
+def _after_top(b, below):
+    """The board's tweaks, once its top chamber stands (its lowest wall at `below`)."""
+    if b.tw.get("jog"):
+        was = b.cx
+        to = was - b.m * b.tw["jog"]
+        b.foot = jog(b, "Run", below, to)
+        b.floor = None      # the stage below is not right under the chamber
+        # The balls leave the jog moving its way: the pits below open the other way.
+        b.m = -1 if to > was else 1
+    elif b.tw.get("flip"):
+        b.m = -b.m
+    b.dy = b.tw.get("sink", 0.0)
+
+
+def _placed(b, y, above):
+    """Where a stage planned at `y`, reaching `above` over it, goes on this board."""
+    if b.foot is not None:
+        b.dy = min(b.dy, b.foot - 0.3 - (y + above))
+        b.foot = None
+    return y + b.dy
 
 
 def door(b, p, y, hazard, links=4, decoy=True):
@@ -214,6 +253,7 @@ def bridge(b, p, y, hazard, well=None):
     """A bridge pin across the shaft: falling balls land on it and spill over its inner end
     into a pit (with `well`, a deep one whose floor is at that height). Pull it before they
     come."""
+    y = _placed(b, y, 2.0)
     m = b.m
     lo, hi = b.col
     inner = (hi + 0.4) if m > 0 else (lo - 0.4)
@@ -230,6 +270,7 @@ def bridge(b, p, y, hazard, well=None):
 def ice(b, p, y):
     """An ice bar across the shaft and a bomb on a pin in a nook over its inner end: drop the
     bomb first and let it shatter the ice before the balls come down."""
+    y = _placed(b, y, 5.7)
     m = b.m
     cx = b.cx
     w = 5.0
@@ -263,6 +304,7 @@ def chute(b, p, y, hazard, turn_first=True, well=None):
     pours the balls into a pit; turned, it pours them onto the funnel. `turn_first`: it
     starts aimed at the pit (turn it before the balls come); otherwise it starts aimed at the
     funnel and a turn spoils it."""
+    y = _placed(b, y, 4.6)
     m, cx = b.m, b.cx
     lo, hi = b.col
     # The neck's top stands a fall below a chamber floor over it: balls dropped straight onto it
@@ -315,6 +357,7 @@ def portal(b, p, y, exit_at, poison_from=None):
     stands over the cup. With `poison_from`, a bin of poison on a pin beside the column pours
     into the box: poison collapses the portal, and balls that come after it fall into the
     acid."""
+    y = _placed(b, y, 5.0)
     m = b.m
     lo, hi = b.col
     cx = b.cx
@@ -412,3 +455,114 @@ def poison_over_sieve(b, p, floor_y):
                hpin(p + "PinPoison", sx, bin_floor, W + 0.9, m * (W + 1.2))]
     b.chain.append(("hold", ["Pin1"], []))
     b.chain.append(("after", p + "PinPoison"))
+
+
+# ---- runs: static stages that carry the falling balls to another place ----
+
+SLOPE = 0.62        # the least rise over run of a ramp the balls roll down (the funnel's is 0.5)
+
+
+def jog(b, p, top, to_x, gap=3.0, spout=1.6):
+    """Two walls under the column that lead the falling balls to a gap at `to_x`, their top
+    at `top`: the stages below stand off the pipe's line. The wall on the far side of the gap
+    is a ramp steep enough that nothing rests on it; a spout under the gap keeps the balls in
+    line. Returns the height of the spout's foot."""
+    lo, hi = b.col
+    g0, g1 = to_x - gap / 2, to_x + gap / 2
+    sides = ((p + "JogL", lo - 0.25, g0, -1), (p + "JogR", hi + 0.25, g1, 1))
+    runs = [(edge - g) * s for _, edge, g, s in sides]
+    drop = max([1.2] + [SLOPE * r for r in runs if r > 0])
+    y = top - drop
+    for (name, edge, g, s), run in zip(sides, runs):
+        if run > 0:
+            # The wall leans in over the gap: a ramp down onto its edge.
+            b.pieces.append(ramp(name, (edge, y + max(1.0, SLOPE * run)), (g, y), t=0.4))
+        else:
+            # The gap lies beyond the column on this side: a wall straight up from its edge.
+            b.pieces.append(bx(name, g, y - 0.1, g + s * 0.4, top + 0.3))
+        b.pieces.append(bx(name + "Spout", g, y - spout, g + s * 0.4, y + 0.1))
+    b.col = (g0, g1)
+    return y - spout
+
+
+def zigzag(b, p, y, x0, x1, turns=2, first=None):
+    """A run of ramps between walls at x0 and x1, each sloping the other way, that the balls
+    roll down from side to side. The first ramp falls towards `first` (-1 left, +1 right);
+    the balls leave through a gap of three balls beside the last ramp's low end. `y` is the
+    top of the first ramp."""
+    w = x1 - x0
+    gap = 2.7
+    run = w - gap
+    dy = max(1.2, 0.8 * run)
+    s = first if first is not None else (1 if b.cx < (x0 + x1) / 2 else -1)
+    top = y
+    foot = y - turns * (dy + 1.7) - 0.5
+    # The wall the first ramp rises from stops at its top (pits of the stage above may lie
+    # over it); the other reaches higher, so that nothing bounces past the ramp's low end.
+    tl, tr = (y + 0.3, y + 2.0) if s > 0 else (y + 2.0, y + 0.3)
+    b.pieces += [bx(p + "ZigWallL", x0 - 0.45, foot, x0, tl),
+                 bx(p + "ZigWallR", x1, foot, x1 + 0.45, tr)]
+    for i in range(turns):
+        # s: the side the ramp falls towards.
+        hi_x = x0 if s > 0 else x1
+        lo_x = hi_x + s * run
+        b.pieces.append(ramp("%sZig%d" % (p, i), (hi_x, top), (lo_x, top - dy), t=0.4))
+        out = (lo_x, lo_x + s * gap)
+        top = top - dy - 1.7
+        s = -s
+    b.col = (min(out), max(out))
+
+
+def vee(b, p, floor, hazard, width=W, decoy=True):
+    """A chamber whose floor is two ramps down to a short trapdoor pin in the middle; with
+    `decoy`, a gate low in the wall on the open side over a pit, above the ramp's high end:
+    pulled while the balls wait, the heap spills over into the pit."""
+    m, cx = b.m, b.cx
+    half = width / 2
+    inner, outer = cx + m * half, cx - m * half
+    b.pieces += [bx(p + "WallOut", outer, floor + 1.0, outer - m * 0.5, TOP),
+                 ramp(p + "VeeOut", (outer, floor + 1.7), (cx - m * 1.35, floor + 0.3), t=0.4),
+                 ramp(p + "VeeIn", (inner, floor + 1.7), (cx + m * 1.35, floor + 0.3), t=0.4)]
+    side = None
+    if decoy:
+        side = p + "PinGate"
+        lip = floor + 1.75
+        b.pieces.append(bx(p + "WallInTop", inner, lip + 2.5, inner + m * 0.5, TOP))
+        b.pieces.append(bx(p + "Sill", inner, pit_floor(lip, hazard) - 0.5, inner + m * 0.5, lip))
+        b.pieces += hazard_pit(p + "Side", inner + m * 0.5, m, 3.6, lip, hazard, lip + 2.6)
+        b.pins.append(vpin(side, inner + m * 0.25, lip + 1.2, 2.4, 3.0, head="lead"))
+    else:
+        b.pieces.append(bx(p + "WallIn", inner, floor + 1.0, inner + m * 0.5, TOP))
+    name = p + "PinTrap"
+    b.pins.append(hpin(name, cx, floor, 3.4, -m * 4.6, head="lead"))
+    b.col = (cx - 1.35, cx + 1.35)
+    b.chain.append(("hold", [name], [side] if decoy else []))
+
+
+def extent(piece):
+    """(x0, y0, x1, y1) a piece covers, roughly: a wall's points, or a box round a placed
+    piece (a drum, a chute, a liquid)."""
+    pts = piece.get("shape", {}).get("points")
+    if pts:
+        xs, ys = [q[0] for q in pts], [q[1] for q in pts]
+        return min(xs), min(ys), max(xs), max(ys)
+    x, y = piece.get("position", (0.0, 0.0))
+    return x - 1.6, y - 1.0, x + 1.6, y + 1.0
+
+
+def clear(b, box, margin=0.5):
+    """True when nothing placed so far (pieces or pins) comes within `margin` of `box`."""
+    x0, y0, x1, y1 = box
+    for q in b.pieces + b.pins:
+        if "shape" not in q and "position" not in q:
+            continue
+        a0, b0, a1, b1 = _pin_extent(q) if q in b.pins else extent(q)
+        if a0 < x1 + margin and a1 > x0 - margin and b0 < y1 + margin and b1 > y0 - margin:
+            return False
+    return True
+
+
+def _pin_extent(q):
+    x, y = q["position"]
+    bar = q["children"][0]["components"][0]["size"]
+    return x - bar[0] / 2 - 0.8, y - bar[1] / 2 - 0.8, x + bar[0] / 2 + 0.8, y + bar[1] / 2 + 0.8
