@@ -112,6 +112,9 @@ struct Library {
   // Lazy template links hold this weakly: one used after its library is gone fails clearly.
   std::shared_ptr<Library*> self = std::make_shared<Library*>(this);
   bool eagerTemplates = false;  // while linting: every lazy link is built at once
+  // Content paths already found inside the folder: a scene links to the same few files many
+  // times, and each check walks the path's folders.
+  mutable std::map<std::string, fs::path, std::less<>> resolved;
 
   std::string normalise(const std::string& contentPath, const std::string& fromFile,
                         const std::string& jsonPath) const;
@@ -150,6 +153,7 @@ std::string Library::normalise(const std::string& contentPath, const std::string
 fs::path Library::resolve(const std::string& contentPath, const std::string& fromFile,
                                        const std::string& jsonPath) const {
   std::string key = normalise(contentPath, fromFile, jsonPath);
+  if (auto it = resolved.find(key); it != resolved.end()) return it->second;
   fs::path full = root / key;
   if (canonicalRoot.empty()) return full;  // nothing there to escape to; opening reports it
   std::error_code ec;
@@ -160,6 +164,7 @@ fs::path Library::resolve(const std::string& contentPath, const std::string& fro
   if (rootEnd != canonicalRoot.end())
     throw ContentError(fromFile.empty() ? key : fromFile, jsonPath,
                        "content path '" + contentPath + "' leaves the content folder");
+  resolved.emplace(key, real);
   return real;
 }
 
