@@ -15,22 +15,9 @@ CENTRES = 2.6         # tap centres of different controls, a little over 120 ref
 def _cells(points):
     xs, ys = [q[0] for q in points], [q[1] for q in points]
     out = set()
-    n = len(points)
     for i in range(int(math.floor(min(xs) / CELL)), int(math.ceil(max(xs) / CELL)) + 1):
         for j in range(int(math.floor(min(ys) / CELL)), int(math.ceil(max(ys) / CELL)) + 1):
-            x, y = (i + 0.5) * CELL, (j + 0.5) * CELL
-            inside = True
-            sign = 0
-            for k in range(n):
-                (ax, ay), (bx, by) = points[k], points[(k + 1) % n]
-                c = (bx - ax) * (y - ay) - (by - ay) * (x - ax)
-                if c != 0:
-                    if sign == 0:
-                        sign = 1 if c > 0 else -1
-                    elif (c > 0) != (sign > 0):
-                        inside = False
-                        break
-            if inside:
+            if _inside(points, (i + 0.5) * CELL, (j + 0.5) * CELL):
                 out.add((i, j))
     return out
 
