@@ -85,6 +85,18 @@ class WindowLoop {
   // One frame; false once the game is to end.
   bool Step() {
     Uint64 frameStart = SDL_GetPerformanceCounter();
+    // The layout before the pointer: a point maps through the screen's scale, and a resize that
+    // came with the taps (a turned phone, the page's backing store stepping) must not map them
+    // by the old one, or a tap lands beside what it touched.
+    SDL_PumpEvents();
+#ifdef __EMSCRIPTEN__
+    if (!renderer_) fitCanvas();
+#endif
+    Layout now = currentLayout(window_, drawer());
+    if (!(now == layout_)) {
+      layout_ = now;
+      applyLayout(layout_, *backend_);
+    }
     SDL_Event ev;
     bool running = true;
     while (SDL_PollEvent(&ev)) {
@@ -97,14 +109,6 @@ class WindowLoop {
       sleepSetting_ = Screen::sleepTimeout;
       if (sleepSetting_ == -1) SDL_DisableScreenSaver();
       else SDL_EnableScreenSaver();
-    }
-#ifdef __EMSCRIPTEN__
-    if (!renderer_) fitCanvas();
-#endif
-    Layout now = currentLayout(window_, drawer());
-    if (!(now == layout_)) {
-      layout_ = now;
-      applyLayout(layout_, *backend_);
     }
 
     // The letterbox bars. The page's software canvas clears only them: the game paints all
