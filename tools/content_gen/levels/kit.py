@@ -485,60 +485,6 @@ def jog(b, p, top, to_x, gap=3.0, spout=1.6):
     return y - spout
 
 
-def zigzag(b, p, y, x0, x1, turns=2, first=None):
-    """A run of ramps between walls at x0 and x1, each sloping the other way, that the balls
-    roll down from side to side. The first ramp falls towards `first` (-1 left, +1 right);
-    the balls leave through a gap of three balls beside the last ramp's low end. `y` is the
-    top of the first ramp."""
-    w = x1 - x0
-    gap = 2.7
-    run = w - gap
-    dy = max(1.2, 0.8 * run)
-    s = first if first is not None else (1 if b.cx < (x0 + x1) / 2 else -1)
-    top = y
-    foot = y - turns * (dy + 1.7) - 0.5
-    # The wall the first ramp rises from stops at its top (pits of the stage above may lie
-    # over it); the other reaches higher, so that nothing bounces past the ramp's low end.
-    tl, tr = (y + 0.3, y + 2.0) if s > 0 else (y + 2.0, y + 0.3)
-    b.pieces += [bx(p + "ZigWallL", x0 - 0.45, foot, x0, tl),
-                 bx(p + "ZigWallR", x1, foot, x1 + 0.45, tr)]
-    for i in range(turns):
-        # s: the side the ramp falls towards.
-        hi_x = x0 if s > 0 else x1
-        lo_x = hi_x + s * run
-        b.pieces.append(ramp("%sZig%d" % (p, i), (hi_x, top), (lo_x, top - dy), t=0.4))
-        out = (lo_x, lo_x + s * gap)
-        top = top - dy - 1.7
-        s = -s
-    b.col = (min(out), max(out))
-
-
-def vee(b, p, floor, hazard, width=W, decoy=True):
-    """A chamber whose floor is two ramps down to a short trapdoor pin in the middle; with
-    `decoy`, a gate low in the wall on the open side over a pit, above the ramp's high end:
-    pulled while the balls wait, the heap spills over into the pit."""
-    m, cx = b.m, b.cx
-    half = width / 2
-    inner, outer = cx + m * half, cx - m * half
-    b.pieces += [bx(p + "WallOut", outer, floor + 1.0, outer - m * 0.5, TOP),
-                 ramp(p + "VeeOut", (outer, floor + 1.7), (cx - m * 1.35, floor + 0.3), t=0.4),
-                 ramp(p + "VeeIn", (inner, floor + 1.7), (cx + m * 1.35, floor + 0.3), t=0.4)]
-    side = None
-    if decoy:
-        side = p + "PinGate"
-        lip = floor + 1.75
-        b.pieces.append(bx(p + "WallInTop", inner, lip + 2.5, inner + m * 0.5, TOP))
-        b.pieces.append(bx(p + "Sill", inner, pit_floor(lip, hazard) - 0.5, inner + m * 0.5, lip))
-        b.pieces += hazard_pit(p + "Side", inner + m * 0.5, m, 3.6, lip, hazard, lip + 2.6)
-        b.pins.append(vpin(side, inner + m * 0.25, lip + 1.2, 2.4, 3.0, head="lead"))
-    else:
-        b.pieces.append(bx(p + "WallIn", inner, floor + 1.0, inner + m * 0.5, TOP))
-    name = p + "PinTrap"
-    b.pins.append(hpin(name, cx, floor, 3.4, -m * 4.6, head="lead"))
-    b.col = (cx - 1.35, cx + 1.35)
-    b.chain.append(("hold", [name], [side] if decoy else []))
-
-
 def extent(piece):
     """(x0, y0, x1, y1) a piece covers, roughly: a wall's points, or a box round a placed
     piece (a drum, a chute, a liquid)."""
@@ -548,21 +494,3 @@ def extent(piece):
         return min(xs), min(ys), max(xs), max(ys)
     x, y = piece.get("position", (0.0, 0.0))
     return x - 1.6, y - 1.0, x + 1.6, y + 1.0
-
-
-def clear(b, box, margin=0.5):
-    """True when nothing placed so far (pieces or pins) comes within `margin` of `box`."""
-    x0, y0, x1, y1 = box
-    for q in b.pieces + b.pins:
-        if "shape" not in q and "position" not in q:
-            continue
-        a0, b0, a1, b1 = _pin_extent(q) if q in b.pins else extent(q)
-        if a0 < x1 + margin and a1 > x0 - margin and b0 < y1 + margin and b1 > y0 - margin:
-            return False
-    return True
-
-
-def _pin_extent(q):
-    x, y = q["position"]
-    bar = q["children"][0]["components"][0]["size"]
-    return x - bar[0] / 2 - 0.8, y - bar[1] / 2 - 0.8, x + bar[0] / 2 + 0.8, y + bar[1] / 2 + 0.8
