@@ -470,15 +470,20 @@ def button_row(children, y=70, height=420):
 
 
 def stars(y):
-    """Stamped on one by one once the panel has popped in, each with its sound; rays turn behind
-    them from the first one on. Large: the win's moment, it fills the card's middle."""
+    """Stamped on one by one into their sockets as the panel pops in, each with its sound; rays
+    turn behind them from the first one on. Large: the win's moment, it fills the card's middle.
+    The sockets are there from the card's first frame, so it never reads as empty."""
     kids = []
-    for i, (x, s) in enumerate([(-235, 190), (0, 250), (235, 190)]):
-        kids.append(icon("Star%d" % i, "ui_star", rect((0.5, 0.5), (x, 40 if i == 1 else 0), (s, s))))
+    places = [(-235, 0, 190), (0, 40, 250), (235, 0, 190)]
+    for i, (x, y_, s) in enumerate(places):
+        kids.append(icon("Slot%d" % i, "ui_star_slot", rect((0.5, 0.5), (x, y_), (s, s))))
+    for i, (x, y_, s) in enumerate(places):
+        kids.append(icon("Star%d" % i, "ui_star", rect((0.5, 0.5), (x, y_), (s, s))))
     path = COMPLETE + "/Panel/Stars/"
+    # The card grows in from 0.1 s to 0.55 s: the first star lands as it arrives.
     return ui("Stars", rect((0.5, 1), (0, y), (720, 260)), [
         {"type": "StampIn", "targets": [path + "Star%d" % i for i in range(3)], "sound": "AudioManager/starStamp",
-         "firstDelay": 0.5, "interval": 0.3, "glow": COMPLETE + "/Panel/Rays"},
+         "firstDelay": 0.3, "interval": 0.22, "glow": COMPLETE + "/Panel/Rays"},
     ], kids)
 
 
@@ -501,8 +506,8 @@ def complete_main():
         icon("Coin", "icon_coin", rect((0, 0.5), (70, 0), (90, 90))),
         ui("Amount", rect((0, 0.5), (130, 0), (400, 100), pivot=(0, 0.5)), [
             text("+ 0", 76, INK),
-            # Counts up from 0 as the stars land, done before the interstitial (1.5 s).
-            {"type": "CountUp", "tick": "AudioManager/coinTick", "delay": 0.7, "seconds": 0.6},
+            # Counts up from 0 while the stars land, done at 1.1 s, well before the interstitial.
+            {"type": "CountUp", "tick": "AudioManager/coinTick", "delay": 0.3, "seconds": 0.8},
         ]),
     ])
     return card("Panel", rect((0.5, 0.5), (0, -40), (900, 1160)), [
