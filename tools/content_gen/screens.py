@@ -14,6 +14,8 @@ INK = [0.16, 0.2, 0.33, 1]      # text on the light panels
 SOFT_INK = [0.34, 0.39, 0.55, 1]
 RED = [0.93, 0.33, 0.3, 1]
 OUTLINE = [0.12, 0.14, 0.26, 1]
+TITLE_DEPTH = [0.93, 0.45, 0.08, 1]
+TITLE_EDGE = [0.3, 0.1, 0.0, 1]
 # The safe margin at the screen's edges, in reference units (6 % of the width, 5.7 % of the height).
 MARGIN = 64
 TOP_MARGIN = 110
@@ -61,15 +63,16 @@ def image(sprite_name=None, color=WHITE, raycast=False, **extra):
     return c
 
 
-def text(value, size=64, color=WHITE, align="MiddleCenter", bold=True, outline=0):
+def text(value, size=64, color=WHITE, align="MiddleCenter", bold=True, outline=0, outline_color=None):
     c = {"type": "Text", "text": value, "fontSize": size, "color": color, "alignment": align, "bold": bold}
     if outline:
-        c.update({"outlineColor": OUTLINE, "outlineWidth": outline})
+        c.update({"outlineColor": outline_color or OUTLINE, "outlineWidth": outline})
     return c
 
 
-def label(name, value, rt, size=64, color=WHITE, align="MiddleCenter", bold=True, outline=0, active=None):
-    return ui(name, rt, [text(value, size, color, align, bold, outline)], active=active)
+def label(name, value, rt, size=64, color=WHITE, align="MiddleCenter", bold=True, outline=0, active=None,
+          outline_color=None):
+    return ui(name, rt, [text(value, size, color, align, bold, outline, outline_color)], active=active)
 
 
 def icon(name, sprite_name, rt, color=WHITE, active=None):
@@ -236,8 +239,12 @@ def menu_widgets():
     return [
         ui("TitleBox", rect((0.5, 1), (0, -640), (900, 300)), [], [
             sparkles(),
+            # A raised title: a deep orange body under the gold letters, both in a warm dark edge,
+            # so that it stands out on the night sky as well as on the day's.
+            label("TitleDepth", "PINFLOW", rect((0.5, 1), (0, -14), (900, 210), pivot=(0.5, 1)), size=190,
+                  color=TITLE_DEPTH, outline=10, outline_color=TITLE_EDGE),
             label("Title", "PINFLOW", rect((0.5, 1), (0, 0), (900, 210), pivot=(0.5, 1)), size=190, color=GOLD,
-                  outline=10),
+                  outline=10, outline_color=TITLE_EDGE),
             label("Subtitle", "pull the pins, fill the cup", rect((0.5, 0), (0, 0), (800, 80), pivot=(0.5, 0)),
                   size=50, outline=4),
         ]),
