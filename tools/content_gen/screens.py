@@ -376,6 +376,8 @@ def hints():
     ], active=False)
     return ui("Hints", rect(stretch=True), [{"type": "StuckHint", "hintPanel": HINTS + "/NoMoves", "sound": "AudioManager/stuckHint"},
                                             {"type": "FirstPlayHand", "hand": "FirstPlayHand"},
+                                            {"type": "FailMark", "mark": "FailMark", "message": FAILED + "/Panel/Message",
+                                             "cupSound": "AudioManager/cupSpoilt"},
                                             {"type": "TapCoinPop", "pop": HINTS + "/TapCoins"}], [no_moves, tap_coins])
 
 
