@@ -16,8 +16,8 @@ PF_REGISTER_COMPONENT(FailMark, [](auto& t) {
 });
 
 namespace {
-constexpr float kPulseHz = 2.2f;
-constexpr float kPulse = 0.18f;  // scale swing
+constexpr float kMarkPulseHz = 2.2f;
+constexpr float kMarkPulse = 0.18f;  // scale swing
 }  // namespace
 
 const char* FailMark::MessageFor(int cause) {
@@ -68,8 +68,8 @@ void FailMark::Update() {
     if (cupSound && (c == FailCause::PoisonInCup || c == FailCause::LavaInCup)) cupSound->Play();
   }
   if (!shown_ || !mark) return;
-  phase_ = std::fmod(phase_ + Time::unscaledDeltaTime * kPulseHz, 1.0f);
-  float s = 1.0f + kPulse * (0.5f + 0.5f * std::sin(phase_ * 6.2831853f));
+  phase_ = std::fmod(phase_ + Time::unscaledDeltaTime * kMarkPulseHz, 1.0f);
+  float s = 1.0f + kMarkPulse * (0.5f + 0.5f * std::sin(phase_ * 6.2831853f));
   mark->transform.setPosition({at_.x, at_.y, mark->transform.position().z});
   mark->transform.localScale = {s, s, 1};
 }
