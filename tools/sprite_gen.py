@@ -798,6 +798,11 @@ ui["ui_star"] = sprite(1, 1, [
       outline=outline("#9a5a00", 0.05)),
     L("star", inset=0.03 + 0.05, arms=5, innerRadius=0.48, gloss={"strength": 0.7}),
 ])
+# Where a result star lands: a soft sunken socket in the card's ink, empty until it is stamped.
+ui["ui_star_slot"] = sprite(1, 1, [
+    L("star", inset=0.03, arms=5, innerRadius=0.48, fill=rad("#c9d1e4", "#e4e9f3", [0.5, 0.35]),
+      outline=outline("#b3bdd6", 0.05)),
+])
 # Behind the complete panel's stars: a warm glow and twelve rays fading out, turned slowly.
 def rays(n=12, half=7.5):
     out = [L("circle", inset=0.18, fill=rad(alpha("#fff6c8", 0.9), alpha("#ffd54a", 0)))]
