@@ -441,6 +441,11 @@ for _n, _h in ((21, "lava"), (24, "spikes"), (30, "blade")):
     BOARDS[_n - 1] = (BOARDS[_n - 1][0], "SP2", f_sp(_h, 2))
 BRICKS = {34, 56, 67, 76, 83}
 TWIN = {46, 60, 70, 90, 100}
+# Where the share order brought many boards of one stack together, some open in the middle
+# instead: a layout of their own (a board opening right is the mirror of one opening left).
+MOVED = {57: M, 60: M, 63: M, 66: M}
+for _n, _side in MOVED.items():
+    BOARDS[_n - 1] = (_side,) + BOARDS[_n - 1][1:]
 
 
 
@@ -480,9 +485,12 @@ def _variants1(stack):
     out.append({"flip": 1})
     for s in (-4.0, -4.5):
         out += [{"sink": s}, {"flip": 1, "sink": s}]
+    # A jog before a later stage (ice stands too tall for one before it).
+    out += [{"jog2": j, "at": at} for j in (3.0, -3.0) for at in _JOG_AT.get(stack, ()) if at != "Ice"]
     moved = [{"sx": x, "sy": y} for x in (0.0, 2.5, -2.5) for y in (0.0, 2.5, -1.5) if x or y]
-    # Shelves across the column stood in the balls' way on half the boards tried: not offered.
-    return (out + [dict(v, shelves="up") for v in out] +
+    # Shelves across the column stood in the balls' way on half the boards tried, and a raised
+    # first shelf no longer stopped "lowest first": neither is offered.
+    return (out +
             [dict(v, **m) for v in out[:24] for m in moved])
 
 
@@ -537,7 +545,11 @@ def _tweaks(skip=None, keep=None):
         stack = family.rstrip("0123456789")
         # A rope door flings the balls wide: its shelves stay where they are.
         plain = n <= 10 or stack == "D"
-        best = base = None
+        best = None
+        b = Board(START_X[side], ox)
+        b.bricks = n in BRICKS
+        make(b)
+        base = _thumbs(b)
         tries = [{}] if plain else _variants(stack, side)
         if keep is not None and n not in (skip or {}):
             tries = [keep.get(n, {})]
@@ -551,8 +563,6 @@ def _tweaks(skip=None, keep=None):
                 make(b)
             except (IndexError, KeyError, ValueError):
                 continue
-            if not tw:
-                base = _thumbs(b)
             kept = keep is not None and n not in (skip or {})
             if not kept and ([p for p in fit.problems(b) if "Hinge" not in p and not plain] or
                              tw and _thumbs(b) - base):
@@ -581,67 +591,55 @@ def _tweaks(skip=None, keep=None):
 # change to one board's tweak does not move the others'): board -> tweak.
 TWEAKS = {
     25: {'sink': 0.2},
-    32: {'flip': 1, 'sink': -3.0, 'shelves': 'up'},
     33: {'sink': 0.2},
-    34: {'sink': -1.6, 'sx': 0.0, 'sy': -1.5},
-    35: {'shelves': 'up'},
+    34: {'sink': -1.6, 'sx': 2.5, 'sy': -1.5},
     36: {'sink': -1.6, 'sx': 0.0, 'sy': -1.5},
-    37: {'sink': 0.2, 'sx': 2.5, 'sy': 2.5, 'kind': 'SSC'},
     38: {'shelves': 'up'},
-    39: {'sink': -3.0, 'shelves': 'up'},
-    40: {'sink': 0.2, 'sx': 2.5, 'sy': 2.5, 'kind': 'SSC'},
-    41: {'sink': -1.6, 'sx': 0.0, 'sy': -1.5},
+    39: {'jog2': -3.0, 'at': 'Bridge'},
+    41: {'jog2': -3.0, 'at': 'Bridge'},
     42: {'flip': 1, 'sink': -1.6},
-    43: {'sx': 2.5, 'sy': 2.5, 'kind': 'SSC'},
-    44: {'sink': 0.2, 'sx': 2.5, 'sy': 0.0},
     45: {'sink': 0.2},
     47: {'sink': 0.2},
     48: {'sink': -1.6, 'sx': 0.0, 'sy': -1.5},
     49: {'flip': 1, 'sink': -1.6, 'shelves': 'across'},
-    50: {'sx': 0.0, 'sy': -1.5},
+    50: {"sink": 0.2},
     51: {'sink': 0.2, 'sx': 0.0, 'sy': -1.5},
     52: {'flip': 1, 'sink': -1.6, 'shelves': 'across'},
-    53: {'sink': 0.2, 'sx': 0.0, 'sy': -1.5},
+    53: {'sink': -1.6, 'sx': 2.5, 'sy': -1.5, 'kind': 'SSB'},
     54: {'sink': 0.2, 'sx': 2.5, 'sy': 2.5},
-    56: {'sink': -1.6, 'shelves': 'up'},
-    57: {'sx': -2.5, 'sy': 0.0},
+    56: {'sink': -3.0},
+    57: {'flip': 1, 'sink': 0.4},
     58: {'sink': -3.0, 'shelves': 'up'},
-    59: {'sx': -2.5, 'sy': 0.0},
-    60: {'sx': -2.5, 'sy': 0.0},
+    59: {'sink': -4.0, 'shelves': 'up'},
     61: {'sink': -1.6, 'shelves': 'up'},
-    62: {'sx': -2.5, 'sy': 0.0},
+    62: {'sink': -4.0, 'shelves': 'up'},
+    63: {'flip': 1, 'sink': 0.4},
     64: {'sx': -2.5, 'sy': 0.0},
-    66: {'sx': -2.5, 'sy': 0.0},
+    65: {'sx': -2.5, 'sy': -1.5},
+    66: {'flip': 1, 'sink': 0.4, 'sx': 2.5, 'sy': -1.5},
     67: {'sink': -3.0},
-    68: {'sink': -3.0},
-    69: {'sink': -3.0},
-    70: {'sink': -3.0},
+    68: {'sink': 0.2, 'sx': 2.5, 'sy': -1.5, 'kind': 'SBI'},
+    69: {'flip': 1, 'sink': 0.4, 'sx': 2.5, 'sy': -1.5},
     71: {'flip': 1, 'sink': -1.6},
     72: {'jog': 6.0, 'shelves': 'across'},
-    73: {'sink': 0.4, 'shelves': 'up', 'kind': 'SBI'},
-    74: {'kind': 'SBC'},
+    74: {'sx': 2.5, 'sy': 0.0, 'kind': 'SBC'},
     75: {'shelves': 'up'},
+    76: {'sink': -3.0},
     77: {'sink': 0.2},
     78: {'sink': -3.0, 'kind': 'SBB'},
-    79: {'shelves': 'up', 'kind': 'SBB'},
-    80: {'sink': -3.0, 'kind': 'SBB'},
-    81: {'shelves': 'up', 'kind': 'SBB'},
-    82: {'sink': -1.6, 'sx': 0.0, 'sy': 2.5},
-    83: {'shelves': 'up', 'kind': 'SBB'},
+    79: {'jog2': -3.0, 'at': 'Upper', 'kind': 'SBB'},
+    81: {'sink': -3.0, 'kind': 'SBB'},
+    82: {'sx': 0.0, 'sy': -1.5, 'kind': 'SBB'},
     84: {'shelves': 'up'},
-    85: {'jog': -3.0, 'sx': 0.0, 'sy': -1.5},
-    86: {'sx': 0.0, 'sy': -1.5},
+    85: {'jog': -4.5, 'sx': 0.0, 'sy': -1.5},
+    86: {'jog': -4.5, 'sx': 0.0, 'sy': -1.5},
     87: {'jog': -3.0, 'sx': 0.0, 'sy': -1.5},
-    89: {'sx': 0.0, 'sy': -1.5},
-    90: {'jog': -3.0, 'sx': 0.0, 'sy': -1.5},
-    91: {'sink': 0.2, 'shelves': 'up'},
-    92: {'sink': -3.0, 'shelves': 'up'},
+    89: {'jog': -4.5, 'sx': 0.0, 'sy': -1.5},
+    92: {'jog2': -3.0, 'at': 'Upper', 'shelves': 'up'},
     93: {'sx': 2.5, 'sy': -1.5},
-    94: {'kind': 'SBC'},
-    95: {'sink': -3.0},
+    95: {'jog2': -3.0, 'at': 'Upper', 'shelves': 'up'},
     96: {'jog': -3.0},
-    97: {'sx': 0.0, 'sy': 2.5, 'kind': 'SBC'},
     98: {'sink': -3.0},
-    99: {'sink': -3.0, 'kind': 'SBC'},
-    100: {'sx': 0.0, 'sy': -1.5, 'kind': 'SBI'},
+    99: {'sink': 0.2, 'sx': 2.5, 'sy': -1.5, 'kind': 'SBC'},
+    100: {'sink': 0.2, 'sx': 0.0, 'sy': -1.5, 'kind': 'SBI'},
 }
