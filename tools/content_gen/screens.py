@@ -376,6 +376,8 @@ def hints():
     ], active=False)
     return ui("Hints", rect(stretch=True), [{"type": "StuckHint", "hintPanel": HINTS + "/NoMoves", "sound": "AudioManager/stuckHint"},
                                             {"type": "FirstPlayHand", "hand": "FirstPlayHand"},
+                                            {"type": "FailMark", "mark": "FailMark", "message": FAILED + "/Panel/Message",
+                                             "cupSound": "AudioManager/cupSpoilt"},
                                             {"type": "TapCoinPop", "pop": HINTS + "/TapCoins"}], [no_moves, tap_coins])
 
 
@@ -638,9 +640,10 @@ def shop_item(name, col, row, sprites, on_click, lock=None, marker=True, extra=(
             # Two short lines, the count over its word: on one line it had to be too small to
             # read to fit the tile's width.
             count, word = lock.split(" ", 1)
-            hint = [ui("Hint", rect((0.5, 0), (0, -60), (SLOT + 10, 116)), [], [
-                label("Count", count, rect((0.5, 1), (0, 0), (SLOT, 66), pivot=(0.5, 1)), size=60, color=INK),
-                label("Word", word, rect((0.5, 0), (0, 0), (SLOT + 10, 46), pivot=(0.5, 0)), size=38, color=INK),
+            # Kept clear of the buy row's caption below it.
+            hint = [ui("Hint", rect((0.5, 0), (0, -56), (SLOT + 10, 104)), [], [
+                label("Count", count, rect((0.5, 1), (0, 0), (SLOT, 60), pivot=(0.5, 1)), size=56, color=INK),
+                label("Word", word, rect((0.5, 0), (0, 0), (SLOT + 10, 42), pivot=(0.5, 0)), size=36, color=INK),
             ])]
         kids.append(ui("Lock", rect(stretch=True), [image("ui_shop_slot", [0.12, 0.14, 0.25, 0.62])], [
             icon("Padlock", "icon_lock", rect(size=(80, 80))),
@@ -652,13 +655,13 @@ def shop_item(name, col, row, sprites, on_click, lock=None, marker=True, extra=(
 
 def buy_row(op, price, video_name):
     return [
-        button("BuyButton", rect((0.5, 0), (-130, 110), (480, 180), pivot=(0.5, 0)), "ui_button_green",
+        button("BuyButton", rect((0.5, 0), (-130, 96), (480, 180), pivot=(0.5, 0)), "ui_button_green",
                [call(SHOP, op, "GUI_Shop")], caption="%d" % price, caption_size=70,
                caption_rect=rect((0.5, 0.5), (40, 4), (300, 110)),
                children=[icon("Coin", "icon_coin", rect((0, 0.5), (80, 4), (84, 84))),
                          label("What", "UNLOCK THE NEXT ONE", rect((0.5, 1), (0, 14), (520, 60), pivot=(0.5, 0)),
                                size=40, color=SOFT_INK)]),
-        button(video_name, rect((0.5, 0), (240, 110), (230, 180), pivot=(0.5, 0)), "ui_button_yellow",
+        button(video_name, rect((0.5, 0), (240, 96), (230, 180), pivot=(0.5, 0)), "ui_button_yellow",
                [call(SHOP, "GetFreeCoins", "GUI_FreeCoins")], caption="+500", caption_size=56,
                caption_rect=rect((0.5, 0.5), (0, 4), (190, 90)), children=[video_mark((10, 20), 70)],
                components=[REWARDED_OFFER]),
