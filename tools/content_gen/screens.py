@@ -170,7 +170,9 @@ def card(name, rt, children, title=None, title_color=WHITE, title_size=92, compo
         # The text shrinks to fit inside the ribbon's padding.
         kids.append(label("Title", title, rect((0.5, 1), (0, y + 6), (w - 2 * RIBBON_PAD[0], RIBBON_H - 2 * RIBBON_PAD[1])),
                           size=title_size, color=title_color, outline=6))
-    return ui(name, rt, [image("ui_card")] + list(components), kids + list(children), scale=scale)
+    # A card takes the taps that land on it: none reaches what it covers (a reward card lies over
+    # the complete panel's buttons, the hint's card over the board's pins).
+    return ui(name, rt, [image("ui_card", raycast=True)] + list(components), kids + list(children), scale=scale)
 
 
 def coin_box(name, pos, anchor=(1, 1), width=300):
