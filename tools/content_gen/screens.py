@@ -323,11 +323,14 @@ def progress_bar():
     stages = len(SIDES) // 5 + 1
     m = 72
 
-    def marker(name, k, side):
+    # The markers are the stage's first and last level (left k in stage k: 5k + 1; right k + 1 in
+    # stage k: 5k + 5), so the bar reads "11 - 15" under "LEVEL 12", not a stage count of its own.
+    def marker(name, number, side):
         return ui(name, rect((side, 0.5), (0, 0), (m, m)), [image("ui_marker")],
-                  [label("Number", str(k + 1), rect(stretch=True), size=36, outline=3)], active=False)
-    left = [marker("Left%d" % k, k, 0) for k in range(stages)]
-    right = [marker("Right%d" % k, k, 1) for k in range(stages + 1)]
+                  [label("Number", str(number), rect((0.5, 0.5), (0, 0), (m - 14, m - 20)), size=36, outline=3)],
+                  active=False)
+    left = [marker("Left%d" % k, 5 * k + 1, 0) for k in range(stages)]
+    right = [marker("Right%d" % k, 5 * k, 1) for k in range(stages + 1)]
     return ui("TopBar", rect((0, 1), (540, BAR_Y + 22), (BAR_W["level"] - m, 40)), [
         {"type": "GUI_TopBar", "levelProgressBar": BAR + "/Fill",
          "leftImages": [BAR + "/Markers/Left%d" % k for k in range(stages)],
