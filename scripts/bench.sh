@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every benchmark; prints each figure against its
 # target at the end. Arguments go to the benchmark program (e.g. --benchmark_filter=BM_Render,
-# --no-memory). Use an idle machine: the ratios cancel its noise, the absolute times do not.
+# --no-memory, --no-solver). Use an idle machine: the ratios cancel its noise, the absolute
+# times do not. After the benchmarks come the whole-program memory runs and the solver's report
+# on two cores (about 2-3 minutes).
 # Without a display the run goes under xvfb-run, so that the live-window figures are measured.
 set -euo pipefail
 cd "$(dirname "$0")/.."
