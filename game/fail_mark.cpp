@@ -30,6 +30,7 @@ const char* FailMark::MessageFor(int cause) {
     case FailCause::Blast: return "The bomb blew up a ball!";
     case FailCause::PoisonInCup: return "Poison got into the cup!";
     case FailCause::LavaInCup: return "Lava got into the cup!";
+    case FailCause::Heart: return "A ball went into the heart!";
     case FailCause::None: break;
   }
   return nullptr;

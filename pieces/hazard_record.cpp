@@ -12,6 +12,7 @@ namespace pf {
 
 FailCause FailCauseOf(const char* event, const GameObject& by) {
   if (std::strcmp(event, "blast") == 0) return FailCause::Blast;
+  if (std::strcmp(event, "heart") == 0) return FailCause::Heart;
   if (std::strcmp(event, "cup") == 0) {
     if (by.CompareTag(tags::Poison)) return FailCause::PoisonInCup;
     if (by.CompareTag(tags::Lava)) return FailCause::LavaInCup;

@@ -14,9 +14,9 @@ class GameObject;
 // collapsed the portal `by`). `with`: what else took part (the poison of a collapse).
 void RecordHazard(const char* event, const GameObject& by, const GameObject* with = nullptr);
 
-// What failed a level, as the player is told it. A heart or a portal collapse fails nothing by
-// itself and is not noted.
-enum class FailCause : int { None = 0, Spikes, Blade, Poison, Acid, Lava, Blast, PoisonInCup, LavaInCup };
+// What failed a level, as the player is told it. A portal collapse fails nothing by itself and
+// is not noted; a ball used up by a heart never reaches the cup, which fails the main game.
+enum class FailCause : int { None = 0, Spikes, Blade, Poison, Acid, Lava, Blast, PoisonInCup, LavaInCup, Heart };
 
 struct FailNotes {
   int cause = 0;     // a FailCause

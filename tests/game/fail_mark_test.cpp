@@ -49,8 +49,9 @@ TEST_F(FailMarkTest, EachCauseIsMarkedWhereItHappenedAndNamed) {
       {"ball", "Poision", FailCause::Poison},        {"ball", "Drum", FailCause::Acid},
       {"ball", "Lava", FailCause::Lava},             {"blast", "Bomb", FailCause::Blast},
       {"cup", "Poision", FailCause::PoisonInCup},    {"cup", "Lava", FailCause::LavaInCup},
+      {"heart", "Untagged", FailCause::Heart},
       // Nothing that fails no level is marked.
-      {"heart", "Untagged", FailCause::None},        {"portal", "Untagged", FailCause::None},
+      {"portal", "Untagged", FailCause::None},
       {"ball", "Bricks", FailCause::None},
   };
   std::set<std::string> messages;
@@ -91,7 +92,7 @@ TEST_F(FailMarkTest, EachCauseIsMarkedWhereItHappenedAndNamed) {
     EXPECT_NEAR(Mark().transform.position().x, x, 1e-4);
     EXPECT_EQ(Message(), first);
   }
-  EXPECT_EQ(messages.size(), 8u) << "each cause has its own words";
+  EXPECT_EQ(messages.size(), 9u) << "each cause has its own words";
 }
 
 // Level 1's failing tap on the real board: the ring stands on the spikes before the panel comes,

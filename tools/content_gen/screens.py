@@ -170,7 +170,9 @@ def card(name, rt, children, title=None, title_color=WHITE, title_size=92, compo
         # The text shrinks to fit inside the ribbon's padding.
         kids.append(label("Title", title, rect((0.5, 1), (0, y + 6), (w - 2 * RIBBON_PAD[0], RIBBON_H - 2 * RIBBON_PAD[1])),
                           size=title_size, color=title_color, outline=6))
-    return ui(name, rt, [image("ui_card")] + list(components), kids + list(children), scale=scale)
+    # A card takes the taps that land on it: none reaches what it covers (a reward card lies over
+    # the complete panel's buttons, the hint's card over the board's pins).
+    return ui(name, rt, [image("ui_card", raycast=True)] + list(components), kids + list(children), scale=scale)
 
 
 def coin_box(name, pos, anchor=(1, 1), width=300):
@@ -321,11 +323,14 @@ def progress_bar():
     stages = len(SIDES) // 5 + 1
     m = 72
 
-    def marker(name, k, side):
+    # The markers are the stage's first and last level (left k in stage k: 5k + 1; right k + 1 in
+    # stage k: 5k + 5), so the bar reads "11 - 15" under "LEVEL 12", not a stage count of its own.
+    def marker(name, number, side):
         return ui(name, rect((side, 0.5), (0, 0), (m, m)), [image("ui_marker")],
-                  [label("Number", str(k + 1), rect(stretch=True), size=36, outline=3)], active=False)
-    left = [marker("Left%d" % k, k, 0) for k in range(stages)]
-    right = [marker("Right%d" % k, k, 1) for k in range(stages + 1)]
+                  [label("Number", str(number), rect((0.5, 0.5), (0, 0), (m - 14, m - 20)), size=36, outline=3)],
+                  active=False)
+    left = [marker("Left%d" % k, 5 * k + 1, 0) for k in range(stages)]
+    right = [marker("Right%d" % k, 5 * k, 1) for k in range(stages + 1)]
     return ui("TopBar", rect((0, 1), (540, BAR_Y + 22), (BAR_W["level"] - m, 40)), [
         {"type": "GUI_TopBar", "levelProgressBar": BAR + "/Fill",
          "leftImages": [BAR + "/Markers/Left%d" % k for k in range(stages)],
