@@ -52,10 +52,11 @@ namespace {
 // every component of the scene (the menu and the boards hold thousands).
 template <class F>
 void eachLooseBody(const Scene& scene, F&& fn) {
+  // The cheap tests first: most bodies in the world are the boards' static walls.
   auto loose = [](Rigidbody2D* rb) {
+    if (rb->bodyType() != RigidbodyType2D::Dynamic || !rb->simulated() || !rb->body()) return false;
     if (!rb->enabled() || !rb->gameObject()->activeInHierarchy()) return false;
-    if (rb->gameObject()->CompareTag(tags::Link)) return false;
-    return rb->bodyType() == RigidbodyType2D::Dynamic && rb->simulated() && rb->body();
+    return !rb->gameObject()->CompareTag(tags::Link);
   };
   PhysicsSystem* physics = PhysicsSystem::Current();
   if (!physics || !physics->world()) {

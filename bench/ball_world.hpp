@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "engine/physics/physics.hpp"
 #include "services/quality_settings_adjuster.hpp"
 
 namespace pf::bench {
@@ -23,7 +24,9 @@ struct BallWorld {
   static constexpr float kWidth = 21.6f;
   static constexpr float kWall = 0.5f;  // wall thickness
   static constexpr float kStep = QualitySettingsAdjuster::kPhysicsStep;  // the game's physics step
-  static constexpr int kVelocityIterations = 8, kPositionIterations = 3;
+  // The game's own solver passes, so that the bare world does the same work a step.
+  static constexpr int kVelocityIterations = PhysicsSystem::kVelocityIterations,
+                       kPositionIterations = PhysicsSystem::kPositionIterations;
   // Every so many frames (outside the timed part) the balls go back to where they started, so
   // that the game and the bare world step through the same states however many frames each
   // benchmark runs, and the box never runs down (collisions slower than Box2D's restitution

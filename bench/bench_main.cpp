@@ -63,9 +63,10 @@ int main(int argc, char** argv) {
     if (!hasFlag(argc, argv, "--benchmark_display_aggregates_only")) args.push_back(aggregates.data());
   }
   bool memory = !hasFlag(argc, argv, "--no-memory");
+  bool solver = !hasFlag(argc, argv, "--no-solver");
   std::vector<char*> pass;
   for (char* a : args)
-    if (std::strcmp(a, "--no-memory") != 0) pass.push_back(a);
+    if (std::strcmp(a, "--no-memory") != 0 && std::strcmp(a, "--no-solver") != 0) pass.push_back(a);
   int n = static_cast<int>(pass.size());
   benchmark::Initialize(&n, pass.data());
   if (benchmark::ReportUnrecognizedArguments(n, pass.data())) return 1;
@@ -75,6 +76,9 @@ int main(int argc, char** argv) {
   MemoryFigures mem;
   if (memory) mem = MeasureMemory();
   else mem.notes.push_back("memory not measured (--no-memory)");
-  PrintSummary(collector.results, mem);  // a missed target is a figure, not a failure
+  SolverFigures sol;
+  if (solver) sol = MeasureSolver();
+  else sol.notes.push_back("solver report not run (--no-solver)");
+  PrintSummary(collector.results, mem, sol);  // a missed target is a figure, not a failure
   return 0;
 }

@@ -167,7 +167,7 @@ void BM_BoardBallsBare(benchmark::State& state) {
   BoardDrop drop(static_cast<int>(state.range(0)));
   BareCopy bare(*drop.world);
   const float dt = Time::fixedDeltaTime;
-  for (auto _ : state) bare.world.Step(dt, 8, 3);
+  for (auto _ : state) bare.world.Step(dt, PhysicsSystem::kVelocityIterations, PhysicsSystem::kPositionIterations);
   state.counters["bodies"] = static_cast<double>(bare.dynamicBodies);
   state.counters["awake_at_end"] = bare.AwakeFraction();
 }

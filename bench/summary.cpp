@@ -38,7 +38,7 @@ std::optional<double> millis(const Results& rs, const std::string& name, bool wa
 
 }  // namespace
 
-bool PrintSummary(const Results& rs, const MemoryFigures& mem) {
+bool PrintSummary(const Results& rs, const MemoryFigures& mem, const SolverFigures& solver) {
   std::vector<Row> rows;
   auto frameRatio = [&](int n) {
     std::string s = std::to_string(n);
@@ -106,6 +106,10 @@ bool PrintSummary(const Results& rs, const MemoryFigures& mem) {
   rows.push_back({"BM_Solutions: the slowest board", slowest, "sim s / wall s", "", nullptr});
   rows.push_back({"BM_Solutions: boards whose solution did not win", notWon, "", "0", [](double v) { return v == 0; }});
   rows.push_back({"BM_Solutions: start-up of each game, median", startup, "ms", "", nullptr});
+  // CI runs this report on every change (its rules check), on 2 cores within a 90-minute budget
+  // shared with the whole suite, the sanitizer builds and the fuzzers.
+  rows.push_back({"solver: every order of every shipped board classified, 2 seeds, pinned to 2 cores (wall)",
+                  solver.reportSeconds, "s", "< 300", [](double v) { return v < 300; }});
   rows.push_back({"BM_StartupInProcess (headless, to the end of the first frame)",
                   millis(rs, "BM_StartupInProcess", true), "ms", "< 40", [](double v) { return v < 40; }});
 
@@ -147,6 +151,7 @@ bool PrintSummary(const Results& rs, const MemoryFigures& mem) {
     std::printf("| %s | %s | %s | %s |\n", r.figure.c_str(), value, r.target.c_str(), verdict);
   }
   for (auto& n : mem.notes) std::printf("\nnote: %s", n.c_str());
+  for (auto& n : solver.notes) std::printf("\nnote: %s", n.c_str());
   std::printf("\n");
   return allMet;
 }

@@ -21,7 +21,14 @@ struct MemoryFigures {
 };
 MemoryFigures MeasureMemory();
 
+// The solver's report over every shipped board on two cores (seconds on the clock).
+struct SolverFigures {
+  std::optional<double> reportSeconds;
+  std::vector<std::string> notes;
+};
+SolverFigures MeasureSolver();
+
 // Prints the table of figures against their targets; false when a target is missed.
-bool PrintSummary(const Results& results, const MemoryFigures& memory);
+bool PrintSummary(const Results& results, const MemoryFigures& memory, const SolverFigures& solver);
 
 }  // namespace pf::bench

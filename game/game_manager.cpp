@@ -1,6 +1,7 @@
 // Single instance, the content's fields and operations, start-up, and what the pieces report.
-// The level flow, the ball set, the menu, coins, outcome, ad rewards and frame input have a file
-// each: game_manager_*.cpp.
+// The other concerns are unit classes, each in a file named after it (level_flow.cpp,
+// level_completion.cpp, level_failure.cpp, frame_input.cpp, ...); the operations here and there
+// hand over to them.
 #include "game/game_manager.hpp"
 
 #include <nlohmann/json.hpp>

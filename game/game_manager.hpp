@@ -120,10 +120,8 @@ class GameManager : public Component, public BoardEvents {
   // The units it delegates to (game/*.hpp, named after their concern).
   friend class AdRewards;
   friend class LevelFlow;
-  Sequence CompleteSequence();
-  Sequence FailedSequence();
-  // Pays and counts the completion under way, once.
-  void StoreCompletion();
+  friend class LevelCompletion;
+  friend class LevelFailure;
   bool _completionEarned = false;  // a completion shown and not yet stored
   bool _skipEarned = false;        // a skip paid for by an ad and not yet made
   // Leaving a board (restart, home, next, skip) ends what its outcome still had to do.

@@ -7,6 +7,18 @@ struct MenuCount {
   bool counted = false;
 };
 
+class Component;
+class LevelCounterChecker;
+
+// Hears each ball an end cup counts (the cup's chime does).
+class BallInCupListener {
+ public:
+  virtual void OnBallInCup(const LevelCounterChecker& cup) = 0;
+
+ protected:
+  ~BallInCupListener() = default;
+};
+
 // What the pieces of a board tell the game, and the two things they ask of it. The game
 // layer implements it (the game manager does, for every board), so that no piece names the
 // game; the pieces raise these and the game decides what follows.
@@ -27,6 +39,13 @@ class BoardEvents {
   virtual void OnHazardInCup() = 0;         // poison or lava reached the end cup
   virtual void OnMenuBallsCounted() = 0;    // the menu's sensor counted the whole set
   virtual void OnPinPulled() = 0;           // the player pulled a pin
+
+  // Each ball an end cup counts, raised by the cup (before OnBallsInCup for the last of the
+  // set) to every listener of the cup's game. A listener joins with the component it lives
+  // on, in its Awake, and leaves in its OnDestroy.
+  static void ListenBallInCup(Component& on, BallInCupListener& listener);
+  static void StopListeningBallInCup(Component& on, BallInCupListener& listener);
+  static void RaiseBallInCup(const LevelCounterChecker& cup);
 
  protected:
   ~BoardEvents() = default;

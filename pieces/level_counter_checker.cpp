@@ -17,6 +17,7 @@ void LevelCounterChecker::OnTriggerEnter2D(Collider2D* other) {
   GameObject* o = other->gameObject();
   if (o->CompareTag(tags::Balls)) {
     counter = counter + 1;
+    BoardEvents::RaiseBallInCup(*this);
     if (counter == BoardEvents::Require().BallSetSize()) {
       thisLevelManager->ChangeEndColorPositive();
       BoardEvents::Require().OnBallsInCup();

@@ -798,6 +798,11 @@ ui["ui_star"] = sprite(1, 1, [
       outline=outline("#9a5a00", 0.05)),
     L("star", inset=0.03 + 0.05, arms=5, innerRadius=0.48, gloss={"strength": 0.7}),
 ])
+# Where a result star lands: a soft sunken socket in the card's ink, empty until it is stamped.
+ui["ui_star_slot"] = sprite(1, 1, [
+    L("star", inset=0.03, arms=5, innerRadius=0.48, fill=rad("#c9d1e4", "#e4e9f3", [0.5, 0.35]),
+      outline=outline("#b3bdd6", 0.05)),
+])
 # Behind the complete panel's stars: a warm glow and twelve rays fading out, turned slowly.
 def rays(n=12, half=7.5):
     out = [L("circle", inset=0.18, fill=rad(alpha("#fff6c8", 0.9), alpha("#ffd54a", 0)))]
@@ -832,6 +837,13 @@ ui["ui_selected"] = sprite(2, 2, [
          fill=flat("#ffffff")), 1.72, 0.28, 0.3, 0.3, 2, 2),
 ])
 
+# Where an attempt failed: a red ring in a white edge over a red glow, so it reads on any board.
+_clear = flat(alpha("#ffffff", 0))
+ui["fail_mark"] = sprite(1, 1, [
+    L("circle", inset=0.0, fill=rad(alpha("#ff3b30", 0.05), alpha("#ff3b30", 0.5), [0.5, 0.5])),
+    L("circle", inset=0.1, fill=_clear, outline=outline("#ffffff", 0.1)),
+    L("circle", inset=0.12, fill=_clear, outline=outline("#e0221a", 0.06)),
+])
 # The first-play hand: a finger pointing down at a pin, skin with a dark outline so it reads on any board.
 _skin = dict(fill=lin("#ffe2c4", "#f4b98c", 90), outline=outline("#5a3422", 0.035))
 ui["hand_pointer"] = sprite(1, 1, [

@@ -15,6 +15,14 @@ PF_REGISTER_COMPONENT(CupChime, [](auto& t) {
   t.field("minInterval", &CupChime::minInterval);
 });
 
+void CupChime::Awake() { BoardEvents::ListenBallInCup(*this, *this); }
+void CupChime::OnDestroy() { BoardEvents::StopListeningBallInCup(*this, *this); }
+
+void CupChime::OnBallInCup(const LevelCounterChecker& cup) {
+  // Only the cup of the board in play is heard (a board left behind may still count).
+  if (&cup == counter_.get()) counted_ = cup.counter;
+}
+
 void CupChime::LateUpdate() {
   GameManager* gm = GameManager::Instance;
   if (!gm || !source) return;
@@ -24,11 +32,11 @@ void CupChime::LateUpdate() {
     // A new board (a restart is one too): its counter is looked up once.
     board_ = board;
     counter_ = board->GetComponentInChildren<LevelCounterChecker>();
-    heard_ = counter_ ? counter_->counter : 0;
+    heard_ = counted_ = counter_ ? counter_->counter : 0;
     return;
   }
   if (!counter_) return;
-  const int count = counter_->counter;
+  const int count = counted_;
   if (count <= heard_) {
     heard_ = count;
     return;

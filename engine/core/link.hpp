@@ -12,11 +12,13 @@ class Link {
  public:
   Link() = default;
   Link(std::nullptr_t) {}
-  Link(const std::shared_ptr<T>& p) : ptr_(p) {}
+  Link(const std::shared_ptr<T>& p) : ptr_(p), raw_(p.get()) {}
   Link(T* p) { set(p); }
 
   explicit operator bool() const { return !ptr_.expired(); }
-  T* get() const { return ptr_.lock().get(); }
+  // A test of the count rather than a lock: scripts and watches read links every frame, and
+  // an object is only ever destroyed by its own game's thread.
+  T* get() const { return ptr_.expired() ? nullptr : raw_; }
   std::shared_ptr<T> lock() const { return ptr_.lock(); }
   T* operator->() const { return require(); }
   T& operator*() const { return *require(); }
@@ -27,11 +29,17 @@ class Link {
   }
 
   void set(T* p) {
-    if (!p) ptr_.reset();
-    else ptr_ = std::static_pointer_cast<T>(p->sharedSelf());
+    if (!p) reset();
+    else set(std::static_pointer_cast<T>(p->sharedSelf()));
   }
-  void set(const std::shared_ptr<T>& p) { ptr_ = p; }
-  void reset() { ptr_.reset(); }
+  void set(const std::shared_ptr<T>& p) {
+    ptr_ = p;
+    raw_ = p.get();
+  }
+  void reset() {
+    ptr_.reset();
+    raw_ = nullptr;
+  }
   Link& operator=(T* p) { set(p); return *this; }
 
   // The field name reported by MissingLinkError, e.g. "LevelManager.ballsBlocker".
@@ -43,6 +51,7 @@ class Link {
 
  private:
   std::weak_ptr<T> ptr_;
+  T* raw_ = nullptr;  // what ptr_ points at while it lives
   const char* field_ = nullptr;
 };
 

@@ -368,8 +368,12 @@ class PhysicsSystem : public EngineSystem {
   b2World* world();
   size_t bodyCount() const;
 
-  int velocityIterations = 8;
-  int positionIterations = 3;
+  // The contact solver's passes per step. Balls on the boards rest on few contacts each and
+  // the game steps at 30 Hz; half of Box2D's usual 8 and 3 keep piles and pins as firm
+  // (every stored solution wins on 30 seeds) and the solver was most of each step.
+  static constexpr int kVelocityIterations = 4, kPositionIterations = 2;
+  int velocityIterations = kVelocityIterations;
+  int positionIterations = kPositionIterations;
 
  private:
   friend class Rigidbody2D;

@@ -137,37 +137,18 @@ struct PhysicsSystem::Impl : b2ContactListener, b2DestructionListener {
   // no thickness, and the contact pushes it back out; half of that leaves a margin.
   static constexpr float kSweepShare = 0.5f;
 
-  // Whether a static or kinematic solid shape can lie along the body's path, without asking
-  // the tree. After a step Box2D holds a contact for every pair of fixtures whose fattened
-  // boxes overlap (the path's box lies inside the body's fattened one), except pairs of bodies
-  // joined without collision; so with neither kind of neighbour the query below finds nothing.
-  static bool nearSolidMachinery(b2Body* b) {
-    for (b2ContactEdge* ce = b->GetContactList(); ce; ce = ce->next) {
-      if (ce->other->GetType() == b2_dynamicBody) continue;
-      const b2Contact* c = ce->contact;
-      const b2Fixture* other = c->GetFixtureA()->GetBody() == b ? c->GetFixtureB() : c->GetFixtureA();
-      if (!other->IsSensor()) return true;
-    }
-    for (b2JointEdge* je = b->GetJointList(); je; je = je->next)
-      if (je->other->GetType() != b2_dynamicBody) return true;
-    return false;
-  }
-
   // Continuous collision only where a body is fast enough to pass through something: Box2D's
   // own sweeps every awake dynamic body against every static one and rescans all contacts for
   // each impact, so that a pile of balls costs more than the balls and never sleeps. After a
-  // discrete step, a dynamic body that moved more than kSweepShare of its half thickness is swept against
-  // the static and kinematic shapes along its path and put back at the first impact; the next
-  // step's contact stops it there.
+  // discrete step, a dynamic body that moved more than kSweepShare of its half thickness is swept
+  // against the static and kinematic shapes along its path and put back at the first impact; the
+  // next step's contact stops it there.
+  //
+  // Those shapes are the body's contacts: after a step Box2D holds one for every pair of
+  // fixtures (and chain segments) whose fattened boxes overlap, and the path's box lies inside
+  // the body's fattened one. Pairs Box2D never lets collide (filtered, or joined without
+  // collision) have no contact and are not swept against either.
   void sweepFast() {
-    struct Near : b2QueryCallback {
-      b2Body* self = nullptr;
-      std::vector<b2Fixture*>* out = nullptr;
-      bool ReportFixture(b2Fixture* f) override {
-        if (f->GetBody() != self && !f->IsSensor() && f->GetBody()->GetType() != b2_dynamicBody) out->push_back(f);
-        return true;
-      }
-    };
     for (PhysicsBody* r : bodies) {
       if (!r || !r->body) continue;
       b2Body* b = r->body;
@@ -175,34 +156,31 @@ struct PhysicsSystem::Impl : b2ContactListener, b2DestructionListener {
       b2Vec2 d = b->GetPosition() - b2Vec2(r->bodyX, r->bodyY);
       float half = halfThickness(b);
       if (half == b2_maxFloat || d.LengthSquared() <= kSweepShare * kSweepShare * half * half) continue;
-      if (!nearSolidMachinery(b)) continue;
-      b2Sweep mine = sweepOf(b, r);
+      bool swept = false;
+      b2Sweep mine;
       float first = 1;
-      for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
-        if (f->IsSensor()) continue;
-        for (int child = 0; child < f->GetShape()->GetChildCount(); ++child) {
-          near.clear();
-          Near q;
-          q.self = b;
-          q.out = &near;
-          world.QueryAABB(&q, f->GetAABB(child));
-          for (b2Fixture* g : near) {
-            b2Body* o = g->GetBody();
-            b2Sweep theirs = sweepOf(o, reinterpret_cast<const PhysicsBody*>(o->GetUserData().pointer));
-            for (int oc = 0; oc < g->GetShape()->GetChildCount(); ++oc) {
-              b2TOIInput in;
-              in.proxyA.Set(f->GetShape(), child);
-              in.proxyB.Set(g->GetShape(), oc);
-              in.sweepA = mine;
-              in.sweepB = theirs;
-              in.tMax = first;
-              b2TOIOutput out;
-              b2TimeOfImpact(&out, &in);
-              // Already touching at the start: the contact solver has that pair in hand.
-              if (out.state == b2TOIOutput::e_touching && out.t > 0 && out.t < first) first = out.t;
-            }
-          }
+      for (b2ContactEdge* ce = b->GetContactList(); ce; ce = ce->next) {
+        b2Body* o = ce->other;
+        if (o->GetType() == b2_dynamicBody) continue;
+        b2Contact* c = ce->contact;
+        bool isA = c->GetFixtureA()->GetBody() == b;
+        b2Fixture* f = isA ? c->GetFixtureA() : c->GetFixtureB();
+        b2Fixture* g = isA ? c->GetFixtureB() : c->GetFixtureA();
+        if (f->IsSensor() || g->IsSensor()) continue;
+        if (!swept) {
+          mine = sweepOf(b, r);
+          swept = true;
         }
+        b2TOIInput in;
+        in.proxyA.Set(f->GetShape(), isA ? c->GetChildIndexA() : c->GetChildIndexB());
+        in.proxyB.Set(g->GetShape(), isA ? c->GetChildIndexB() : c->GetChildIndexA());
+        in.sweepA = mine;
+        in.sweepB = sweepOf(o, reinterpret_cast<const PhysicsBody*>(o->GetUserData().pointer));
+        in.tMax = first;
+        b2TOIOutput out;
+        b2TimeOfImpact(&out, &in);
+        // Already touching at the start: the contact solver has that pair in hand.
+        if (out.state == b2TOIOutput::e_touching && out.t > 0 && out.t < first) first = out.t;
       }
       if (first >= 1) continue;
       b2Transform at;
@@ -210,7 +188,6 @@ struct PhysicsSystem::Impl : b2ContactListener, b2DestructionListener {
       b->SetTransform(at.p, at.q.GetAngle());
     }
   }
-  std::vector<b2Fixture*> near;
 
   // Only when Box2D removes something implicitly (a body destroyed under a joint).
   void SayGoodbye(b2Joint* joint) override {

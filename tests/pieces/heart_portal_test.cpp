@@ -42,6 +42,9 @@ TEST_F(Hearts, TheHundredthBallOverAllHeartsFillsItAndTheBarKeepsRising) {
   // The heart stands on a board of the main game, whose cup can no longer fill: each used-up
   // ball fails the level (the failure sequence starts once).
   EXPECT_EQ(Failures(), 3);
+  int heard = 0;
+  for (auto& r : Records("sound")) heard += r["cue"] == "Blood";
+  EXPECT_EQ(heard, 3) << "each ball the heart takes is heard";
   Seconds(0.6);
   EXPECT_FALSE(Root("Blood"));
 }

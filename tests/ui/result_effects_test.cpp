@@ -32,7 +32,15 @@ TEST_F(ResultEffects, StarsStampOneByOneAndTheCoinsCountUp) {
   auto& amount = Find("Canvas/LevelCompletedPanel/Panel/CoinsLine/Amount")->GetComponent<ui::Text>()->text;
   // The rays behind the stars: hidden until the first star lands, then grown in and turning.
   Transform& rays = Find("Canvas/LevelCompletedPanel/Panel/Rays")->transform;
+  // The stars' sockets are on the card from its first frame: it never shows as an empty card.
+  for (int i = 0; i < 3; ++i) {
+    GameObject* slot = Find("Canvas/LevelCompletedPanel/Panel/Stars/Slot" + std::to_string(i));
+    ASSERT_NE(slot, nullptr);
+    EXPECT_TRUE(slot->activeInHierarchy());
+    EXPECT_GT(slot->transform.localScale.x, 0.5f);
+  }
   std::vector<int> landedAt;  // frame count since the panel showed, per stamp
+  int countingAt = -1;        // the first frame that shows a number above 0
   std::vector<std::string> amounts;
   std::vector<float> raysAtStamp, turnAtStamp;
   for (int f = 0; f < 150; ++f) {
@@ -47,6 +55,7 @@ TEST_F(ResultEffects, StarsStampOneByOneAndTheCoinsCountUp) {
       turnAtStamp.push_back(rays.localRotation);
     }
     if (amounts.empty() || amounts.back() != amount) amounts.push_back(amount);
+    if (countingAt < 0 && amount != "+ 0") countingAt = f;
   }
   ASSERT_EQ(raysAtStamp.size(), 3u);
   EXPECT_LT(raysAtStamp[0], 0.2f);
@@ -56,6 +65,11 @@ TEST_F(ResultEffects, StarsStampOneByOneAndTheCoinsCountUp) {
   ASSERT_EQ(landedAt.size(), 3u) << "one sound per star";
   EXPECT_GT(landedAt[1] - landedAt[0], 10) << "one by one, not at once";
   EXPECT_GT(landedAt[2] - landedAt[1], 10);
+  // The win is full as the card arrives: the first star lands with it (the card grows in over
+  // 0.1 to 0.55 s) and the coins count while the stars land, not after them.
+  EXPECT_LE(landedAt[0], 33);
+  EXPECT_GE(countingAt, 0);
+  EXPECT_LT(countingAt, landedAt[2]);
   for (int i = 0; i < 3; ++i) EXPECT_TRUE(starShown(i));
   EXPECT_EQ(amounts.front(), "+ 0");
   EXPECT_EQ(amounts.back(), "+ 150");

@@ -14,6 +14,7 @@
 #include "engine/render/screen.hpp"
 #include "engine/tween/tween.hpp"
 #include "engine/ui/ui.hpp"
+#include "engine/ui/ui_system.hpp"
 #include "game/progress_keys.hpp"
 #include "pieces/menu_flap.hpp"
 #include "pieces/ropes.hpp"
@@ -347,6 +348,17 @@ TEST_F(Screens, CompletePanelEntranceAndTheRewardAtTen) {
   EXPECT_EQ(Stored(keys::UnlockLevel10Ball), 1);
   EXPECT_TRUE(On(kComplete)) << "the main panel stays up";
   for (size_t i : {2u, 3u}) EXPECT_LT(e.panel[i], 0) << i;
+  // The reward card lies over the main panel's buttons and takes the taps that land on it: a tap
+  // there neither restarts, goes home nor asks for a video.
+  for (const char* b : {"RestartButton", "HomeButton", "DoubleCoinsButton"}) {
+    auto* rt = Find(std::string(kComplete) + "/Panel/Buttons/" + b)->GetComponent<ui::RectTransform>();
+    ASSERT_NE(rt, nullptr) << b;
+    auto hit = ui::UiSystem::Current()->HitTest(rt->screenRect().center());
+    ASSERT_TRUE(hit) << b;
+    EXPECT_EQ(hit.button == nullptr ? std::string() : hit.button->gameObject()->name(),
+              std::string(b) == "DoubleCoinsButton" ? "NextButton" : "")
+        << b << " is reached through the reward card";
+  }
 }
 
 TEST_F(Screens, RewardCheckOnlyAtTenTwentyAndThirty) {

@@ -88,7 +88,8 @@ def effects():
         "ball_blast": obj("BallBlast", (0, 0), [sr("explosion", 25, (1.6, 1.6)),
                                                 {"type": "AudioSource", "clip": "bombExplosion", "volume": 0.7,
                                                  "playOnAwake": True}]),
-        "blood": burst_effect("Blood", "death_burst", "heart_fill", [1, 0.25, 0.3, 1]),
+        # A ball filling a heart is heard: a soft, round "bloop".
+        "blood": with_sound(burst_effect("Blood", "death_burst", "heart_fill", [1, 0.25, 0.3, 1]), "heartFill", 0.4),
         "ice_shatter": obj("IceShatter", (0, 0), [{"type": "AudioSource", "clip": "iceBreak", "playOnAwake": True}],
                            children=[obj("Shard%d" % i, (-1.6 + i * 0.64, 0.25 * ((-1) ** i)),
                                          [sr("ice_shard", 26, (0.4, 0.6))], rotation=(i * 37) % 90 - 45)
@@ -262,9 +263,14 @@ def rope(name, links=7, weight_at=None, hook_at=(0, 0)):
     ])
 
 
+# A turning pipe ticks like a ratchet as the player turns it.
+TURN_CLICK = {"type": "TurnClick", "source": "TurnClick"}
+TURN_SOURCE = obj("TurnClick", None, [{"type": "AudioSource", "clip": "turnClick", "volume": 0.5}])
+
+
 def rotating_pipe():
     # A bent pipe that turns about its centre while its handle is held.
-    return obj("RotatingPipe", (0, 0), [], children=[
+    return obj("RotatingPipe", (0, 0), [TURN_CLICK], children=[TURN_SOURCE,
         obj("Tube", (0, 0), shape={"kind": "pipe", "points": [pt(-2.4, 0.0), pt(0, 0), pt(0, -2.4)],
                                    "width": PIPE_W, "wall": 0.2, "color": PIPE, "color2": PIPE_EDGE,
                                    "outlineColor": PIPE_WALL, "sortingOrder": 3, "friction": 0.1}),
@@ -278,7 +284,7 @@ def rotating_chute():
     # A straight tube that turns about its middle while its handle is held: whatever falls on
     # it, inside or on top, leaves at its lower end, so a quarter turn sends the balls the
     # other way.
-    return obj("RotatingChute", (0, 0), [], children=[
+    return obj("RotatingChute", (0, 0), [TURN_CLICK], children=[TURN_SOURCE,
         obj("Tube", (0, 0), shape={"kind": "pipe", "points": [pt(-2.4, 0.0), pt(2.4, 0.0)],
                                    "width": PIPE_W, "wall": 0.2, "color": PIPE, "color2": PIPE_EDGE,
                                    "outlineColor": PIPE_WALL, "sortingOrder": 3, "friction": 0.05}),

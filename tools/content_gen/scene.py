@@ -114,6 +114,8 @@ def audio():
     sources.append(obj("purchase", None, [{"type": "AudioSource", "clip": "purchase", "volume": 0.7}]))
     # "No more moves" is heard as it pops in: a soft falling "uh-oh".
     sources.append(obj("stuckHint", None, [{"type": "AudioSource", "clip": "stuckHint", "volume": 0.6}]))
+    # Poison or lava reaching the cup is heard at once: a low "wrong" buzz.
+    sources.append(obj("cupSpoilt", None, [{"type": "AudioSource", "clip": "cupSpoilt", "volume": 0.6}]))
     # Every button of the interface clicks.
     sources.append(obj("buttonClick", None, [{"type": "AudioSource", "clip": "buttonClick", "volume": 0.6},
                                              {"type": "UiClickSound", "source": "AudioManager/buttonClick"}]))
@@ -180,6 +182,9 @@ def main_scene(level_files, ball_files):
         # Drawn over the board; FirstPlayHand on the canvas's hints moves it onto level 1's first pin.
         obj("FirstPlayHand", (0, 0), [{"type": "SpriteRenderer", "sprite": "hand_pointer", "sortingOrder": 60,
                                        "size": [2.4, 2.4]}], active=False),
+        # Drawn over the board where a ball died or the cup was spoilt; FailMark on the hints puts it there.
+        obj("FailMark", (0, 0), [{"type": "SpriteRenderer", "sprite": "fail_mark", "sortingOrder": 59,
+                                  "size": [3.2, 3.2]}], active=False),
         screens.toast(),
         screens.canvas(menu_rope(m)),
     ] + services()}

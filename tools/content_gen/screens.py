@@ -14,6 +14,8 @@ INK = [0.16, 0.2, 0.33, 1]      # text on the light panels
 SOFT_INK = [0.34, 0.39, 0.55, 1]
 RED = [0.93, 0.33, 0.3, 1]
 OUTLINE = [0.12, 0.14, 0.26, 1]
+TITLE_DEPTH = [0.93, 0.45, 0.08, 1]
+TITLE_EDGE = [0.3, 0.1, 0.0, 1]
 # The safe margin at the screen's edges, in reference units (6 % of the width, 5.7 % of the height).
 MARGIN = 64
 TOP_MARGIN = 110
@@ -61,15 +63,16 @@ def image(sprite_name=None, color=WHITE, raycast=False, **extra):
     return c
 
 
-def text(value, size=64, color=WHITE, align="MiddleCenter", bold=True, outline=0):
+def text(value, size=64, color=WHITE, align="MiddleCenter", bold=True, outline=0, outline_color=None):
     c = {"type": "Text", "text": value, "fontSize": size, "color": color, "alignment": align, "bold": bold}
     if outline:
-        c.update({"outlineColor": OUTLINE, "outlineWidth": outline})
+        c.update({"outlineColor": outline_color or OUTLINE, "outlineWidth": outline})
     return c
 
 
-def label(name, value, rt, size=64, color=WHITE, align="MiddleCenter", bold=True, outline=0, active=None):
-    return ui(name, rt, [text(value, size, color, align, bold, outline)], active=active)
+def label(name, value, rt, size=64, color=WHITE, align="MiddleCenter", bold=True, outline=0, active=None,
+          outline_color=None):
+    return ui(name, rt, [text(value, size, color, align, bold, outline, outline_color)], active=active)
 
 
 def icon(name, sprite_name, rt, color=WHITE, active=None):
@@ -167,7 +170,9 @@ def card(name, rt, children, title=None, title_color=WHITE, title_size=92, compo
         # The text shrinks to fit inside the ribbon's padding.
         kids.append(label("Title", title, rect((0.5, 1), (0, y + 6), (w - 2 * RIBBON_PAD[0], RIBBON_H - 2 * RIBBON_PAD[1])),
                           size=title_size, color=title_color, outline=6))
-    return ui(name, rt, [image("ui_card")] + list(components), kids + list(children), scale=scale)
+    # A card takes the taps that land on it: none reaches what it covers (a reward card lies over
+    # the complete panel's buttons, the hint's card over the board's pins).
+    return ui(name, rt, [image("ui_card", raycast=True)] + list(components), kids + list(children), scale=scale)
 
 
 def coin_box(name, pos, anchor=(1, 1), width=300):
@@ -236,8 +241,12 @@ def menu_widgets():
     return [
         ui("TitleBox", rect((0.5, 1), (0, -640), (900, 300)), [], [
             sparkles(),
+            # A raised title: a deep orange body under the gold letters, both in a warm dark edge,
+            # so that it stands out on the night sky as well as on the day's.
+            label("TitleDepth", "PINFLOW", rect((0.5, 1), (0, -14), (900, 210), pivot=(0.5, 1)), size=190,
+                  color=TITLE_DEPTH, outline=10, outline_color=TITLE_EDGE),
             label("Title", "PINFLOW", rect((0.5, 1), (0, 0), (900, 210), pivot=(0.5, 1)), size=190, color=GOLD,
-                  outline=10),
+                  outline=10, outline_color=TITLE_EDGE),
             label("Subtitle", "pull the pins, fill the cup", rect((0.5, 0), (0, 0), (800, 80), pivot=(0.5, 0)),
                   size=50, outline=4),
         ]),
@@ -314,11 +323,14 @@ def progress_bar():
     stages = len(SIDES) // 5 + 1
     m = 72
 
-    def marker(name, k, side):
+    # The markers are the stage's first and last level (left k in stage k: 5k + 1; right k + 1 in
+    # stage k: 5k + 5), so the bar reads "11 - 15" under "LEVEL 12", not a stage count of its own.
+    def marker(name, number, side):
         return ui(name, rect((side, 0.5), (0, 0), (m, m)), [image("ui_marker")],
-                  [label("Number", str(k + 1), rect(stretch=True), size=36, outline=3)], active=False)
-    left = [marker("Left%d" % k, k, 0) for k in range(stages)]
-    right = [marker("Right%d" % k, k, 1) for k in range(stages + 1)]
+                  [label("Number", str(number), rect((0.5, 0.5), (0, 0), (m - 14, m - 20)), size=36, outline=3)],
+                  active=False)
+    left = [marker("Left%d" % k, 5 * k + 1, 0) for k in range(stages)]
+    right = [marker("Right%d" % k, 5 * k, 1) for k in range(stages + 1)]
     return ui("TopBar", rect((0, 1), (540, BAR_Y + 22), (BAR_W["level"] - m, 40)), [
         {"type": "GUI_TopBar", "levelProgressBar": BAR + "/Fill",
          "leftImages": [BAR + "/Markers/Left%d" % k for k in range(stages)],
@@ -369,6 +381,8 @@ def hints():
     ], active=False)
     return ui("Hints", rect(stretch=True), [{"type": "StuckHint", "hintPanel": HINTS + "/NoMoves", "sound": "AudioManager/stuckHint"},
                                             {"type": "FirstPlayHand", "hand": "FirstPlayHand"},
+                                            {"type": "FailMark", "mark": "FailMark", "message": FAILED + "/Panel/Message",
+                                             "cupSound": "AudioManager/cupSpoilt"},
                                             {"type": "TapCoinPop", "pop": HINTS + "/TapCoins"}], [no_moves, tap_coins])
 
 
@@ -470,15 +484,20 @@ def button_row(children, y=70, height=420):
 
 
 def stars(y):
-    """Stamped on one by one once the panel has popped in, each with its sound; rays turn behind
-    them from the first one on. Large: the win's moment, it fills the card's middle."""
+    """Stamped on one by one into their sockets as the panel pops in, each with its sound; rays
+    turn behind them from the first one on. Large: the win's moment, it fills the card's middle.
+    The sockets are there from the card's first frame, so it never reads as empty."""
     kids = []
-    for i, (x, s) in enumerate([(-235, 190), (0, 250), (235, 190)]):
-        kids.append(icon("Star%d" % i, "ui_star", rect((0.5, 0.5), (x, 40 if i == 1 else 0), (s, s))))
+    places = [(-235, 0, 190), (0, 40, 250), (235, 0, 190)]
+    for i, (x, y_, s) in enumerate(places):
+        kids.append(icon("Slot%d" % i, "ui_star_slot", rect((0.5, 0.5), (x, y_), (s, s))))
+    for i, (x, y_, s) in enumerate(places):
+        kids.append(icon("Star%d" % i, "ui_star", rect((0.5, 0.5), (x, y_), (s, s))))
     path = COMPLETE + "/Panel/Stars/"
+    # The card grows in from 0.1 s to 0.55 s: the first star lands as it arrives.
     return ui("Stars", rect((0.5, 1), (0, y), (720, 260)), [
         {"type": "StampIn", "targets": [path + "Star%d" % i for i in range(3)], "sound": "AudioManager/starStamp",
-         "firstDelay": 0.5, "interval": 0.3, "glow": COMPLETE + "/Panel/Rays"},
+         "firstDelay": 0.3, "interval": 0.22, "glow": COMPLETE + "/Panel/Rays"},
     ], kids)
 
 
@@ -501,8 +520,8 @@ def complete_main():
         icon("Coin", "icon_coin", rect((0, 0.5), (70, 0), (90, 90))),
         ui("Amount", rect((0, 0.5), (130, 0), (400, 100), pivot=(0, 0.5)), [
             text("+ 0", 76, INK),
-            # Counts up from 0 as the stars land, done before the interstitial (1.5 s).
-            {"type": "CountUp", "tick": "AudioManager/coinTick", "delay": 0.7, "seconds": 0.6},
+            # Counts up from 0 while the stars land, done at 1.1 s, well before the interstitial.
+            {"type": "CountUp", "tick": "AudioManager/coinTick", "delay": 0.3, "seconds": 0.8},
         ]),
     ])
     return card("Panel", rect((0.5, 0.5), (0, -40), (900, 1160)), [
@@ -626,9 +645,10 @@ def shop_item(name, col, row, sprites, on_click, lock=None, marker=True, extra=(
             # Two short lines, the count over its word: on one line it had to be too small to
             # read to fit the tile's width.
             count, word = lock.split(" ", 1)
-            hint = [ui("Hint", rect((0.5, 0), (0, -60), (SLOT + 10, 116)), [], [
-                label("Count", count, rect((0.5, 1), (0, 0), (SLOT, 66), pivot=(0.5, 1)), size=60, color=INK),
-                label("Word", word, rect((0.5, 0), (0, 0), (SLOT + 10, 46), pivot=(0.5, 0)), size=38, color=INK),
+            # Kept clear of the buy row's caption below it.
+            hint = [ui("Hint", rect((0.5, 0), (0, -56), (SLOT + 10, 104)), [], [
+                label("Count", count, rect((0.5, 1), (0, 0), (SLOT, 60), pivot=(0.5, 1)), size=56, color=INK),
+                label("Word", word, rect((0.5, 0), (0, 0), (SLOT + 10, 42), pivot=(0.5, 0)), size=36, color=INK),
             ])]
         kids.append(ui("Lock", rect(stretch=True), [image("ui_shop_slot", [0.12, 0.14, 0.25, 0.62])], [
             icon("Padlock", "icon_lock", rect(size=(80, 80))),
@@ -640,13 +660,13 @@ def shop_item(name, col, row, sprites, on_click, lock=None, marker=True, extra=(
 
 def buy_row(op, price, video_name):
     return [
-        button("BuyButton", rect((0.5, 0), (-130, 110), (480, 180), pivot=(0.5, 0)), "ui_button_green",
+        button("BuyButton", rect((0.5, 0), (-130, 96), (480, 180), pivot=(0.5, 0)), "ui_button_green",
                [call(SHOP, op, "GUI_Shop")], caption="%d" % price, caption_size=70,
                caption_rect=rect((0.5, 0.5), (40, 4), (300, 110)),
                children=[icon("Coin", "icon_coin", rect((0, 0.5), (80, 4), (84, 84))),
                          label("What", "UNLOCK THE NEXT ONE", rect((0.5, 1), (0, 14), (520, 60), pivot=(0.5, 0)),
                                size=40, color=SOFT_INK)]),
-        button(video_name, rect((0.5, 0), (240, 110), (230, 180), pivot=(0.5, 0)), "ui_button_yellow",
+        button(video_name, rect((0.5, 0), (240, 96), (230, 180), pivot=(0.5, 0)), "ui_button_yellow",
                [call(SHOP, "GetFreeCoins", "GUI_FreeCoins")], caption="+500", caption_size=56,
                caption_rect=rect((0.5, 0.5), (0, 4), (190, 90)), children=[video_mark((10, 20), 70)],
                components=[REWARDED_OFFER]),
