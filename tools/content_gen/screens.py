@@ -365,9 +365,12 @@ HINTS = CANVAS + "/Hints"
 def hints():
     """Always active, so that its watcher runs; the hint itself shows only when the board is stuck."""
     no_moves = ui("NoMoves", rect(stretch=True), [transition(HINTS + "/NoMoves", "Card")], [
-        card("Card", rect((0.5, 0.5), (0, -120), (800, 520)), [
-            label("Text", "No more moves", rect((0.5, 1), (0, -160), (680, 120)), size=84, color=INK),
-            button("RetryButton", rect((0.5, 0), (0, 70), (520, 180)), "ui_button_green",
+        card("Card", rect((0.5, 0.5), (0, -120), (800, 540)), [
+            label("Text", "No more moves", rect((0.5, 1), (0, -130), (680, 120)), size=84, color=INK),
+            label("Why", "The balls can't reach the cup", rect((0.5, 1), (0, -235), (680, 64)), size=44,
+                  color=SOFT_INK),
+            # Inside the card, clear of its lower edge.
+            button("RetryButton", rect((0.5, 0), (0, 50), (520, 180), pivot=(0.5, 0)), "ui_button_green",
                    [call(HINTS, "Retry", "StuckHint")], caption="RETRY", caption_size=88,
                    caption_rect=rect((0.5, 0.5), (55, 4), (300, 140)),
                    children=[icon("Icon", "icon_restart", rect((0, 0.5), (105, 4), (110, 110)))]),
@@ -794,7 +797,8 @@ def shop_panel():
             icon("Coin", "icon_coin", rect((0, 0.5), (58, 0), (80, 80))),
         ]),
         # The coin label keeps its place under the panel: the game manager's link names it.
-        label("Coins", "0", rect((0, 1), (110, -55), (160, 80), pivot=(0, 1)), size=56, color=INK),
+        # Clear of the coin; a longer balance shrinks to fit.
+        label("Coins", "0", rect((0, 1), (130, -55), (140, 80), pivot=(0, 1)), size=56, color=INK),
         close_button(SHOP, (-30, -36)),
         previews(),
     ] + tabs() + [pins_page(), balls_page(), special_page()],
