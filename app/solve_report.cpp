@@ -18,6 +18,7 @@
 #include "app/state_dump.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/scene.hpp"
+#include "engine/core/tree_walk.hpp"
 #include "engine/physics/physics.hpp"
 #include "engine/render/sprite_renderer.hpp"
 #include "game/game_manager.hpp"
@@ -39,15 +40,9 @@ constexpr double kHeadPass = 1.2;   // world units: a ball this near a pipe head
 const double kPaces[] = {0, 1.5, 3};  // the stored solution: at rest, 1.5 s, 3 s between actions
 const char* const kPaceNames[] = {"settled", "1.5s", "3s"};
 
-template <class F>
-void walk(const GameObject* o, F&& fn) {
-  fn(o);
-  for (auto& c : o->children()) walk(c.get(), fn);
-}
-
 std::vector<const Collider2D*> collidersTagged(const GameObject* root, const Tag& tag) {
   std::vector<const Collider2D*> out;
-  walk(root, [&](const GameObject* o) {
+  WalkTree(root, [&](const GameObject* o) {
     if (!o->activeInHierarchy() || !o->CompareTag(tag)) return;
     for (auto& c : o->components())
       if (auto* col = dynamic_cast<const Collider2D*>(c.get())) out.push_back(col);
@@ -196,13 +191,13 @@ BoardGeometry MeasureGeometry(const GameObject& boardObject, const std::vector<S
     const std::string& name = top->name();
     const bool frame = isFrame(name);
     if (name == "StartPipe")
-      walk(top.get(), [&](const GameObject* o) {
+      WalkTree(top.get(), [&](const GameObject* o) {
         if (auto* c = o->GetComponent<Collider2D>()) mouth = std::min<double>(mouth, c->bounds().min.y);
       });
     if (name == "CupCounter")
       if (auto* c = top->GetComponent<Collider2D>()) cupTop = c->bounds().max.y;
     if (frame) continue;
-    walk(top.get(), [&](const GameObject* o) {
+    WalkTree(top.get(), [&](const GameObject* o) {
       if (!o->activeInHierarchy() || o->CompareTag(ballTag)) return;
       bool piece = false, hazard = false;
       for (const char* t : kPieceTags) piece = piece || o->CompareTag(Tag(t));
@@ -237,7 +232,7 @@ std::vector<std::string> PiecesOn(const GameObject& board) {
       {"Lava", "lava"},      {"BurstingSpikes", "spikes"},      {"Blade", "blade"}, {"Bomb", "bomb"},
       {"IceBar", "ice"},     {"Drum", "acid drum"},             {"End Portal", "portal"}, {"Bricks", "bricks"}};
   std::set<std::string> found;
-  walk(&board, [&](const GameObject* o) {
+  WalkTree(&board, [&](const GameObject* o) {
     if (!o->activeInHierarchy()) return;
     for (auto& [tag, kind] : kByTag)
       if (o->CompareTag(Tag(tag))) found.insert(kind);
@@ -262,7 +257,7 @@ std::map<std::string, std::vector<std::string>> PieceObjects(const GameObject& b
   for (auto& top : board.children()) {
     if (!top->activeInHierarchy() || isFrame(top->name())) continue;
     std::set<std::string> kinds;
-    walk(top.get(), [&](const GameObject* o) {
+    WalkTree(top.get(), [&](const GameObject* o) {
       if (!o->activeInHierarchy()) return;
       for (auto& [tag, kind] : kByTag)
         if (o->CompareTag(Tag(tag))) kinds.insert(kind);
@@ -285,7 +280,7 @@ LayoutCells LayoutOf(const GameObject& boardObject) {
   std::set<std::pair<int, int>> cells;
   for (auto& top : board->children()) {
     if (isFrame(top->name())) continue;
-    walk(top.get(), [&](const GameObject* o) {
+    WalkTree(top.get(), [&](const GameObject* o) {
       if (!o->activeInHierarchy()) return;
       for (auto& c : o->components()) {
         auto* col = dynamic_cast<const Collider2D*>(c.get());

@@ -4,6 +4,7 @@
 #include "engine/core/registry.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/core/time.hpp"
+#include "engine/core/tree_walk.hpp"
 #include "engine/prefs/player_prefs.hpp"
 #include "engine/render/screen.hpp"
 #include "game/game_manager.hpp"
@@ -30,22 +31,14 @@ bool endsWith(std::string_view s, std::string_view suffix) {
 }
 
 template <class F>
-void walk(const GameObject* o, F& fn) {
-  if (o->isDestroyed()) return;
-  fn(o);
-  for (auto& ch : o->children()) walk(ch.get(), fn);
-}
-template <class F>
 void walkScene(const Scene& scene, F fn) {
-  for (auto& r : scene.roots()) walk(r.get(), fn);
+  for (auto& r : scene.roots()) WalkLiveTree(static_cast<const GameObject*>(r.get()), fn);
 }
 
-Component* componentInSubtree(const GameObject* o, std::string_view typeName) {
-  if (o->isDestroyed()) return nullptr;
-  if (Component* c = o->GetComponent(typeName)) return c;
-  for (auto& ch : o->children())
-    if (Component* c = componentInSubtree(ch.get(), typeName)) return c;
-  return nullptr;
+Component* componentInSubtree(const GameObject* root, std::string_view typeName) {
+  Component* found = nullptr;
+  WalkLiveTree(root, [&](const GameObject* o) { return (found = o->GetComponent(typeName)) ? Walk::Stop : Walk::Next; });
+  return found;
 }
 
 Component* gameManager(const Scene& scene) { return scene.FindComponentByTypeName("GameManager"); }
@@ -128,16 +121,14 @@ std::optional<Vec2> WorldToScreen(const Scene&, Vec2 world) {
 
 std::optional<Vec2> ColliderCentre(const GameObject& obj) {
   std::optional<Vec2> found;
-  auto visit = [&](auto& self, const GameObject* o) -> void {
-    if (found || o->isDestroyed()) return;
+  WalkLiveTree(&obj, [&](const GameObject* o) {
     for (auto& c : o->components())
       if (c->typeName().find("Collider") != std::string::npos) {
         found = o->transform.position().xy();
-        return;
+        return Walk::Stop;
       }
-    for (auto& ch : o->children()) self(self, ch.get());
-  };
-  visit(visit, &obj);
+    return Walk::Next;
+  });
   return found;
 }
 

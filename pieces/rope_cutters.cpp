@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "engine/audio/audio_source.hpp"
+#include "engine/core/tree_walk.hpp"
 #include "engine/input/input.hpp"
 #include "engine/physics/physics.hpp"
 #include "pieces/pointer_piece.hpp"
@@ -40,21 +41,17 @@ class RopeCut : public PointerPiece {
   void OnFrame(bool) const override {}
   bool Owns(const GameObject& hit) const override { return hit.CompareTag(tags::Link); }
   void ListActions(const GameObject& board, std::vector<PieceAction>& out) const override {
-    auto firstLink = [](auto& self, const GameObject& g) -> const GameObject* {
-      if (g.CompareTag(tags::Link) && g.GetComponent<Collider2D>()) return &g;
-      for (auto& ch : g.children())
-        if (const GameObject* f = self(self, *ch)) return f;
-      return nullptr;
-    };
-    auto walk = [&](auto& self, const GameObject& o) -> void {
-      if (o.GetComponent<Ropes>()) {
-        const GameObject* top = firstLink(firstLink, o);
-        if (!top) throw std::runtime_error("rope '" + PathBelow(board, o) + "' has no link to cut");
-        out.push_back({"cut", top, kCutFrames, 1, o.name()});
-      }
-      for (auto& ch : o.children()) self(self, *ch);
-    };
-    walk(walk, board);
+    WalkTree(&board, [&](const GameObject* o) {
+      if (!o->GetComponent<Ropes>()) return;
+      const GameObject* top = nullptr;
+      WalkTree(o, [&](const GameObject* g) {
+        if (!g->CompareTag(tags::Link) || !g->GetComponent<Collider2D>()) return Walk::Next;
+        top = g;
+        return Walk::Stop;
+      });
+      if (!top) throw std::runtime_error("rope '" + PathBelow(board, *o) + "' has no link to cut");
+      out.push_back({"cut", top, kCutFrames, 1, o->name()});
+    });
   }
 };
 

@@ -1,5 +1,6 @@
 // The rotating pipe as a piece the player turns: while the pointer is held on its handle (a
 // collider tagged RotationPipe), the pipe (the handle's parent) turns 2 degrees a frame.
+#include "engine/core/tree_walk.hpp"
 #include "engine/input/input.hpp"
 #include "engine/physics/physics.hpp"
 #include "pieces/pointer_piece.hpp"
@@ -24,14 +25,12 @@ class RotationPipeTurn : public PointerPiece {
   }
   bool Owns(const GameObject& hit) const override { return hit.CompareTag(tags::RotationPipe); }
   void ListActions(const GameObject& board, std::vector<PieceAction>& out) const override {
-    auto walk = [&](auto& self, const GameObject& o) -> void {
-      if (o.CompareTag(tags::RotationPipe) && o.GetComponent<Collider2D>()) {
-        const GameObject* pipe = o.parent() ? o.parent() : &o;
-        out.push_back({"turn", &o, kTurnFrames, kTurnUses, pipe->name()});
+    WalkTree(&board, [&](const GameObject* o) {
+      if (o->CompareTag(tags::RotationPipe) && o->GetComponent<Collider2D>()) {
+        const GameObject* pipe = o->parent() ? o->parent() : o;
+        out.push_back({"turn", o, kTurnFrames, kTurnUses, pipe->name()});
       }
-      for (auto& ch : o.children()) self(self, *ch);
-    };
-    walk(walk, board);
+    });
   }
 };
 

@@ -11,6 +11,7 @@
 #include "app/solve.hpp"
 #include "engine/content/content.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/tree_walk.hpp"
 #include "engine/physics/physics.hpp"
 #include "engine/render/sprite_renderer.hpp"
 #include "game/game_manager.hpp"
@@ -71,15 +72,9 @@ class Board : public ::testing::TestWithParam<int> {
   }
 };
 
-template <class F>
-void walk(const GameObject* o, F&& fn) {
-  fn(o);
-  for (auto& c : o->children()) walk(c.get(), fn);
-}
-
 bool hasColliderTagged(const GameObject* o, Tag tag) {
   bool found = false;
-  walk(o, [&](const GameObject* g) { found = found || (g->CompareTag(tag) && g->GetComponent<Collider2D>()); });
+  WalkTree(o, [&](const GameObject* g) { found = found || (g->CompareTag(tag) && g->GetComponent<Collider2D>()); });
   return found;
 }
 
@@ -131,7 +126,7 @@ TEST_P(Board, KeepsTheTemplateContractAndDrainsIntoTheNextBoard) {
 
   // Pins wear all thirteen heads and can be tapped.
   int pins = 0;
-  walk(board.get(), [&](const GameObject* o) {
+  WalkTree(board.get(), [&](const GameObject* o) {
     if (auto* pin = o->GetComponent<PinScript>()) {
       ++pins;
       EXPECT_EQ(pin->pinHeads.size(), 13u) << o->path();

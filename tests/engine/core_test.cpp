@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "engine/core/tree_walk.hpp"
 #include "engine/engine.hpp"
 
 using namespace pf;
@@ -305,6 +306,38 @@ TEST_F(CoreTest, FindByPathAndTag) {
   EXPECT_EQ(scene.FindWithTag(Tag("Pin")), panel);
   EXPECT_EQ(Tag("Pin").id(), panel->tag().id());
   EXPECT_EQ(Tag("Pin").name(), "Pin");
+}
+
+// One walk for every tree: parents before children, in order; a visit may pass over what
+// hangs below it or end the walk; the live walk passes over what is being destroyed.
+TEST_F(CoreTest, WalkTreeVisitsParentsFirstAndSkipsOrStopsWhereAsked) {
+  auto* root = scene.CreateObject("root");
+  auto* a = scene.CreateObject("a", root);
+  scene.CreateObject("a1", a);
+  scene.CreateObject("a2", a);
+  auto* b = scene.CreateObject("b", root);
+  scene.CreateObject("b1", b);
+  struct Case {
+    const char* at;  // the object the visit answers `next` for
+    Walk next;
+    const char* visited;
+  };
+  for (const Case& c : {Case{"", Walk::Next, "root a a1 a2 b b1"}, Case{"a", Walk::SkipBelow, "root a b b1"},
+                        Case{"a1", Walk::Stop, "root a a1"}, Case{"b1", Walk::Stop, "root a a1 a2 b b1"}}) {
+    std::string seen;
+    bool done = WalkTree(static_cast<const GameObject*>(root), [&](const GameObject* o) {
+      seen += (seen.empty() ? "" : " ") + o->name();
+      return o->name() == c.at ? c.next : Walk::Next;
+    });
+    EXPECT_EQ(seen, c.visited) << c.at;
+    EXPECT_EQ(done, c.next != Walk::Stop) << c.at;
+  }
+  scene.Destroy(a);  // gone at the frame's end; until then the live walk passes it over
+  std::string all, live;
+  WalkTree(root, [&](GameObject* o) { all += o->name() + " "; });
+  WalkLiveTree(root, [&](GameObject* o) { live += o->name() + " "; });
+  EXPECT_EQ(all, "root a a1 a2 b b1 ");
+  EXPECT_EQ(live, "root b b1 ");
 }
 
 TEST_F(CoreTest, WorldTransformFollowsParent) {
