@@ -51,20 +51,52 @@ struct BoardDrop {
   std::vector<Vec2> points;
   b2World* world = nullptr;
 
+  Bounds2D board{};  // the box of the board's solid shapes
+  std::vector<std::weak_ptr<GameObject>> alive;
+
   explicit BoardDrop(int n) : session(HeadlessSession("board-balls")) {
     session->Start();
     session->Frame(1.0 / 60);  // start-up: the menu, and level 1 below it
     GameManager& gm = *GameManager::Instance;
     world = session->engine().system<PhysicsSystem>()->world();
     GameObject& tmpl = *gm.balls.at(0).require();
+    board = {{b2_maxFloat, b2_maxFloat}, {-b2_maxFloat, -b2_maxFloat}};
+    for (Collider2D* c : gm._currentLevel->GetComponentsInChildren<Collider2D>()) {
+      if (c->isTrigger()) continue;
+      Bounds2D b = c->bounds();
+      board = {{std::min(board.min.x, b.min.x), std::min(board.min.y, b.min.y)},
+               {std::max(board.max.x, b.max.x), std::max(board.max.y, b.max.y)}};
+    }
     points = DropPoints(*world, n, gm._currentLevel->transform.position().y);
     for (Vec2 p : points) balls.push_back(session->engine().scene().Instantiate(tmpl, Vec3{p.x, p.y, 0}));
+    for (GameObject* b : balls) alive.push_back(b->weak_from_this());
     session->Frame(Time::fixedDeltaTime);  // their Start
   }
-  double AwakeFraction() const {
-    size_t awake = 0;
-    for (GameObject* b : balls) awake += b->GetComponent<Rigidbody2D>()->IsAwake();
-    return balls.empty() ? 0 : double(awake) / double(balls.size());
+  // Of the balls dropped, the shares still awake, on the board (within its box across and
+  // not under it; balls heaped over its top count), gone over its sides or out of its
+  // bottom, and killed by its hazards (a ball that dies is switched off).
+  struct Where {
+    double awake = 0, onBoard = 0, leftBoard = 0, died = 0;
+  };
+  Where Count() const {
+    Where w;
+    for (const auto& weak : alive) {
+      auto b = weak.lock();
+      if (!b || b->isDestroyed() || !b->activeInHierarchy()) {
+        ++w.died;
+        continue;
+      }
+      w.awake += b->GetComponent<Rigidbody2D>()->IsAwake();
+      Vec3 p = b->transform.position();
+      bool inside = p.x >= board.min.x && p.x <= board.max.x && p.y >= board.min.y;
+      (inside ? w.onBoard : w.leftBoard) += 1;
+    }
+    double n = alive.empty() ? 1 : double(alive.size());
+    w.awake /= n;
+    w.onBoard /= n;
+    w.leftBoard /= n;
+    w.died /= n;
+    return w;
   }
 };
 
@@ -120,7 +152,12 @@ void BM_BoardBalls(benchmark::State& state) {
   for (auto _ : state) drop.session->Frame(dt);
   state.counters["balls"] = static_cast<double>(drop.balls.size());
   state.counters["step_ms"] = dt * 1000;
-  state.counters["awake_at_end"] = drop.AwakeFraction();
+  BoardDrop::Where w = drop.Count();
+  state.counters["awake_at_end"] = w.awake;
+  // Board 1 holds some 500 balls: of more, most run over its sides and fall free.
+  state.counters["on_board_at_end"] = w.onBoard;
+  state.counters["left_board"] = w.leftBoard;
+  state.counters["died"] = w.died;
 }
 BENCHMARK(BM_BoardBalls)->ArgName("balls")->Arg(20)->Arg(200)->Arg(1000)->Arg(2000)->Iterations(kFramesPerDrop)
     ->Unit(benchmark::kMillisecond);
@@ -139,3 +176,4 @@ BENCHMARK(BM_BoardBallsBare)->ArgName("balls")->Arg(20)->Arg(200)->Arg(1000)->Ar
 
 }  // namespace
 }  // namespace pf::bench
+

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds Box2D from Debian's own source package, once, into a cache outside the clone: a
 # static library at -O3 (its own checks kept) whose step timers read no clock (nothing here
-# reads the step's profile, and Debian's shared build reads the clock several times a step).
+# reads the step's profile, and Debian's shared build reads the clock several times a step),
+# and whose step does not walk every contact where it need not (scripts/box2d-contacts.patch).
 # The solver and the headless runs spend most of their time in Box2D's step. CMake takes this
 # build when it is there (cmake/box2d.cmake) and Debian's shared library otherwise.
 # The cache folder is keyed by the compiler and the exact source version, so a new Debian
@@ -10,7 +11,7 @@
 # the source package cannot be fetched.
 set -euo pipefail
 cache_root=${PINFLOW_BOX2D_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/pinflow-box2d}
-recipe=2
+recipe=3
 cxx=${PINFLOW_BOX2D_CXX:-g++}
 command -v "$cxx" >/dev/null || { echo "box2d: no $cxx" >&2; exit 1; }
 
@@ -24,7 +25,9 @@ if [ -z "$dsc" ]; then
   echo "box2d: apt cannot see the box2d source package (is there a deb-src entry?)" >&2
   exit 1
 fi
-key=$(printf '%s\n%s\nrecipe %s\n' "$("$cxx" --version | head -1)" "$dsc" "$recipe" | sha256sum | cut -c1-16)
+here=$(cd "$(dirname "$0")" && pwd)
+key=$(printf '%s\n%s\nrecipe %s\n%s\n' "$("$cxx" --version | head -1)" "$dsc" "$recipe" \
+  "$(sha256sum <"$here/box2d-contacts.patch")" | sha256sum | cut -c1-16)
 prefix=$cache_root/$key
 publish() { # the folder CMake reads, written whole
   printf '%s\n' "$prefix" >"$cache_root/prefix.tmp" && mv -f "$cache_root/prefix.tmp" "$cache_root/prefix"
@@ -51,6 +54,15 @@ b2Timer::b2Timer() {}
 void b2Timer::Reset() {}
 float b2Timer::GetMilliseconds() const { return 0.0f; }
 EOF
+# Two walks over contacts that grew faster than the balls in a pile (about a third of a step
+# of 2000 balls on board 1): when the broad phase reports an overlapping pair, Box2D walks one
+# body's contact list to see whether the pair has a contact already (long for a ball in a
+# pile and for a wall under one); the patch keeps every contact in a hash table by its
+# fixture pair instead. And each step cleared the island mark of every contact, touching or
+# not; the patch clears the marks of the contacts each island took, after that island.
+# Every decision is the one Box2D made before, so the results stay bit for bit the same.
+patch -s -p1 -d "$work/src" <"$here/box2d-contacts.patch" ||
+  { echo "box2d: scripts/box2d-contacts.patch does not apply" >&2; exit 1; }
 # -O3 without NDEBUG: Box2D's own checks stay on, as in Debian's build.
 CXX=$cxx cmake -S "$work/src" -B "$work/b" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O3 \
   -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF -DBOX2D_BUILD_UNIT_TESTS=OFF \

@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdg-utils
   clang libclang-rt-14-dev llvm-14
-  valgrind linux-perf dpkg-dev
+  valgrind linux-perf dpkg-dev patch
   gnuplot-nox imagemagick
 )
 . "$(dirname "$0")/lib/packages.sh"

@@ -18,7 +18,7 @@ def design(number):
     sx, ox = START_X[side], outlet(number)
     b = kit.Board(sx, ox)
     b.bricks = number in catalog.BRICKS
-    b.tw = dict(catalog._VARIANTS[catalog.TWEAKS.get(number, 0)])
+    b.tw = dict(catalog.TWEAKS.get(number, {}))
     make(b)
     b.twin = b.twin or number in catalog.TWIN
     return b

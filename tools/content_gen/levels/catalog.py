@@ -35,7 +35,8 @@ def shelves(b, n, liquids=("poison", "lava"), ys=None, high=8.0):
                 y += 2.6
         else:
             y = high if i == 1 else 3.6
-        shelf(b, "Shelf%d" % (i + 1), x, y, liquids[i % len(liquids)])
+        # A tweak moves the shelves together: sideways ("sx") or up ("sy").
+        shelf(b, "Shelf%d" % (i + 1), x + b.tw.get("sx", 0.0), y + b.tw.get("sy", 0.0), liquids[i % len(liquids)])
 
 
 def exit_over_cup(b):
@@ -263,6 +264,34 @@ def f_ssc(h1, h2, h3, n_shelves=0):
     return make
 
 
+# Stacks the model cannot tell apart (the same chain of chambers and passes, the same number of
+# controls): a tweak builds a board with another of its class ("kind"), its hazards and shelves
+# kept, where the board's side allows it (turning chutes open right or in the middle, the ice
+# stack left or in the middle).
+_KINDS = {"SBB": f_sbb, "SBC": f_sbc, "SBI": f_sbi, "SSB": f_ssb, "SSC": f_ssc}
+KIN = {"SBB": ("SBC", "SBI"), "SBC": ("SBB", "SBI"), "SBI": ("SBB", "SBC"), "SSB": ("SSC",), "SSC": ("SSB",)}
+KIND_SIDES = {"SBC": ("Right", "Middle"), "SSC": ("Right", "Middle"), "SBI": ("Left", "Middle")}
+
+
+def _kinded(name):
+    raw = _KINDS[name]
+
+    def stack(*args):
+        # (h1, h2, h3, shelves) for three hazards, (h1, h2, shelves) for the ice stack.
+        hs, n_sh = (list(args[:2]) + ["spikes"], args[2]) if name == "SBI" else (list(args[:3]), args[3])
+        plain = raw(*args)
+
+        def make(b):
+            kind = b.tw.get("kind", name)
+            if kind == name:
+                return plain(b)
+            return (_KINDS[kind](hs[0], hs[1], n_sh) if kind == "SBI" else _KINDS[kind](*hs, n_sh))(b)
+        return make
+    return stack
+
+
+f_sbb, f_sbc, f_sbi, f_ssb, f_ssc = (_kinded(k) for k in ("SBB", "SBC", "SBI", "SSB", "SSC"))
+
 L, R, M = "Left", "Right", "Middle"
 
 # (side, family, design). Rope doors hinge on the left wall: they open on the left.
@@ -412,16 +441,59 @@ for _n, _h in ((21, "lava"), (24, "spikes"), (30, "blade")):
     BOARDS[_n - 1] = (BOARDS[_n - 1][0], "SP2", f_sp(_h, 2))
 BRICKS = {34, 56, 67, 76, 83}
 TWIN = {46, 60, 70, 90, 100}
+# Where the share order brought many boards of one stack together, some open in the middle
+# instead: a layout of their own (a board opening right is the mirror of one opening left).
+MOVED = {57: M, 60: M, 63: M, 66: M}
+for _n, _side in MOVED.items():
+    BOARDS[_n - 1] = (_side,) + BOARDS[_n - 1][1:]
 
 
 
 
-# ---- tweaks: where boards of one stack would look alike, later ones lead the balls elsewhere
-# (a jog to another column), open their lower pits the other way or sink the lower stages ----
+# ---- tweaks: where boards of one stack would look alike, later ones place their stages
+# elsewhere: a jog under the top chamber to another column ("jog"; negative: towards the open
+# side), a jog before a later stage ("jog2" before the stage named "at", "flip2" opening the pits
+# after it the other way), the passing stages in the other order ("swap"), pits opened the other
+# way ("flip"), the stages under the top chamber sunk low over the funnel ("sink"), shelves on
+# the other side or higher. None changes a board's model: the curve holds ----
 
-_VARIANTS = [dict(v, **s) for s in ({}, {"shelves": "across"}, {"shelves": "up"})
-             for v in ({}, {"jog": 3.0}, {"flip": 1}, {"jog": -3.0}, {"jog": 4.5}, {"jog": -4.5}, {"sink": -1.6},
-                       {"flip": 1, "sink": -1.6}, {"jog": 3.0, "sink": -1.2}, {"jog": -3.0, "sink": -1.2})]
+# The stages of each stack a second jog may come before.
+_JOG_AT = {"SBB": ("Upper", "Lower"), "SSB": ("Mid", "Bridge"), "SBC": ("Bridge", "Turn"), "SBI": ("Bridge", "Ice"),
+           "SSC": ("Mid", "Turn"), "SBS": ("Bridge", "Low"), "SB": ("Bridge",), "SC": ("Turn",), "SI": ("Ice",),
+           "SP": ("Portal",)}
+
+
+def _variants(stack, side=None):
+    """The tweaks a board of `stack` may take, the plainest first."""
+    base = _variants1(stack)
+    for kind in KIN.get(stack, ()):
+        if side in KIND_SIDES.get(kind, (side,)):
+            base += [dict(v, kind=kind) for v in _variants1(kind)]
+    return base
+
+
+def _variants1(stack):
+    jogs = (3.0, -3.0, 4.5, -4.5, 6.0, -6.0)
+    # Raised: the top chamber stands lower than its stack's plan (kit.TOP_FLOOR), the stages
+    # under it as planned where they have the room.
+    out = [{}, {"sink": 0.2}, {"sink": 0.4}, {"flip": 1, "sink": 0.4}]
+    for j in jogs:
+        out.append({"jog": j})
+        out += [{"jog": j, "sink": s} for s in (-1.0, -2.0)]
+    for s in (-1.6, -3.0):
+        out += [{"sink": s}, {"flip": 1, "sink": s}]
+    out.append({"flip": 1})
+    for s in (-4.0, -4.5):
+        out += [{"sink": s}, {"flip": 1, "sink": s}]
+    # A jog before a later stage (ice stands too tall for one before it).
+    out += [{"jog2": j, "at": at} for j in (3.0, -3.0) for at in _JOG_AT.get(stack, ()) if at != "Ice"]
+    moved = [{"sx": x, "sy": y} for x in (0.0, 2.5, -2.5) for y in (0.0, 2.5, -1.5) if x or y]
+    # Shelves across the column stood in the balls' way on half the boards tried, and a raised
+    # first shelf no longer stopped "lowest first": neither is offered.
+    return (out +
+            [dict(v, **m) for v in out[:24] for m in moved])
+
+
 _HAZARD_PIECES = ("spikes", "lava", "poison", "acid_drum", "blade", "bomb", "heart")
 
 
@@ -454,12 +526,14 @@ def _thumbs(b):
 # The solver's report puts a board in the family of the first board it is 90% alike to; a
 # board is kept out of any family that is nearly (86%) as alike and already has four boards.
 _ALIKE, _NEARLY, _FAMILY = 0.9, 0.86, 4
-# Boards whose tweaks did not play (no win, a stuck run, a solution that misses), with the
-# tweaks tried: they keep their stack's plan.
-_SKIP = {32: {7, 17}, 35: {7}, 37: {7}, 39: {7}, 40: {7}, 41: {10}, 42: {7}, 43: {26}, 48: {10}, 49: {7}, 50: {17}, 51: {7}, 52: {7}, 53: {7}, 54: {10, 16, 20}, 56: {3}, 57: {3}, 59: {3}, 61: {3}, 62: {3}, 64: {3}, 65: {3}, 66: {3}, 71: {1}, 74: {5, 13, 15, 19, 25}, 75: {6}, 76: {20}, 78: {16}, 80: {16}, 82: {6}, 83: {26}, 84: {6}, 87: {1}, 91: {2}, 92: {5, 23, 25, 29}, 94: {3, 15}, 95: {3, 5}, 97: {2}, 98: {3, 5}}
 
 
-def _tweaks():
+def _tweaks(skip=None, keep=None):
+    """Proposes, board by board, the first tweak that fits the board (frame, funnel, stages
+    clear of one another, heads a finger apart), hands no rule of thumb a win it did not have,
+    and puts the board in a family of under four; else the one with the least crowded family.
+    `skip`: board -> tweaks (dicts) that did not play there; `keep`: board -> the tweak it keeps
+    (boards not in `skip` keep theirs, so that only the boards that did not play move)."""
     from . import fit
     from boards import START_X
     sides = [side for side, _, _ in BOARDS]
@@ -468,13 +542,19 @@ def _tweaks():
     for n in range(1, len(BOARDS) + 1):
         side, family, make = BOARDS[n - 1]
         ox = START_X[sides[n % len(sides)]]
+        stack = family.rstrip("0123456789")
+        # A rope door flings the balls wide: its shelves stay where they are.
+        plain = n <= 10 or stack == "D"
         best = None
-        base = None
-        # Second pipe heads mark the way the balls come: those boards keep their route. A rope
-        # door flings the balls wide: its shelves stay where they are.
-        plain = n <= 10 or n in TWIN or family.startswith("D") or n in _SKIP
-        for i, tw in enumerate([{}] if plain else _VARIANTS):
-            if i in _SKIP.get(n, ()):
+        b = Board(START_X[side], ox)
+        b.bricks = n in BRICKS
+        make(b)
+        base = _thumbs(b)
+        tries = [{}] if plain else _variants(stack, side)
+        if keep is not None and n not in (skip or {}):
+            tries = [keep.get(n, {})]
+        for tw in tries:
+            if skip and tw in skip.get(n, ()):
                 continue
             b = Board(START_X[side], ox)
             b.bricks = n in BRICKS
@@ -483,28 +563,81 @@ def _tweaks():
                 make(b)
             except (IndexError, KeyError, ValueError):
                 continue
-            if not tw:
-                base = _thumbs(b)
-            elif [p for p in fit.problems(b) if "Hinge" not in p] or base is not None and _thumbs(b) - base:
+            kept = keep is not None and n not in (skip or {})
+            if not kept and ([p for p in fit.problems(b) if "Hinge" not in p and not plain] or
+                             tw and _thumbs(b) - base):
                 continue
             cells = fit.layout(b)
+            joins = next((j for j, (first, _) in enumerate(families) if fit.likeness(first, cells) >= _ALIKE), None)
             near = [j for j, (first, _) in enumerate(families) if fit.likeness(first, cells) >= _NEARLY]
-            load = max([families[j][1] for j in near], default=0)
+            load = (families[joins][1] if joins is not None else 0, max([families[j][1] for j in near], default=0))
             if best is None or load < best[0]:
-                best = (load, i, cells, near)
-            if load < _FAMILY:
+                best = (load, tw, cells, joins)
+            if load[0] < _FAMILY and load[1] < _FAMILY:
                 break
-        load, i, cells, near = best
-        joined = [j for j in near if fit.likeness(families[j][0], cells) >= _ALIKE]
-        if joined:
-            families[joined[0]][1] += 1
-        else:
+        if best is None:
+            raise ValueError("board %d: no tweak fits" % n)
+        load, tw, cells, joins = best
+        if joins is None:
             families.append([cells, 1])
-        if i:
-            out[n] = i
+        else:
+            families[joins][1] += 1
+        if tw:
+            out[n] = tw
     return out
 
 
-# What _tweaks() chose, less the boards whose tweak did not play (kept as measured, so that
-# a change to one board's tweak does not move the others'): board -> index into _VARIANTS.
-TWEAKS = {38: 6, 44: 6, 45: 20, 55: 20, 68: 27, 69: 27, 72: 1, 79: 6, 81: 6, 85: 1, 86: 1, 88: 1, 89: 1, 96: 3}
+# What _tweaks() proposed, less the tweaks that did not play (kept as measured, so that a
+# change to one board's tweak does not move the others'): board -> tweak.
+TWEAKS = {
+    25: {'sink': 0.2},
+    33: {'sink': 0.2},
+    34: {'sink': -1.6, 'sx': 2.5, 'sy': -1.5},
+    36: {'sink': -1.6, 'sx': 0.0, 'sy': -1.5},
+    38: {'shelves': 'up'},
+    39: {'jog2': -3.0, 'at': 'Bridge'},
+    41: {'jog2': -3.0, 'at': 'Bridge'},
+    42: {'flip': 1, 'sink': -1.6},
+    45: {'sink': 0.2},
+    47: {'sink': 0.2},
+    48: {'sink': -1.6, 'sx': 0.0, 'sy': -1.5},
+    49: {'flip': 1, 'sink': -1.6, 'shelves': 'across'},
+    50: {"sink": 0.2},
+    51: {'sink': 0.2, 'sx': 0.0, 'sy': -1.5},
+    52: {'flip': 1, 'sink': -1.6, 'shelves': 'across'},
+    53: {'sink': -1.6, 'sx': 2.5, 'sy': -1.5, 'kind': 'SSB'},
+    54: {'sink': 0.2, 'sx': 2.5, 'sy': 2.5},
+    57: {'flip': 1, 'sink': 0.4},
+    58: {'sink': -3.0, 'shelves': 'up'},
+    59: {'sink': -4.0, 'shelves': 'up'},
+    61: {'sink': -1.6, 'shelves': 'up'},
+    62: {'sink': -4.0, 'shelves': 'up'},
+    63: {'flip': 1, 'sink': 0.4},
+    64: {'sx': -2.5, 'sy': 0.0},
+    65: {'sx': -2.5, 'sy': -1.5},
+    66: {'flip': 1, 'sink': 0.4, 'sx': 2.5, 'sy': -1.5},
+    68: {'sink': 0.2, 'sx': 2.5, 'sy': -1.5, 'kind': 'SBI'},
+    69: {'flip': 1, 'sink': 0.4, 'sx': 2.5, 'sy': -1.5},
+    71: {'flip': 1, 'sink': -1.6},
+    72: {'jog': 6.0, 'shelves': 'across'},
+    74: {'sx': 2.5, 'sy': 0.0, 'kind': 'SBC'},
+    75: {'shelves': 'up'},
+    76: {'sink': -3.0},
+    77: {'sink': 0.2},
+    78: {'sink': -3.0, 'kind': 'SBB'},
+    79: {'jog2': -3.0, 'at': 'Upper', 'kind': 'SBB'},
+    81: {'sink': -3.0, 'kind': 'SBB'},
+    82: {'sx': 0.0, 'sy': -1.5, 'kind': 'SBB'},
+    84: {'shelves': 'up'},
+    85: {'jog': -4.5, 'sx': 0.0, 'sy': -1.5},
+    86: {'jog': -4.5, 'sx': 0.0, 'sy': -1.5},
+    87: {'jog': -3.0, 'sx': 0.0, 'sy': -1.5},
+    89: {'jog': -4.5, 'sx': 0.0, 'sy': -1.5},
+    92: {'jog2': -3.0, 'at': 'Upper', 'shelves': 'up'},
+    93: {'sx': 2.5, 'sy': -1.5},
+    95: {'jog2': -3.0, 'at': 'Upper', 'shelves': 'up'},
+    96: {'jog': -3.0},
+    98: {'sink': -3.0},
+    99: {'sink': 0.2, 'sx': 2.5, 'sy': -1.5, 'kind': 'SBC'},
+    100: {'sink': 0.2, 'sx': 0.0, 'sy': -1.5, 'kind': 'SBI'},
+}

@@ -74,6 +74,7 @@ def problems(b):
         for name, k in shared.items():
             if k > JOINT:
                 out.append("%s runs into %s (%d)" % (q["name"], name, k))
+    out += _liquid_in_the_way(b)
     heads = [(p["name"], _head(p), _bar(p)) for p in b.pins]
     for i in range(len(heads)):
         for j in range(i + 1, len(heads)):
@@ -82,6 +83,32 @@ def problems(b):
                 out.append("heads of %s and %s %.2f apart" % (na, nb, math.dist(ha, hb)))
             elif _rect_dist(*ha, rb) < FINGER + 0.05 or _rect_dist(*hb, ra) < FINGER + 0.05:
                 out.append("tap areas of %s and %s meet" % (na, nb))
+    return out
+
+
+def _liquid_in_the_way(b):
+    """A shelf's liquid drops onto the funnel under it and runs down the funnel into the cup: a
+    stage in its way catches it, and the shelf pulled early no longer loses."""
+    out = []
+    walls = [(q["name"], q["shape"]["points"]) for q in b.pieces
+             if q.get("shape", {}).get("points") and not q["name"].startswith("Shelf")]
+    for p in b.pins:
+        if not (p["name"].startswith("Shelf") and p["name"].endswith("Pin")):
+            continue
+        x, y = p["position"]
+        path = []
+        for i in range(15):
+            px = x - 1.4 + 0.2 * i
+            fy = kit.funnel_y(b, px)
+            path += [(px, fy + 0.3 + 0.3 * k) for k in range(int((y - 0.4 - fy - 0.3) / 0.3) + 1)]
+        step = 0.3 if b.ox > x else -0.3
+        px = x
+        while (b.ox - px) * step > 0:
+            fy = kit.funnel_y(b, px)
+            path += [(px, fy + 0.3 + 0.3 * k) for k in range(5)]
+            px += step
+        hit = {name for name, pts in walls for q in path if _inside(pts, *q)}
+        out += ["%s in the way of %s's liquid" % (name, p["name"]) for name in sorted(hit)]
     return out
 
 

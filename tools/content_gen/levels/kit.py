@@ -16,6 +16,9 @@ from pieces import use
 from .parts import EDGE, TOP, bx, frame, pit, ramp
 
 W = 5.4            # inner width of a chamber, the balls' column
+# The top chamber's floor stands no higher: its side pin's head (3.25 over the floor) and its
+# tap area then stay clear of the top bar over the board (its lowest edge at about 14.6).
+TOP_FLOOR = 9.6
 HALF = W / 2
 DRUM_W, DRUM_H = 3.2, 1.8
 BRICK = "#b5553c"   # walls tagged "Bricks": balls click on them
@@ -54,6 +57,7 @@ class Board:
         # stages below it.
         self.tw = {}
         self.dy = 0.0                        # what the stages below the top are moved by
+        self.lift = 0.0                      # what the whole stack was lowered by (TOP_FLOOR)
         self.foot = None                     # a jog's foot the next stage must stay under
 
     @property
@@ -121,7 +125,11 @@ def spill(b, p, floor, hazard, top=TOP, decoy=True, bricks=False, pin_name=None,
     """A chamber on a floor pin. With `decoy`, the lower part of its wall on the open side is
     a second pin, over a pit: pulled while the balls wait here, it spills them into it. With
     `well` (a height), the pit is a deep well whose hazard lies at that height."""
+    if p == "Top" and floor > TOP_FLOOR:
+        b.lift = TOP_FLOOR - floor
+        floor = TOP_FLOOR
     if p != "Top":
+        _enter(b, p)
         y0 = floor
         floor = _placed(b, floor, (top - floor) if top != TOP else 4.0)
         if top != TOP:
@@ -167,7 +175,21 @@ def _after_top(b, below):
         b.m = -1 if to > was else 1
     elif b.tw.get("flip"):
         b.m = -b.m
-    b.dy = b.tw.get("sink", 0.0)
+    b.dy = b.lift + b.tw.get("sink", 0.0)
+
+
+def _enter(b, p):
+    """Before stage `p`: where the board's tweaks lead the balls to another column first
+    ("jog2" at the stage named "at"), a run from under everything built so far."""
+    if b.tw.get("jog2") and b.tw.get("at") == p:
+        low = min(extent(q)[1] for q in b.pieces)
+        was = b.cx
+        to = was - b.m * b.tw["jog2"]
+        b.foot = jog(b, "Run" + p, low - 0.3, to)
+        b.floor = None
+        b.m = -1 if to > was else 1
+        if b.tw.get("flip2"):
+            b.m = -b.m
 
 
 def _placed(b, y, above):
@@ -253,6 +275,7 @@ def bridge(b, p, y, hazard, well=None):
     """A bridge pin across the shaft: falling balls land on it and spill over its inner end
     into a pit (with `well`, a deep one whose floor is at that height). Pull it before they
     come."""
+    _enter(b, p)
     y = _placed(b, y, 2.0)
     m = b.m
     lo, hi = b.col
@@ -270,6 +293,7 @@ def bridge(b, p, y, hazard, well=None):
 def ice(b, p, y):
     """An ice bar across the shaft and a bomb on a pin in a nook over its inner end: drop the
     bomb first and let it shatter the ice before the balls come down."""
+    _enter(b, p)
     y = _placed(b, y, 5.7)
     m = b.m
     cx = b.cx
@@ -304,6 +328,7 @@ def chute(b, p, y, hazard, turn_first=True, well=None):
     pours the balls into a pit; turned, it pours them onto the funnel. `turn_first`: it
     starts aimed at the pit (turn it before the balls come); otherwise it starts aimed at the
     funnel and a turn spoils it."""
+    _enter(b, p)
     y = _placed(b, y, 4.6)
     m, cx = b.m, b.cx
     lo, hi = b.col
@@ -357,6 +382,7 @@ def portal(b, p, y, exit_at, poison_from=None):
     stands over the cup. With `poison_from`, a bin of poison on a pin beside the column pours
     into the box: poison collapses the portal, and balls that come after it fall into the
     acid."""
+    _enter(b, p)
     y = _placed(b, y, 5.0)
     m = b.m
     lo, hi = b.col
