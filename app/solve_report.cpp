@@ -24,7 +24,7 @@
 #include "game/game_manager.hpp"
 #include "pieces/level_manager.hpp"
 #include "pieces/pin_script.hpp"
-#include "pieces/pin_touch_look.hpp"
+#include "pieces/pointer_piece.hpp"
 
 namespace pf::app {
 
@@ -39,29 +39,6 @@ constexpr size_t kMaxFamily = 5;   // boards a layout family may serve
 constexpr double kHeadPass = 1.2;   // world units: a ball this near a pipe head passes through it
 const double kPaces[] = {0, 1.5, 3};  // the stored solution: at rest, 1.5 s, 3 s between actions
 const char* const kPaceNames[] = {"settled", "1.5s", "3s"};
-
-std::vector<const Collider2D*> collidersTagged(const GameObject* root, const Tag& tag) {
-  std::vector<const Collider2D*> out;
-  WalkTree(root, [&](const GameObject* o) {
-    if (!o->activeInHierarchy() || !o->CompareTag(tag)) return;
-    for (auto& c : o->components())
-      if (auto* col = dynamic_cast<const Collider2D*>(c.get())) out.push_back(col);
-  });
-  return out;
-}
-
-// What a control's tap areas are made of, and the object they belong to.
-const GameObject* controlRoot(const GameObject* aim, const SolveAction& a) {
-  if (a.kind == "turn") return aim->parent() ? aim->parent() : aim;
-  if (a.kind == "cut") {
-    for (const GameObject* o = aim; o; o = o->parent())
-      if (o->GetComponent("Ropes")) return o;
-  }
-  return aim;
-}
-Tag tapTag(const SolveAction& a) {
-  return Tag(a.kind == "tap" ? "Pin" : a.kind == "turn" ? "RotationPipe" : "Link");
-}
 
 // What every board has round its puzzle: the start pipe, the cup and its outlet, the side
 // walls and the funnel onto the cup.
@@ -108,15 +85,13 @@ BoardGeometry MeasureGeometry(const GameObject& boardObject, const std::vector<S
     const SolveAction& a = actions[i];
     const GameObject* aim = resolve(a.target);
     if (!aim) throw std::runtime_error("cannot find " + a.target);
-    const GameObject* root = controlRoot(aim, a);
-    auto cols = collidersTagged(root, tapTag(a));
-    // The centre a finger aims at: a pin's head, else the spot the solver taps.
-    std::optional<Vec2> centre;
-    const PinTouchLook* look = a.kind == "tap" ? root->GetComponent<PinTouchLook>() : nullptr;
-    if (look && look->head) centre = look->head->transform().position().xy();
-    if (!centre && a.kind == "tap")
-      for (auto& ch : root->children())
-        if (ch->name() == "Head" && ch->CompareTag(Tag("Pin"))) centre = ch->transform.position().xy();
+    // What the piece's kind says a press there counts on (docs/architecture.md).
+    const PointerPiece* kind = PointerPiece::OfKind(a.kind);
+    if (!kind) throw std::runtime_error("no pointer piece does \"" + a.kind + "\" (" + a.label + ")");
+    const TapArea area = kind->TapAreaOf(*aim);
+    const auto& cols = area.colliders;
+    // The centre a finger aims at: the kind's (a pin's head), else the spot the solver taps.
+    std::optional<Vec2> centre = area.aimPoint;
     if (!centre) centre = ColliderCentre(*aim);
     g.centres.push_back(px(centre.value_or(aim->transform.position().xy())));
     auto addCell = [&](int ix, int iy) {
@@ -128,9 +103,9 @@ BoardGeometry MeasureGeometry(const GameObject& boardObject, const std::vector<S
       }
     };
     // A pin also takes the taps within its finger radius of the head.
-    if (look && look->head && look->tapRadius > 0) {
-      const Vec2 h = look->head->transform().position().xy();
-      const float r = look->tapRadius;
+    if (area.aimPoint && area.radius > 0) {
+      const Vec2 h = *area.aimPoint;
+      const float r = area.radius;
       for (int ix = static_cast<int>(std::floor((h.x - r) / kCell)); ix <= static_cast<int>(std::ceil((h.x + r) / kCell)); ++ix)
         for (int iy = static_cast<int>(std::floor((h.y - r) / kCell)); iy <= static_cast<int>(std::ceil((h.y + r) / kCell));
              ++iy) {

@@ -10,6 +10,7 @@
 #include "engine/input/sdl_input.hpp"
 #include "engine/platform/platform.hpp"
 #include "engine/prefs/data_dir_lock.hpp"
+#include "engine/render/camera.hpp"
 #include "engine/render/render_system.hpp"
 #include "engine/render/render_viewport.hpp"
 #include "engine/render/screen.hpp"
@@ -113,8 +114,13 @@ class WindowLoop {
 
     // The letterbox bars. The page's software canvas clears only them: the game paints all
     // of its area every frame, and a full clear of a high-density canvas costs a millisecond.
-    if (renderer_) backend_->ClearTarget({0, 0, 0, 1});
-    else backend_->ClearBars({0, 0, 0, 1});
+    // They take the camera's background (the themes set it to the sky's top), not black.
+    Camera* cam = Camera::main();
+    Color bars = cam ? cam->backgroundColor : Color{0, 0, 0, 1};
+    Color below = cam ? cam->barBelowColor : bars;
+    bars.a = below.a = 1;
+    if (renderer_) backend_->ClearTarget(bars, below);
+    else backend_->ClearBars(bars, below);
     session_.Frame(dt_);
     SDL_RenderPresent(drawer());  // on the page's canvas: ends the frame's drawing into the surface
 #ifdef __EMSCRIPTEN__

@@ -1,6 +1,7 @@
 # Box2D: the optimised static build of scripts/box2d.sh (the same Debian source, same results,
-# a faster step) when it has been made, else Debian's shared library. The script records its
-# prefix in the cache folder; PINFLOW_SYSTEM_BOX2D=ON takes Debian's library regardless.
+# a faster step) when it has been made, else Debian's shared library. The script records the
+# prefix of each recipe in the cache folder (prefix-rN); this tree reads the one of the recipe
+# in its scripts/box2d.sh. PINFLOW_SYSTEM_BOX2D=ON takes Debian's library regardless.
 option(PINFLOW_SYSTEM_BOX2D "Link Debian's shared Box2D even where scripts/box2d.sh has built one" OFF)
 set(_pf_box2d_cache "$ENV{PINFLOW_BOX2D_CACHE}")
 if(NOT _pf_box2d_cache)
@@ -10,10 +11,14 @@ if(NOT _pf_box2d_cache)
     set(_pf_box2d_cache "$ENV{HOME}/.cache/pinflow-box2d")
   endif()
 endif()
+file(STRINGS "${PROJECT_SOURCE_DIR}/scripts/box2d.sh" _pf_box2d_recipe REGEX "^recipe=[0-9]+$" LIMIT_COUNT 1)
+string(REPLACE "recipe=" "" _pf_box2d_recipe "${_pf_box2d_recipe}")
+set(_pf_box2d_published "${_pf_box2d_cache}/prefix-r${_pf_box2d_recipe}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/scripts/box2d.sh")
 set(_pf_box2d_prefix "")
-if(NOT PINFLOW_SYSTEM_BOX2D AND EXISTS "${_pf_box2d_cache}/prefix")
-  file(STRINGS "${_pf_box2d_cache}/prefix" _pf_box2d_prefix LIMIT_COUNT 1)
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${_pf_box2d_cache}/prefix")
+if(NOT PINFLOW_SYSTEM_BOX2D AND EXISTS "${_pf_box2d_published}")
+  file(STRINGS "${_pf_box2d_published}" _pf_box2d_prefix LIMIT_COUNT 1)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${_pf_box2d_published}")
   if(NOT EXISTS "${_pf_box2d_prefix}/.complete")
     set(_pf_box2d_prefix "")
   endif()

@@ -13,6 +13,10 @@ PF_REGISTER_COMPONENT(BoardTheme, [](auto& t) {
   t.field("nightShade", &BoardTheme::nightShade);
   t.field("backdropDay", &BoardTheme::backdropDay);
   t.field("backdropNight", &BoardTheme::backdropNight);
+  t.field("skyDay", &BoardTheme::skyDay);
+  t.field("skyNight", &BoardTheme::skyNight);
+  t.field("groundDay", &BoardTheme::groundDay);
+  t.field("groundNight", &BoardTheme::groundNight);
   t.validate([](const BoardTheme& th, LoadContext& ctx) {
     if (th.material != "metal" && th.material != "wood" && th.material != "glass") {
       ctx.jsonPath += "/material";

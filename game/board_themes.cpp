@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/render/camera.hpp"
 #include "engine/render/render_context.hpp"
 #include "engine/render/shape_renderer.hpp"
 #include "engine/render/sprite_renderer.hpp"
@@ -131,6 +132,10 @@ void BoardThemes::ApplyBackdrop(int level) {
   TintClouds(*th, night_ == 1);
   if (dayBackdrop && th->backdropDay) dayBackdrop->sprite = th->backdropDay;
   if (nightBackdrop && th->backdropNight) nightBackdrop->sprite = th->backdropNight;
+  if (Camera* cam = Camera::main()) {
+    cam->backgroundColor = night_ == 1 ? th->skyNight : th->skyDay;
+    cam->barBelowColor = night_ == 1 ? th->groundNight : th->groundDay;
+  }
   // A backdrop is a big picture: the theme left behind lets go of its pixels (they are made
   // again if it comes back), so that ten themes never hold ten of them.
   if (backdropTheme_ && backdropTheme_ != th) {

@@ -5,6 +5,7 @@
 
 #include "engine/core/instance.hpp"
 #include "engine/core/scene.hpp"
+#include "pieces/ball_in_cup_listener.hpp"
 #include "pieces/level_counter_checker.hpp"
 
 namespace pf {

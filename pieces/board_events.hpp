@@ -7,17 +7,9 @@ struct MenuCount {
   bool counted = false;
 };
 
+class BallInCupListener;
 class Component;
 class LevelCounterChecker;
-
-// Hears each ball an end cup counts (the cup's chime does).
-class BallInCupListener {
- public:
-  virtual void OnBallInCup(const LevelCounterChecker& cup) = 0;
-
- protected:
-  ~BallInCupListener() = default;
-};
 
 // What the pieces of a board tell the game, and the two things they ask of it. The game
 // layer implements it (the game manager does, for every board), so that no piece names the

@@ -75,6 +75,7 @@ PinScript* PinUnderPointer() {
 class PinTap : public PointerPiece {
  public:
   int order() const override { return 10; }
+  std::string_view kind() const override { return "tap"; }
   // A press pulls the pin: it slides out, the pull sounds and the level's coins grow.
   void OnFrame(bool tapsOpen) const override {
     if (!tapsOpen || !Input::GetMouseButtonDown(0)) return;
@@ -86,10 +87,24 @@ class PinTap : public PointerPiece {
   }
   void ListActions(const GameObject& board, std::vector<PieceAction>& out) const override {
     for (PinScript* pin : board.GetComponentsInChildren<PinScript>())
-      out.push_back({"tap", pin->gameObject(), 1, 1, pin->gameObject()->name()});
+      out.push_back({std::string(kind()), pin->gameObject(), 1, 1, pin->gameObject()->name()});
   }
   bool Reaches(const GameObject& hit, const GameObject& aim) const override {
     return hit.GetComponentInParent<PinScript>() == aim.GetComponent<PinScript>();
+  }
+  // The pin's colliders, and its head with the finger radius round it (PinTouchLook takes
+  // those taps too); without the look, a child "Head" is where the finger aims.
+  TapArea TapAreaOf(const GameObject& aim) const override {
+    TapArea area{CollidersTagged(aim, tags::Pin), std::nullopt, 0};
+    const PinTouchLook* look = aim.GetComponent<PinTouchLook>();
+    if (look && look->head) {
+      area.aimPoint = look->head->transform().position().xy();
+      area.radius = look->tapRadius;
+    } else {
+      for (auto& ch : aim.children())
+        if (ch->name() == "Head" && ch->CompareTag(tags::Pin)) area.aimPoint = ch->transform.position().xy();
+    }
+    return area;
   }
 };
 

@@ -4,6 +4,8 @@
 #include <stdexcept>
 
 #include "engine/core/object.hpp"
+#include "engine/core/tree_walk.hpp"
+#include "engine/physics/physics.hpp"
 #include "engine/input/input.hpp"
 #include "engine/render/camera.hpp"
 
@@ -26,6 +28,32 @@ bool PointerPiece::Add(const PointerPiece& kind) {
 }
 
 const std::vector<const PointerPiece*>& PointerPiece::All() { return kinds(); }
+
+const PointerPiece* PointerPiece::OfKind(std::string_view kind) {
+  for (const PointerPiece* k : kinds())
+    if (!kind.empty() && k->kind() == kind) return k;
+  return nullptr;
+}
+
+TapArea PointerPiece::TapAreaOf(const GameObject& aim) const {
+  TapArea area;
+  WalkTree(&aim, [&](const GameObject* o) {
+    if (!o->activeInHierarchy()) return;
+    for (auto& c : o->components())
+      if (auto* col = dynamic_cast<const Collider2D*>(c.get())) area.colliders.push_back(col);
+  });
+  return area;
+}
+
+std::vector<const Collider2D*> CollidersTagged(const GameObject& root, const Tag& tag) {
+  std::vector<const Collider2D*> out;
+  WalkTree(&root, [&](const GameObject* o) {
+    if (!o->activeInHierarchy() || !o->CompareTag(tag)) return;
+    for (auto& c : o->components())
+      if (auto* col = dynamic_cast<const Collider2D*>(c.get())) out.push_back(col);
+  });
+  return out;
+}
 
 bool PointerPiece::Owns(const GameObject&) const { return false; }
 

@@ -1,12 +1,16 @@
 #pragma once
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/math.hpp"
 
 namespace pf {
 
+class Collider2D;
 class GameObject;
+class Tag;
 
 // One thing the player can do on a board with the pointer, as the solver plays it.
 struct PieceAction {
@@ -17,16 +21,29 @@ struct PieceAction {
   std::string label;               // for tables: the piece's name
 };
 
+// Where a press for an action counts, as the solver's report measures tap areas: the
+// colliders a press may land on, the point a finger aims at (none: the centre of the aim's
+// first collider), and a disc of `radius` round that point that takes presses too.
+struct TapArea {
+  std::vector<const Collider2D*> colliders;
+  std::optional<Vec2> aimPoint;
+  float radius = 0;
+};
+
 // A kind of piece the player works with the pointer. Each kind is one object, registered once
 // in its own source with PF_REGISTER_POINTER_PIECE. The game's frame input offers every kind
-// the pointer each frame, and the solver asks each for the actions a board offers, both in
-// the kinds' `order`; neither names a kind. So a new tappable piece is its component, its
-// kind, its tag and its content.
+// the pointer each frame, and the solver asks each for the actions a board offers (and its
+// report for their tap areas), both in the kinds' `order`; neither names a kind. So a new
+// tappable piece is its component, its kind, its tag and its content.
 class PointerPiece {
  public:
   virtual ~PointerPiece() = default;
   // Where the kind comes in the frame input and in the solver's list (lower first).
   virtual int order() const = 0;
+  // The kind of its actions in the solver's lists and stored solutions ("tap", "turn", ...),
+  // by which the solver's report finds the kind again; a kind that leaves it empty cannot be
+  // measured there.
+  virtual std::string_view kind() const { return {}; }
   // Once a frame from the game's frame input. `tapsOpen`: no result panel is up, so a new
   // press may work the board. A kind that reads the pointer in its own component does nothing.
   virtual void OnFrame(bool tapsOpen) const = 0;
@@ -38,9 +55,13 @@ class PointerPiece {
   // Whether a press that finds `hit` works `aim` (the solver's check that nothing is drawn over
   // the piece): by default `hit` is `aim` or one of its direct children.
   virtual bool Reaches(const GameObject& hit, const GameObject& aim) const;
+  // Where a press for this kind's action on `aim` counts: by default every active collider
+  // of `aim` and below it.
+  virtual TapArea TapAreaOf(const GameObject& aim) const;
 
-  // The registered kinds in order.
+  // The registered kinds in order, and the one whose actions are of `kind` (null if none).
   static const std::vector<const PointerPiece*>& All();
+  static const PointerPiece* OfKind(std::string_view kind);
   static bool Add(const PointerPiece& kind);
 };
 
@@ -48,6 +69,8 @@ class PointerPiece {
 Vec2 PointerWorldPoint();
 // `o`'s path below `root` ("Pins/Pin1").
 std::string PathBelow(const GameObject& root, const GameObject& o);
+// The colliders of the active objects tagged `tag` at and below `root`, in the tree's order.
+std::vector<const Collider2D*> CollidersTagged(const GameObject& root, const Tag& tag);
 
 }  // namespace pf
 

@@ -38,8 +38,19 @@ constexpr int kCutFrames = 2;  // the solver's cut: the pointer held on the top 
 class RopeCut : public PointerPiece {
  public:
   int order() const override { return 30; }
+  std::string_view kind() const override { return "cut"; }
   void OnFrame(bool) const override {}
   bool Owns(const GameObject& hit) const override { return hit.CompareTag(tags::Link); }
+  // Every link of the rope: a cut anywhere on it is the same cut.
+  TapArea TapAreaOf(const GameObject& aim) const override {
+    const GameObject* rope = &aim;
+    for (const GameObject* o = &aim; o; o = o->parent())
+      if (o->GetComponent<Ropes>()) {
+        rope = o;
+        break;
+      }
+    return {CollidersTagged(*rope, tags::Link), std::nullopt, 0};
+  }
   void ListActions(const GameObject& board, std::vector<PieceAction>& out) const override {
     WalkTree(&board, [&](const GameObject* o) {
       if (!o->GetComponent<Ropes>()) return;
@@ -50,7 +61,7 @@ class RopeCut : public PointerPiece {
         return Walk::Stop;
       });
       if (!top) throw std::runtime_error("rope '" + PathBelow(board, *o) + "' has no link to cut");
-      out.push_back({"cut", top, kCutFrames, 1, o->name()});
+      out.push_back({std::string(kind()), top, kCutFrames, 1, o->name()});
     });
   }
 };

@@ -15,6 +15,7 @@ constexpr int kTurnUses = 3;
 class RotationPipeTurn : public PointerPiece {
  public:
   int order() const override { return 20; }
+  std::string_view kind() const override { return "turn"; }
   // Turned once per frame while held, whether or not a result panel is up.
   void OnFrame(bool) const override {
     if (!Input::GetMouseButton(0)) return;
@@ -24,11 +25,15 @@ class RotationPipeTurn : public PointerPiece {
     }
   }
   bool Owns(const GameObject& hit) const override { return hit.CompareTag(tags::RotationPipe); }
+  // Every handle of the pipe the aimed handle turns.
+  TapArea TapAreaOf(const GameObject& aim) const override {
+    return {CollidersTagged(aim.parent() ? *aim.parent() : aim, tags::RotationPipe), std::nullopt, 0};
+  }
   void ListActions(const GameObject& board, std::vector<PieceAction>& out) const override {
     WalkTree(&board, [&](const GameObject* o) {
       if (o->CompareTag(tags::RotationPipe) && o->GetComponent<Collider2D>()) {
         const GameObject* pipe = o->parent() ? o->parent() : o;
-        out.push_back({"turn", o, kTurnFrames, kTurnUses, pipe->name()});
+        out.push_back({std::string(kind()), o, kTurnFrames, kTurnUses, pipe->name()});
       }
     });
   }

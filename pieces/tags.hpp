@@ -22,8 +22,9 @@ inline const Tag IceBar{"IceBar"};
 inline const Tag Link{"Link"};
 inline const Tag EndPortal{"End Portal"};
 
-inline constexpr std::array<std::string_view, 13> kAll = {
-    "Balls", "Pin",  "RotationPipe", "Poision", "Lava", "BurstingSpikes", "Blade",
-    "Bricks", "Drum", "Bomb",        "IceBar",  "Link", "End Portal"};
+// Their spellings, for lint (the list counts itself).
+inline constexpr auto kAll = std::to_array<std::string_view>({"Balls", "Pin", "RotationPipe", "Poision", "Lava",
+                                                             "BurstingSpikes", "Blade", "Bricks", "Drum", "Bomb",
+                                                             "IceBar", "Link", "End Portal"});
 
 }  // namespace pf::tags

@@ -5,8 +5,10 @@
 # and whose step does not walk every contact where it need not (scripts/box2d-contacts.patch).
 # The solver and the headless runs spend most of their time in Box2D's step. CMake takes this
 # build when it is there (cmake/box2d.cmake) and Debian's shared library otherwise.
-# The cache folder is keyed by the compiler and the exact source version, so a new Debian
-# upload or compiler rebuilds it; offline, an earlier build is reused as it is.
+# The cache folder is keyed by the compiler, the exact source version and the recipe, so a new
+# Debian upload, compiler or recipe rebuilds it; offline, an earlier build of the same recipe
+# is reused as it is. Each recipe's build is published under its own name (prefix-rN), the one
+# CMake reads for the recipe of its tree, so trees of different recipes do not take turns.
 # Prints the prefix (include/, lib/, lib/cmake/) on its last line; fails with a message when
 # the source package cannot be fetched.
 set -euo pipefail
@@ -18,8 +20,8 @@ command -v "$cxx" >/dev/null || { echo "box2d: no $cxx" >&2; exit 1; }
 dsc=$(apt-get source --print-uris box2d 2>/dev/null | awk '/\.dsc /{print $2}' | head -1)
 if [ -z "$dsc" ]; then
   # Offline or no deb-src entry: the last build, when there is one, is still right to use.
-  if [ -f "$cache_root/prefix" ] && [ -f "$(cat "$cache_root/prefix")/.complete" ]; then
-    cat "$cache_root/prefix"
+  if [ -f "$cache_root/prefix-r$recipe" ] && [ -f "$(cat "$cache_root/prefix-r$recipe")/.complete" ]; then
+    cat "$cache_root/prefix-r$recipe"
     exit 0
   fi
   echo "box2d: apt cannot see the box2d source package (is there a deb-src entry?)" >&2
@@ -30,7 +32,7 @@ key=$(printf '%s\n%s\nrecipe %s\n%s\n' "$("$cxx" --version | head -1)" "$dsc" "$
   "$(sha256sum <"$here/box2d-contacts.patch")" | sha256sum | cut -c1-16)
 prefix=$cache_root/$key
 publish() { # the folder CMake reads, written whole
-  printf '%s\n' "$prefix" >"$cache_root/prefix.tmp" && mv -f "$cache_root/prefix.tmp" "$cache_root/prefix"
+  printf '%s\n' "$prefix" >"$cache_root/prefix-r$recipe.tmp" && mv -f "$cache_root/prefix-r$recipe.tmp" "$cache_root/prefix-r$recipe"
   echo "$prefix"
 }
 [ -f "$prefix/.complete" ] && { publish; exit 0; }

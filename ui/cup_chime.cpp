@@ -4,6 +4,7 @@
 
 #include "engine/audio/audio_source.hpp"
 #include "game/game_manager.hpp"
+#include "pieces/board_events.hpp"
 #include "pieces/level_counter_checker.hpp"
 
 namespace pf {

@@ -3,7 +3,7 @@
 // fills, so the last balls sound like the win coming. Hears the balls the board in play's cup
 // counts (BoardEvents); arrivals closer together than `minInterval` share one chime.
 #include "engine/engine.hpp"
-#include "pieces/board_events.hpp"
+#include "pieces/ball_in_cup_listener.hpp"
 
 namespace pf {
 

@@ -9,6 +9,9 @@ class Camera : public Component {
  public:
   float orthographicSize = 5;  // half the view height in world units
   Color backgroundColor{0.19f, 0.30f, 0.47f, 1};
+  // A window taller than the view fills its letterbox bars with the background, the one under
+  // the view with this (set at run time, by the board themes: the ground of the backdrop).
+  Color barBelowColor{0.19f, 0.30f, 0.47f, 1};
 
   // The first active, enabled camera of the current scene, or nullptr.
   static Camera* main();

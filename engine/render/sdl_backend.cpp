@@ -516,24 +516,33 @@ void SdlRenderBackend::SetViewport(int x, int y, int w, int h) {
   SDL_RenderSetViewport(renderer_, &r);
 }
 
-void SdlRenderBackend::ClearTarget(Color c) {
+void SdlRenderBackend::ClearTarget(Color c, Color below) {
   background_.reset();  // cleared over
   clipped_ = false;
   SDL_RenderSetClipRect(renderer_, nullptr);
   SDL_RenderSetViewport(renderer_, nullptr);
   SDL_SetRenderDrawColor(renderer_, toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a));
   SDL_RenderClear(renderer_);
+  int w = 0, h = 0;
+  if (vpW_ > 0 && (below.r != c.r || below.g != c.g || below.b != c.b || below.a != c.a) &&
+      SDL_GetRendererOutputSize(renderer_, &w, &h) == 0 && vpY_ + vpH_ < h) {
+    SDL_SetRenderDrawColor(renderer_, toByte(below.r), toByte(below.g), toByte(below.b), toByte(below.a));
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    const SDL_Rect r{0, vpY_ + vpH_, w, h - vpY_ - vpH_};
+    SDL_RenderFillRect(renderer_, &r);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  }
   if (vpW_ > 0) {
     SDL_Rect r{vpX_, vpY_, vpW_, vpH_};
     SDL_RenderSetViewport(renderer_, &r);
   }
 }
 
-void SdlRenderBackend::ClearBars(Color c) {
+void SdlRenderBackend::ClearBars(Color c, Color below) {
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
   if (vpW_ <= 0 || vpX_ < 0 || vpY_ < 0 || vpX_ + vpW_ > w || vpY_ + vpH_ > h) {
-    ClearTarget(c);
+    ClearTarget(c, below);
     return;
   }
   background_.reset();
@@ -542,10 +551,12 @@ void SdlRenderBackend::ClearBars(Color c) {
   SDL_RenderSetViewport(renderer_, nullptr);
   SDL_SetRenderDrawColor(renderer_, toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a));
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-  const SDL_Rect bars[4] = {{0, 0, w, vpY_}, {0, vpY_ + vpH_, w, h - vpY_ - vpH_},
-                            {0, vpY_, vpX_, vpH_}, {vpX_ + vpW_, vpY_, w - vpX_ - vpW_, vpH_}};
-  for (const SDL_Rect& r : bars)
-    if (r.w > 0 && r.h > 0) SDL_RenderFillRect(renderer_, &r);
+  const SDL_Rect bars[4] = {{0, 0, w, vpY_}, {0, vpY_, vpX_, vpH_}, {vpX_ + vpW_, vpY_, w - vpX_ - vpW_, vpH_},
+                            {0, vpY_ + vpH_, w, h - vpY_ - vpH_}};
+  for (int i = 0; i < 4; ++i) {
+    if (i == 3) SDL_SetRenderDrawColor(renderer_, toByte(below.r), toByte(below.g), toByte(below.b), toByte(below.a));
+    if (bars[i].w > 0 && bars[i].h > 0) SDL_RenderFillRect(renderer_, &bars[i]);
+  }
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   SDL_Rect r{vpX_, vpY_, vpW_, vpH_};
   SDL_RenderSetViewport(renderer_, &r);

@@ -45,11 +45,14 @@ class SdlRenderBackend : public RenderBackend {
   // Drawing goes into this rectangle of the render target (the letterboxed viewport);
   // width() and height() then report its size. w <= 0: the whole target.
   void SetViewport(int x, int y, int w, int h);
-  // Fills the whole target, outside the viewport too.
-  void ClearTarget(Color c);
-  // Fills only what lies outside the viewport (the letterbox bars); the whole target when no
-  // viewport is set. For a frame that paints all of the viewport anyway.
-  void ClearBars(Color c);
+  // Fills the whole target, outside the viewport too; the bar under the viewport with `below`.
+  void ClearTarget(Color c, Color below);
+  void ClearTarget(Color c) { ClearTarget(c, c); }
+  // Fills only what lies outside the viewport (the letterbox bars), the one under it with
+  // `below`; the whole target when no viewport is set. For a frame that paints all of the
+  // viewport anyway.
+  void ClearBars(Color c, Color below);
+  void ClearBars(Color c) { ClearBars(c, c); }
   // The pixels of the viewport as a new RGBA32 surface (the caller frees it), or nullptr
   // with SDL's error in `error`.
   SDL_Surface* ReadPixels(std::string& error);

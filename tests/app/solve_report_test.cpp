@@ -15,6 +15,7 @@
 #include "engine/physics/physics.hpp"
 #include "engine/render/sprite_renderer.hpp"
 #include "pieces/pin_touch_look.hpp"
+#include "pieces/pointer_piece.hpp"
 
 namespace pf::test {
 namespace {
@@ -197,6 +198,43 @@ TEST_F(BoardGeometryTest, HeadsOverACornerOverlap) {
   EXPECT_EQ(g.minGapPx, 0);
   EXPECT_NEAR(g.minCentrePx, 35, 0.01);
   EXPECT_EQ(g.closest, "PinA / PinB");
+}
+
+// A kind only this test knows: a spinner, whose taps count on its colliders (the default) and
+// aim one unit above it.
+class SpinKind : public PointerPiece {
+ public:
+  int order() const override { return 1000; }
+  std::string_view kind() const override { return "spin"; }
+  void OnFrame(bool) const override {}
+  void ListActions(const GameObject&, std::vector<PieceAction>&) const override {}
+  TapArea TapAreaOf(const GameObject& aim) const override {
+    TapArea area = PointerPiece::TapAreaOf(aim);
+    const Vec3 p = aim.transform.position();
+    area.aimPoint = Vec2{p.x, p.y + 1};
+    return area;
+  }
+};
+PF_REGISTER_POINTER_PIECE(SpinKind);
+
+TEST_F(BoardGeometryTest, EachKindSaysWhereItsTapsCountAndAnUnknownKindIsNamed) {
+  frame();
+  pin("PinA", {-3, 6}, {-2.5f, 0});           // bar -5..-1, head at -5.5
+  box("Blade", {0, 0}, {2, 2}, put("Spinner", {4, 6}, nullptr));  // 3..5
+  std::vector<app::SolveAction> actions = {{"tap", "board:PinA", 1, 1, "PinA"},
+                                           {"spin", "board:Spinner", 1, 1, "Spinner"}};
+  app::BoardGeometry g = app::MeasureGeometry(*board, actions);
+  ASSERT_EQ(g.centres.size(), 2u);
+  EXPECT_DOUBLE_EQ(g.centres[1].first, 200);
+  EXPECT_DOUBLE_EQ(g.centres[1].second, 350);
+  EXPECT_NEAR(g.minGapPx, 200, 4);  // the pin's bar end to the spinner's blade, 4 units
+  actions[1].kind = "twist";
+  try {
+    app::MeasureGeometry(*board, actions);
+    ADD_FAILURE() << "an action no kind does was measured";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("\"twist\" (Spinner)"), std::string::npos) << e.what();
+  }
 }
 
 TEST_F(BoardGeometryTest, FingerAreasRoundTheHeadsCount) {

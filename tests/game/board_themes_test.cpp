@@ -2,7 +2,10 @@
 // follows it, and the night look replaces the day look when the hour turns.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/platform/platform.hpp"
+#include "engine/render/camera.hpp"
 #include "engine/prefs/player_prefs.hpp"
 #include "engine/render/render_system.hpp"
 #include "engine/render/sdl_backend.hpp"
@@ -93,6 +96,13 @@ TEST_F(BoardThemesTest, EachBoardKeepsItsOwnThemeAndNightShadesThemAll) {
   EXPECT_NEAR(Shape("FrameLeft")->color.g, t31.wallColor.g, 1e-4);
   EXPECT_NEAR(wall30->color.g, unit().ThemeFor(30)->wallColor.g, 1e-4) << "the board left behind keeps its theme";
   EXPECT_EQ(Sky(false), "backdrop_desert_day");
+  // A taller window's letterbox bars take the backdrop's sky above and its ground below.
+  auto sameColour = [](const Color& a, const Color& b) {
+    return std::abs(a.r - b.r) < 1e-4f && std::abs(a.g - b.g) < 1e-4f && std::abs(a.b - b.b) < 1e-4f;
+  };
+  EXPECT_TRUE(sameColour(Camera::main()->backgroundColor, t31.skyDay));
+  EXPECT_TRUE(sameColour(Camera::main()->barBelowColor, t31.groundDay));
+  EXPECT_FALSE(sameColour(t31.skyDay, unit().ThemeFor(30)->skyDay)) << "each theme has its own sky";
   const Sprite& left = *unit().ThemeFor(30)->backdropDay.sprite;
   EXPECT_TRUE(left.rgba.empty()) << "the backdrop of the ten left behind let go of its pixels";
 
@@ -103,6 +113,8 @@ TEST_F(BoardThemesTest, EachBoardKeepsItsOwnThemeAndNightShadesThemAll) {
   ASSERT_TRUE(Call("GameManager", "CheckSystemTime"));
   Frames(1);
   EXPECT_EQ(Sky(true), "backdrop_desert_night");
+  EXPECT_TRUE(sameColour(Camera::main()->backgroundColor, t31.skyNight));
+  EXPECT_TRUE(sameColour(Camera::main()->barBelowColor, t31.groundNight));
   EXPECT_TRUE(gm()._nightMode->enabled());
   EXPECT_NEAR(Shape("FrameLeft")->color.g, t31.wallColor.g * t31.nightShade.g, 1e-4);
   EXPECT_NEAR(wall30->color.g, unit().ThemeFor(30)->wallColor.g * unit().ThemeFor(30)->nightShade.g, 1e-4);

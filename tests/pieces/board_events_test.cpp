@@ -1,4 +1,5 @@
 // What the end cup tells the game and its listeners, ball by ball.
+#include "pieces/ball_in_cup_listener.hpp"
 #include "pieces/board_events.hpp"
 #include "pieces/level_counter_checker.hpp"
 #include "tests/pieces/pieces_fixture.hpp"

@@ -81,7 +81,9 @@ def themes_template():
             "pipeColor": t["pipe"][0], "pipeColor2": t["pipe"][1], "pipeEdge": t["pipe"][2],
             "nightShade": t["night"],
             "backdropDay": "backdrop_%s_day" % t["name"].lower(),
-            "backdropNight": "backdrop_%s_night" % t["name"].lower()}])
+            "backdropNight": "backdrop_%s_night" % t["name"].lower(),
+            "skyDay": t["sky_day"][0], "skyNight": t["sky_night"][0],
+            "groundDay": t["far_day"], "groundNight": t["far_night"]}])
     return obj("Themes", None, [{
         "type": "BoardThemes", "themes": [t["name"] for t in THEMES], "boardsPerTheme": 10,
         "plainWall": WALL, "plainPipe": PIPE, "cupWall": CUP_WALL, "cloudDay": CLOUD_DAY}],
