@@ -122,6 +122,9 @@ class GameManager : public Component, public BoardEvents {
   friend class LevelFlow;
   friend class LevelCompletion;
   friend class LevelFailure;
+  // The outcome sequences, run by LevelCompletion and LevelFailure.
+  Sequence CompleteSequence();
+  Sequence FailedSequence();
   bool _completionEarned = false;  // a completion shown and not yet stored
   bool _skipEarned = false;        // a skip paid for by an ad and not yet made
   // Leaving a board (restart, home, next, skip) ends what its outcome still had to do.

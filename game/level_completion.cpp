@@ -14,34 +14,36 @@ namespace pf {
 
 void LevelCompletion::Begin() {
   if (gm_.levelFailedPanel->activeInHierarchy()) return;
-  gm_.StartCoroutine("CompleteSequence", Run(gm_));
+  gm_.StartCoroutine("CompleteSequence", gm_.CompleteSequence());
   ReportLevel(LevelOutcome::Completed, gm_.currentLevelNumber);
 }
 
-Sequence LevelCompletion::Run(GameManager& gm) {
-  gm._completionEarned = true;  // from here on, quitting still stores it
+// A member of the manager, not of the view: the sequence outlives the view, and clang 14
+// cannot assemble a coroutine that is no member function under sanitizer coverage.
+Sequence GameManager::CompleteSequence() {
+  _completionEarned = true;  // from here on, quitting still stores it
   RequireInstance(AudioManager::Instance, "AudioManager").levelCompletePreSound->Play();
   co_await Wait(0.5f);
 
   RequireInstance(AudioManager::Instance, "AudioManager").levelCompleteConfetti->Play();
-  gm.topProgressBar->IncreaseProgress();
+  topProgressBar->IncreaseProgress();
   LoggedAndRaised("GameManager completion effect", [&] {
-    auto* lm = gm._currentLevel->GetComponent<LevelManager>();
+    auto* lm = _currentLevel->GetComponent<LevelManager>();
     if (!lm) throw MissingLinkError("GameManager._currentLevel has no LevelManager");
     lm->ShowCompletionEffect();
   });
   co_await Wait(1.5f);
 
-  gm.levelCompleteCheck = true;
-  gm.levelCompleteCoins->text = "+ " + std::to_string(gm.levelCoinsGained);
-  LevelCompletion(gm).Store();
-  gm.topProgressBar->ChangeImages();
-  gm.currentLevelNumber = gm.currentLevelNumber + 1;
-  gm.gameplayPanel->SetActive(false);
-  gm.levelCompletedPanel->SetActive(true);
+  levelCompleteCheck = true;
+  levelCompleteCoins->text = "+ " + std::to_string(levelCoinsGained);
+  LevelCompletion(*this).Store();
+  topProgressBar->ChangeImages();
+  currentLevelNumber = currentLevelNumber + 1;
+  gameplayPanel->SetActive(false);
+  levelCompletedPanel->SetActive(true);
   co_await Wait(1.5f);
 
-  gm.ShowAds();
+  ShowAds();
 }
 
 void LevelCompletion::Store() {

@@ -19,18 +19,20 @@ void LevelFailure::Begin() {
     return;
   }
   if (!gm_._levelFailedOnce) {
-    gm_.StartCoroutine("FailedSequence", Run(gm_));
+    gm_.StartCoroutine("FailedSequence", gm_.FailedSequence());
     gm_._levelFailedOnce = true;
   }
   ReportLevel(LevelOutcome::Failed, gm_.currentLevelNumber);
 }
 
-Sequence LevelFailure::Run(GameManager& gm) {
+// A member of the manager, not of the view: the sequence outlives the view, and clang 14
+// cannot assemble a coroutine that is no member function under sanitizer coverage.
+Sequence GameManager::FailedSequence() {
   co_await Wait(1.0f);
-  gm.levelFailedPanel->SetActive(true);
-  gm.gameplayPanel->SetActive(false);
+  levelFailedPanel->SetActive(true);
+  gameplayPanel->SetActive(false);
   co_await Wait(1.0f);
-  gm.ShowAds();
+  ShowAds();
 }
 
 // ---- the game manager's operation ----

@@ -487,11 +487,11 @@ def _variants1(stack):
         out += [{"sink": s}, {"flip": 1, "sink": s}]
     # A jog before a later stage (ice stands too tall for one before it).
     out += [{"jog2": j, "at": at} for j in (3.0, -3.0) for at in _JOG_AT.get(stack, ()) if at != "Ice"]
-    moved = [{"sx": x, "sy": y} for x in (0.0, 2.5, -2.5) for y in (0.0, 2.5, -1.5) if x or y]
+    # Not up: a raised first shelf no longer stops "lowest first".
+    moved = [{"sx": x, "sy": y} for x in (0.0, 2.5, -2.5) for y in (0.0, -1.5) if x or y]
     # Shelves across the column stood in the balls' way on half the boards tried, and a raised
     # first shelf no longer stopped "lowest first": neither is offered.
-    return (out +
-            [dict(v, **m) for v in out[:24] for m in moved])
+    return out + [dict(v, **m) for v in out[:24] for m in moved]
 
 
 _HAZARD_PIECES = ("spikes", "lava", "poison", "acid_drum", "blade", "bomb", "heart")
@@ -602,7 +602,7 @@ TWEAKS = {
     47: {'sink': 0.2},
     48: {'sink': -1.6, 'sx': 0.0, 'sy': -1.5},
     49: {'flip': 1, 'sink': -1.6, 'shelves': 'across'},
-    50: {"sink": 0.2},
+    50: {'sink': 0.2},
     51: {'sink': 0.2, 'sx': 0.0, 'sy': -1.5},
     52: {'flip': 1, 'sink': -1.6, 'shelves': 'across'},
     53: {'sink': -1.6, 'sx': 2.5, 'sy': -1.5, 'kind': 'SSB'},
