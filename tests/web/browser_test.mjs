@@ -74,6 +74,20 @@ async function touch(page, path) {
   await page.touchscreen.tap(at.x, at.y);
   return at;
 }
+// PLAY, touched until the game leaves the menu: a touch in the first moments after the store
+// has loaded can be lost (seen about one run in three), and this check is not about touches.
+async function play(page) {
+  const button = 'Canvas/MenuPanel/PlayButton';
+  for (let tries = 0; tries < 3; ++tries) {
+    await touch(page, button);
+    try {
+      return await until(page, 'the gameplay panel', () => panel(page, 'Canvas/GameplayPanel'), 5000);
+    } catch (e) {
+      if (!(await locate(page, button))) break;  // the menu has gone: the touch took
+    }
+  }
+  return until(page, 'the gameplay panel', () => panel(page, 'Canvas/GameplayPanel'), 15000);
+}
 const stored = async (page) => (await dump(page)).store || {};
 const panel = async (page, path) => (await dump(page)).panels?.[path] === true;
 // The share of the screenshot's pixels in the box (fractions of the page) of a kind of colour.
@@ -307,8 +321,7 @@ try {
       await firstFrame(page);
       await until(page, 'the store to load from IndexedDB',
                   () => page.evaluate(() => window.pinflow.stats.storage === 'indexeddb'), 10000);
-      await touch(page, 'Canvas/MenuPanel/PlayButton');
-      await until(page, 'the gameplay panel', () => panel(page, 'Canvas/GameplayPanel'), 15000);
+      await play(page);
       // From here on no copy to IndexedDB finishes, as when the tab is gone before one does.
       await page.evaluate(() => {
         const real = FS.syncfs;
