@@ -74,10 +74,12 @@ async function touch(page, path) {
   await page.touchscreen.tap(at.x, at.y);
   return at;
 }
-// PLAY, touched until the game leaves the menu: a touch in the first moments after the store
-// has loaded can be lost (seen about one run in three), and this check is not about touches.
+// PLAY once the menu's balls rest, touched again while the menu stays. Played while the launch
+// pour still runs, three balls can wedge in the menu's neck and the board never starts (a
+// fault of its own, open); this check is about the store, not that.
 async function play(page) {
   const button = 'Canvas/MenuPanel/PlayButton';
+  await ballsAtRest(page);
   for (let tries = 0; tries < 3; ++tries) {
     await touch(page, button);
     try {
