@@ -19,22 +19,23 @@ PF_REGISTER_COMPONENT(BallsScript, [](auto& t) {
 
 namespace {
 // What touching a tagged object does to a ball: the effect it leaves, the cue it plays and
-// whether the level fails. Checked in this order; the first tag that matches decides.
+// the cause the player is told. Checked in this order; the first tag that matches decides.
 enum class Cue { None, Acid, Pop, PopIfSilent };
 struct Hazard {
   const Tag& tag;
   Link<GameObject> BallsScript::*effect;
   Cue cue;
+  FailCause cause;
 };
 const Hazard kOnContact[] = {
-    {tags::Poison, &BallsScript::smokeExplosion, Cue::Acid},
-    {tags::BurstingSpikes, &BallsScript::burstingExplosion, Cue::Pop},
+    {tags::Poison, &BallsScript::smokeExplosion, Cue::Acid, FailCause::Poison},
+    {tags::BurstingSpikes, &BallsScript::burstingExplosion, Cue::Pop, FailCause::Spikes},
     // Balls bursting on a blade together are heard once; spikes restart the cue each time.
-    {tags::Blade, &BallsScript::burstingExplosion, Cue::PopIfSilent},
-    {tags::Lava, &BallsScript::lavaExplosion, Cue::None},
+    {tags::Blade, &BallsScript::burstingExplosion, Cue::PopIfSilent, FailCause::Blade},
+    {tags::Lava, &BallsScript::lavaExplosion, Cue::None, FailCause::Lava},
 };
 const Hazard kOnTrigger[] = {
-    {tags::Drum, &BallsScript::smokeExplosion, Cue::Acid},
+    {tags::Drum, &BallsScript::smokeExplosion, Cue::Acid, FailCause::Acid},
 };
 
 template <size_t N>
@@ -44,6 +45,12 @@ const Hazard* Find(const Hazard (&table)[N], const GameObject& other) {
   return nullptr;
 }
 }  // namespace
+
+FailCause BallHazardCause(const GameObject& by) {
+  const Hazard* h = Find(kOnContact, by);
+  if (!h) h = Find(kOnTrigger, by);
+  return h ? h->cause : FailCause::None;
+}
 
 // Every hazard fails the level: the ball leaves its effect, is gone, and the game hears of it.
 void BallsScript::Die(const Link<GameObject>& effect, int cue) {

@@ -19,12 +19,7 @@ FailCause FailCauseOf(const char* event, const GameObject& by) {
     return FailCause::None;
   }
   if (std::strcmp(event, "ball") != 0) return FailCause::None;
-  if (by.CompareTag(tags::BurstingSpikes)) return FailCause::Spikes;
-  if (by.CompareTag(tags::Blade)) return FailCause::Blade;
-  if (by.CompareTag(tags::Poison)) return FailCause::Poison;
-  if (by.CompareTag(tags::Drum)) return FailCause::Acid;
-  if (by.CompareTag(tags::Lava)) return FailCause::Lava;
-  return FailCause::None;
+  return BallHazardCause(by);  // the balls' hazard table names it
 }
 
 void RecordHazard(const char* event, const GameObject& by, const GameObject* with) {

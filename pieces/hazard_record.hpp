@@ -18,6 +18,9 @@ void RecordHazard(const char* event, const GameObject& by, const GameObject* wit
 // is not noted; a ball used up by a heart never reaches the cup, which fails the main game.
 enum class FailCause : int { None = 0, Spikes, Blade, Poison, Acid, Lava, Blast, PoisonInCup, LavaInCup, Heart };
 
+// The cause of a ball's death on `by`, from the balls' hazard table (pieces/balls_script.cpp).
+FailCause BallHazardCause(const GameObject& by);
+
 struct FailNotes {
   int cause = 0;     // a FailCause
   float x = 0, y = 0;  // where, in the world (the piece that did it)
