@@ -33,9 +33,10 @@ void CupCount::LateUpdate() {
   GameManager* gm = GameManager::Instance;
   Camera* cam = Camera::main();
   GameObject* board = gm ? gm->_currentLevel.get() : nullptr;
-  // Not on the menu: the board below it waits there, unplayed.
-  bool menu = gm && gm->menuPanel && gm->menuPanel->activeSelf();
-  if (!cam || !board || board->isDestroyed() || menu) {
+  // Only while the board is played: not on the menu (the board below it waits there, unplayed)
+  // nor under a result panel, where it would stand out of the dimmed board.
+  bool playing = gm && gm->gameplayPanel && gm->gameplayPanel->activeSelf();
+  if (!cam || !board || board->isDestroyed() || !playing) {
     if (label->activeSelf()) label->SetActive(false);
     return;
   }

@@ -181,6 +181,9 @@ TEST_F(ResultEffects, TheCupCountsItsBallsOnItsFace) {
   Vec3 cup = Find("board:CupBody")->transform.position();
   Vec3 at = Camera::main()->WorldToScreenPoint(cup);
   EXPECT_NEAR(rt->screenRect().center().x, at.x, 5);
+  Seconds(2.5);
+  ASSERT_TRUE(On("Canvas/LevelCompletedPanel"));
+  EXPECT_FALSE(label->activeSelf()) << "not over the result panel's dimmed board";
 }
 
 TEST_F(ResultEffects, ConfettiBurstsUpFromTheCupAndFallsBack) {
