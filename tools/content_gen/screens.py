@@ -382,11 +382,17 @@ def hints():
         label("Amount", "+50", rect((0, 0.5), (95, 0), (165, 100), pivot=(0, 0.5)), size=72, color=GOLD, outline=6,
               align="MiddleLeft"),
     ], active=False)
+    # How full the cup is, on its face: placed and counted by CupCount.
+    cup_count = ui("CupCount", rect((0, 0), (0, 0), (220, 84)), [], [
+        label("Count", "0/20", rect(stretch=True), size=64, color=WHITE, outline=7),
+    ], active=False)
     return ui("Hints", rect(stretch=True), [{"type": "StuckHint", "hintPanel": HINTS + "/NoMoves", "sound": "AudioManager/stuckHint"},
                                             {"type": "FirstPlayHand", "hand": "FirstPlayHand"},
                                             {"type": "FailMark", "mark": "FailMark", "message": FAILED + "/Panel/Message",
                                              "cupSound": "AudioManager/cupSpoilt"},
-                                            {"type": "TapCoinPop", "pop": HINTS + "/TapCoins"}], [no_moves, tap_coins])
+                                            {"type": "TapCoinPop", "pop": HINTS + "/TapCoins"},
+                                            {"type": "CupCount", "label": HINTS + "/CupCount"}],
+              [cup_count, no_moves, tap_coins])
 
 
 # ---- small panels ----
