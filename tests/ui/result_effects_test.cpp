@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/input/input.hpp"
+#include "engine/render/camera.hpp"
 #include "engine/prefs/player_prefs.hpp"
 #include "engine/ui/ui.hpp"
 #include "ui/coin_flight.hpp"
+#include "ui/reward_progress.hpp"
 #include "pieces/confetti_burst.hpp"
 #include "tests/ui/screens_fixture.hpp"
 
@@ -107,6 +109,81 @@ TEST_F(ResultEffects, CoinsFlyToThePillAndItCountsUpAsTheyLand) {
   Vec2 topBar = Find("Canvas/GameplayPanel/CoinBox")->GetComponent<ui::RectTransform>()->anchoredPosition;
   EXPECT_EQ(pill.x, topBar.x) << "where the top bar's pill stands";
   EXPECT_EQ(pill.y, topBar.y);
+}
+
+// Under the coins, the bar towards the next reward ball: it shows where the count stood before
+// this level and steps up by it while the coins fly; past the last reward it stands full.
+TEST_F(ResultEffects, TheRewardBarStepsUpByTheLevelJustCompleted) {
+  struct Case {
+    int completedBefore;
+    const char* before;
+    const char* after;
+    float fill;
+    int ball;  // the reward set pictured
+  };
+  const Case cases[] = {{0, "0 / 10", "1 / 10", 0.1f, 0},   {8, "8 / 10", "9 / 10", 0.9f, 0},
+                        {9, "9 / 10", "10 / 10", 1.0f, 0},  {10, "0 / 10", "1 / 10", 0.1f, 1},
+                        {29, "9 / 10", "10 / 10", 1.0f, 2}, {30, "", "", 1.0f, 2}};
+  StartWith();
+  ToFirstBoard();
+  Call("GameManager", "LevelComplete");
+  Seconds(2.0);
+  ASSERT_TRUE(On("Canvas/LevelCompletedPanel"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.completedBefore);
+    // Shown again as the completion shows it, with the count already raised.
+    gm().levelCompletedPanel->SetActive(false);
+    Frames(1);
+    PlayerPrefs::SetInt("LevelCompleted", c.completedBefore + 1);
+    gm().levelCompletedPanel->SetActive(true);
+    const std::string at = "Canvas/LevelCompletedPanel/Panel/Reward/";
+    auto& count = Find(at + "Count")->GetComponent<ui::Text>()->text;
+    auto* fill = Find(at + "Bar/Fill")->GetComponent<ui::Image>();
+    EXPECT_EQ(count, c.before);
+    Seconds(1.6);
+    EXPECT_EQ(count, c.after);
+    EXPECT_NEAR(fill->fillAmount, c.fill, 1e-4);
+    EXPECT_EQ(Find(at + "Caption")->GetComponent<ui::Text>()->text,
+              c.completedBefore >= 30 ? "ALL BALLS WON" : "NEW BALL");
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(Find(at + "Ball" + std::to_string(k))->activeSelf(), k == c.ball) << k;
+  }
+}
+
+// The cup shows how full it is on its face: hidden on the menu, "0/20" as the board starts,
+// counting each ball in with a pop, gold once all are in.
+TEST_F(ResultEffects, TheCupCountsItsBallsOnItsFace) {
+  StartWith();
+  GameObject* label = Find("Canvas/Hints/CupCount");
+  ASSERT_NE(label, nullptr);
+  Frames(2);
+  EXPECT_FALSE(label->activeSelf()) << "not on the menu";
+  ToFirstBoard();
+  Seconds(4);
+  ASSERT_TRUE(label->activeSelf());
+  auto& count = Find("Canvas/Hints/CupCount/Count")->GetComponent<ui::Text>()->text;
+  EXPECT_EQ(count, "0/" + std::to_string(gm().gameBalls));
+  TapObject("board:Pin1");
+  std::vector<std::string> seen{count};
+  float biggest = 1;
+  for (int f = 0; f < 1200 && LevelRecords("completed") == 0; ++f) {
+    Frames(1);
+    if (seen.back() != count) seen.push_back(count);
+    biggest = std::max(biggest, label->transform.localScale.x);
+  }
+  ASSERT_EQ(LevelRecords("completed"), 1);
+  EXPECT_EQ(count, std::to_string(gm().gameBalls) + "/" + std::to_string(gm().gameBalls));
+  EXPECT_GE(seen.size(), 5u) << "counted up as the balls came in";
+  EXPECT_GT(biggest, 1.1f) << "a pop as a ball lands";
+  auto color = Find("Canvas/Hints/CupCount/Count")->GetComponent<ui::Text>()->color;
+  EXPECT_LT(color.b, 0.5f) << "gold when full";
+  // On the cup's face: its centre within the cup picture's width on the screen.
+  auto* rt = label->GetComponent<ui::RectTransform>();
+  Vec3 cup = Find("board:CupBody")->transform.position();
+  Vec3 at = Camera::main()->WorldToScreenPoint(cup);
+  EXPECT_NEAR(rt->screenRect().center().x, at.x, 5);
+  Seconds(2.5);
+  ASSERT_TRUE(On("Canvas/LevelCompletedPanel"));
+  EXPECT_FALSE(label->activeSelf()) << "not over the result panel's dimmed board";
 }
 
 TEST_F(ResultEffects, ConfettiBurstsUpFromTheCupAndFallsBack) {

@@ -81,7 +81,9 @@ def with_sound(effect, clip, volume):
 
 def effects():
     return {
-        "death_smoke": burst_effect("DeathSmoke", "death_poison", "death_poison", [0.7, 1, 0.6, 0.8]),
+        # A ball into poison or an acid drum is into liquid: a splash, under the acid's own hiss.
+        "death_smoke": with_sound(burst_effect("DeathSmoke", "death_poison", "death_poison", [0.7, 1, 0.6, 0.8]),
+                                  "splash", 0.55),
         "death_burst": burst_effect("DeathBurst", "death_burst", "ice_shard", [1, 0.72, 0.6, 1]),
         # A ball melted by lava makes no sound: its effect is seen, not heard.
         "death_lava": burst_effect("DeathLava", "death_lava", "lava_drop", None),
@@ -154,13 +156,15 @@ def bomb():
          "ballsExplosionPartile": tmpl("ball_blast")},
     ], tag="Bomb", children=[
         obj("Sprite", (0, 0.06), [sr("bomb", 9, (1.1, 1.1))]),
-        obj("Explosion", (0, 0), [sr("explosion", 24, (2.4, 2.4)),
+        obj("Explosion", (0, 0), [sr("explosion", 24, (3.6, 3.6)),
                                   {"type": "AudioSource", "clip": "bombFuse", "playOnAwake": True}], active=False),
         # The blast area rides on the bomb's body and adds nothing to its mass.
         obj("BlastArea", (0, 0), [{"type": "CircleCollider2D", "radius": 3.0, "isTrigger": True, "density": 0},
                                   {"type": "BombBalls"},
                                   circle_shape(3.0, [1, 0.3, 0.2, 0.07], 1, [1, 0.3, 0.2, 0.35], 0.06)]),
         bomb_fuse(),
+        # Thrown out to the blast area's edge as the bomb goes off (BombFuse), hidden till then.
+        obj("Shock", (0, 0), [circle_shape(3.0, [1, 0.92, 0.7, 0.3], 23, [1, 0.62, 0.2, 0.95], 0.22)]),
     ])
 
 
@@ -185,7 +189,7 @@ def bomb_fuse():
          "sortingOrder": 8},
         {"type": "BombFuse", "explosion": "Explosion", "bombSprite": "Sprite", "cord": "Fuse",
          "spark": "Fuse/Spark", "ring": "Fuse/Ring", "ringTrack": "Fuse/Track", "cordStart": start, "cordBend": bend,
-         "cordEnd": end, "ringRadius": 0.8},
+         "cordEnd": end, "ringRadius": 0.8, "shock": "Shock"},
     ], children=[
         obj("Spark", end, [sr("fuse_spark", 11, (0.85, 0.85))], active=False),
         obj("Track", (0, 0), [circle_shape(0.8, [1, 1, 1, 0], 10, [0.1, 0.1, 0.14, 0.35], 0.14)]),
