@@ -21,7 +21,7 @@ cleanup() {
 }
 trap cleanup EXIT
 k=${WAIT:-1}
-pause() { sleep "$(echo "$1 * $k" | bc -l)"; }
+pause() { sleep "$(awk -v a="$1" -v b="$k" 'BEGIN { print a * b }')"; }
 tap() { xdotool mousemove "$1" "$2" click 1; }
 shot() { import -window root "$work/$1.png"; }
 SDL_AUDIODRIVER=dummy "$bin" --data-dir "$work/data" --hour 10 --width 540 --height 960 >"$work/log" 2>&1 &
