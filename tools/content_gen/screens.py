@@ -545,8 +545,8 @@ def stars(y):
 
 
 # The complete card (centre, size) and the reward card, which covers it and the buttons under it.
-COMPLETE_CARD = ((0, 130), (900, 840))
-REWARD_CARD = ((0, -100), (900, 1280))
+COMPLETE_CARD = ((0, 150), (900, 840))
+REWARD_CARD = ((0, -52), (900, 1264))
 
 
 def complete_main():
@@ -563,7 +563,7 @@ def complete_main():
         round_button("RestartButton", rect((0, 0), (70, 20), (160, 160), pivot=(0, 0)),
                      [call(COMPLETE, "Restart", "GUI_Complete"), hide(COMPLETE), show(GAMEPLAY)], "icon_restart"),
         round_button("HomeButton", rect((1, 0), (-70, 20), (160, 160), pivot=(1, 0)), home, "icon_home"),
-    ], y=40, below=True)
+    ], y=24, height=380, below=True)
     coins = ui("CoinsLine", rect((0.5, 1), (0, -540), (560, 120)), [image("ui_round_button", [1, 1, 1, 0.9])], [
         icon("Coin", "icon_coin", rect((0, 0.5), (70, 0), (90, 90))),
         ui("Amount", rect((0, 0.5), (130, 0), (400, 100), pivot=(0, 0.5)), [
@@ -574,7 +574,7 @@ def complete_main():
     ])
     # The card ends under the reward strip, whole from its first frame; the buttons come under it.
     return card("Panel", rect((0.5, 0.5), COMPLETE_CARD[0], COMPLETE_CARD[1]), [
-        stars(-330), coins, reward_strip(-700), buttons, knight((-330, -40), (260, 350)),
+        stars(-330), coins, reward_strip(-700), buttons, knight((-330, -40), (240, 323)),
     ], title="LEVEL COMPLETE!", title_color=GOLD, title_size=86,
         under=[icon("Rays", "ui_rays", rect((0.5, 1), (0, -305), (600, 600)))],
         components=[pop_in(0.45)], scale=0)
@@ -647,7 +647,7 @@ def failed_panel():
                [call(FAILED, "SkipLevel", "GUI_Failed")], caption="SKIP", caption_size=74, children=[video_mark()],
                components=[REWARDED_OFFER]),
         round_button("HomeButton", rect((0.5, 0), (220, 20), (160, 160), pivot=(0.5, 0)), home, "icon_home"),
-    ], y=40, below=True)
+    ], y=24, height=380, below=True)
     # The card ends under the cracked star, whole from its first frame; the buttons come under it.
     return panel("LevelFailedPanel", [
         card("Panel", rect((0.5, 0.5), (0, 170), (900, 680)), [
@@ -680,11 +680,12 @@ def item_pictures(sprites, size):
             for i, (sp, (x, y)) in enumerate(zip(sprites, spots))]
 
 
-def sweep_tweens(index, count, on_complete, last):
+def sweep_tweens(index, count, on_complete, last, tile):
     """The purchase sweep (id "10", a wave across every locked item, the last one ending it)
-    and the reveal (id "0") of one buyable item."""
-    sweep = tween("Scale", (1, 1, 1), (1.18, 1.18, 1), 0.16, "OutQuad", delay=0.07 * index, id="10",
-                  loops=4, loopType="Yoyo")
+    and the reveal (id "0") of one buyable item. The sweep swells the whole tile, lock and all:
+    the picture alone, under its lock, hardly showed it."""
+    sweep = tween("Scale", (1, 1, 1), (1.14, 1.14, 1), 0.16, "OutQuad", delay=0.07 * index, id="10",
+                  loops=4, loopType="Yoyo", target=tile)
     if last:
         sweep["onComplete"] = [on_complete]
     reveal = tween("Scale", (0.2, 0.2, 1), (1, 1, 1), 0.45, "OutBack", id="0")
@@ -744,7 +745,8 @@ def page_frame(name, page, caption, items, buy):
 def pins_page():
     items = []
     for n in range(10):
-        tw = sweep_tweens(n - 1, 9, call(SHOP, "UnlockPinsTweenFinished", "GUI_Shop"), n == 9) if n else ()
+        tw = sweep_tweens(n - 1, 9, call(SHOP, "UnlockPinsTweenFinished", "GUI_Shop"), n == 9,
+                          SHOP + "/Panel/PinsFrame/Pin%d" % n) if n else ()
         items.append(shop_item("Pin%d" % n, n % 5, n // 5, "pinhead_%d" % n, [call(SHOP, "SelectPin", "GUI_Shop", n)],
                                lock="" if n else None, tweens=tw))
     return page_frame("PinsFrame", "Pins", "PINS", items, buy_row("UnlockRandomPinHead", PIN_PRICE, "VideoButton"))
@@ -753,7 +755,8 @@ def pins_page():
 def balls_page():
     items = []
     for n in range(10):
-        tw = sweep_tweens(n - 1, 9, call(SHOP, "UnlockBallsTweenFinished", "GUI_Shop"), n == 9) if n else ()
+        tw = sweep_tweens(n - 1, 9, call(SHOP, "UnlockBallsTweenFinished", "GUI_Shop"), n == 9,
+                          SHOP + "/Panel/BallsFrame/Ball%d" % n) if n else ()
         items.append(shop_item("Ball%d" % n, n % 5, n // 5, BALL_SPRITES[n], [call(SHOP, "SelectBall", "GUI_Shop", n)],
                                lock="" if n else None, tweens=tw))
     return page_frame("BallsFrame", "Balls", "BALLS", items, buy_row("UnlockRandomBall", PIN_PRICE, "VideoButton"))
@@ -774,7 +777,8 @@ def special_page():
     for k, (kind, n) in enumerate(SPECIALS):
         choose = [call(SHOP, "SelectSpecial", "GUI_Shop", k + 1)]
         if k < 6:
-            tw = sweep_tweens(k, 6, call(SHOP, "UnlockSpecialTweenFinished", "GUI_Shop"), k == 5)
+            tw = sweep_tweens(k, 6, call(SHOP, "UnlockSpecialTweenFinished", "GUI_Shop"), k == 5,
+                              SHOP + "/Panel/SpecialFrame/Special%d" % (k + 1))
             items.append(shop_item("Special%d" % (k + 1), k % 5, k // 5, special_sprites(kind, n), choose,
                                    lock="", tweens=tw))
         else:
