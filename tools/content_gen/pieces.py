@@ -330,14 +330,13 @@ def menu_rope():
     hook_y = y + 0.6 + links * LINK_LEN
     rope_y = y + 0.6 + LINK_LEN / 2
     return [
-        # Balls created on one spot spring apart: tall walls keep every one of them in.
-        wall("HopperLeft", (-4.2, hopper_top), (-half - 0.1, y + door_t + 0.15), t=0.5),
-        wall("HopperRight", (4.2, hopper_top), (half + 0.1, y + door_t + 0.15), t=0.5),
-        wall("HopperLeftTop", (-4.2, HALF_H + 3.0), (-4.2, hopper_top - 0.2), t=0.5),
-        wall("HopperRightTop", (4.2, HALF_H + 3.0), (4.2, hopper_top - 0.2), t=0.5),
-        # The ball set is created on one spot; a thin peg under it parts the heap before it lands.
-        obj("Splitter", (0.1, 12.95), [{"type": "CircleCollider2D", "radius": 0.1, "friction": 0},
-                                      circle_shape(0.12, "#d8dde8", 8, "#5b6c8f", 0.04)]),
+        # Tall walls keep the whole set in while it lands. Nothing in the hopper or the funnel
+        # below grips a ball, and nothing stands in the stream (a peg here once held two balls
+        # against a wall): a PLAY in the middle of the pour must never leave an arch behind.
+        wall("HopperLeft", (-4.2, hopper_top), (-half - 0.1, y + door_t + 0.15), t=0.5, friction=0.0),
+        wall("HopperRight", (4.2, hopper_top), (half + 0.1, y + door_t + 0.15), t=0.5, friction=0.0),
+        wall("HopperLeftTop", (-4.2, HALF_H + 3.0), (-4.2, hopper_top - 0.2), t=0.5, friction=0.0),
+        wall("HopperRightTop", (4.2, HALF_H + 3.0), (4.2, hopper_top - 0.2), t=0.5, friction=0.0),
         obj("TrapHinge", (-half, y), [{"type": "Rigidbody2D", "bodyType": "Static"}]),
         # The links all start where the template puts them: at the door's end of the rope, so
         # that they climb to the hook instead of yanking the door up.
@@ -350,7 +349,9 @@ def menu_rope():
             # The weight is the door: hinged to the world at its left end, held at its right.
             obj("TrapDoor", (0, y - rope_y), [
                 {"type": "Rigidbody2D", "bodyType": "Dynamic"},
-                {"type": "BoxCollider2D", "size": [2 * half, 2 * door_t], "offset": [-half + 0.15, 0], "density": 4.0},
+                # Smooth too: open, it hangs into the neck.
+                {"type": "BoxCollider2D", "size": [2 * half, 2 * door_t], "offset": [-half + 0.15, 0], "density": 4.0,
+                 "friction": 0.0},
                 {"type": "HingeJoint2D", "connectedBody": "Menu/TrapHinge", "anchor": [-2 * half + 0.15, 0],
                  "autoConfigureConnectedAnchor": True},
                 {"type": "Weights", "distanceFromChainEnd": 0.6},
@@ -365,7 +366,7 @@ def menu_rope():
         # comes back to the menu, swung open by Play (MenuFlap).
         obj("MenuFlap", (-half, y), [
             {"type": "Rigidbody2D", "bodyType": "Static"},
-            {"type": "BoxCollider2D", "size": [2 * half, 2 * door_t], "offset": [half, 0]},
+            {"type": "BoxCollider2D", "size": [2 * half, 2 * door_t], "offset": [half, 0], "friction": 0.0},
             {"type": "ShapeRenderer", "kind": "polygon", "sortingOrder": 7, "color": "#8a6a45",
              "outlineColor": "#4a3520", "outlineWidth": 0.06,
              "points": [pt(0, -door_t), pt(2 * half, -door_t), pt(2 * half, door_t), pt(0, door_t)]},
