@@ -15,6 +15,7 @@ struct Death {
   Vec2 drop;           // board point above the hazard
   const char* effect;  // root name of the effect left behind
   const char* cue;     // "" for none
+  bool splash = false;  // the effect has its own sound (a ball into liquid splashes), before the cue
 };
 
 class HazardDeath : public PiecesGame, public ::testing::WithParamInterface<Death> {};
@@ -34,6 +35,7 @@ TEST_P(HazardDeath, LeavesItsEffectForHalfASecondPlaysItsCueAndFailsTheLevel) {
   for (size_t i = static_cast<size_t>(sounds); i < cues.size(); ++i)
     if (cues[i]["cue"] != "ballContact") played.push_back(cues[i]["cue"]);  // not the balls' own knocks
   if (std::string(d.cue).empty()) EXPECT_TRUE(played.empty()) << d.hazard << " made a sound: " << played.at(0);
+  else if (d.splash) EXPECT_EQ(played, (std::vector<std::string>{d.effect, d.cue})) << d.hazard;
   else EXPECT_EQ(played, std::vector<std::string>{d.cue}) << d.hazard;
 
   Seconds(0.4);
@@ -48,12 +50,12 @@ INSTANTIATE_TEST_SUITE_P(Hazards, HazardDeath,
                          ::testing::Values(Death{"spikes", "hazards", {-4.0f, 0.0f}, "DeathBurst", "ballsPop"},
                                            Death{"blade", "hazards", {3.2f, 1.2f}, "DeathBurst", "ballsPop"},
                                            Death{"lava", "hazards", {1.0f, -8.5f}, "DeathLava", ""},
-                                           Death{"poison", "poison", {-6.2f, 6.2f}, "DeathSmoke", "deathByAcid"},
-                                           Death{"drum", "poison", {-6.2f, -0.6f}, "DeathSmoke", "deathByAcid"},
+                                           Death{"poison", "poison", {-6.2f, 6.2f}, "DeathSmoke", "deathByAcid", true},
+                                           Death{"drum", "poison", {-6.2f, -0.6f}, "DeathSmoke", "deathByAcid", true},
                                            // Just inside the rim: the opening is wider than
                                            // three balls and the acid reaches up to it.
                                            Death{"drum_rim", "poison", {-5.0f, -1.4f}, "DeathSmoke",
-                                                 "deathByAcid"}),
+                                                 "deathByAcid", true}),
                          [](const auto& info) { return std::string(info.param.hazard); });
 
 class Hazards : public PiecesGame {};

@@ -6,6 +6,7 @@
 #include "engine/prefs/player_prefs.hpp"
 #include "engine/ui/ui.hpp"
 #include "ui/coin_flight.hpp"
+#include "ui/reward_progress.hpp"
 #include "pieces/confetti_burst.hpp"
 #include "tests/ui/screens_fixture.hpp"
 
@@ -107,6 +108,44 @@ TEST_F(ResultEffects, CoinsFlyToThePillAndItCountsUpAsTheyLand) {
   Vec2 topBar = Find("Canvas/GameplayPanel/CoinBox")->GetComponent<ui::RectTransform>()->anchoredPosition;
   EXPECT_EQ(pill.x, topBar.x) << "where the top bar's pill stands";
   EXPECT_EQ(pill.y, topBar.y);
+}
+
+// Under the coins, the bar towards the next reward ball: it shows where the count stood before
+// this level and steps up by it while the coins fly; past the last reward it stands full.
+TEST_F(ResultEffects, TheRewardBarStepsUpByTheLevelJustCompleted) {
+  struct Case {
+    int completedBefore;
+    const char* before;
+    const char* after;
+    float fill;
+    int ball;  // the reward set pictured
+  };
+  const Case cases[] = {{0, "0 / 10", "1 / 10", 0.1f, 0},   {8, "8 / 10", "9 / 10", 0.9f, 0},
+                        {9, "9 / 10", "10 / 10", 1.0f, 0},  {10, "0 / 10", "1 / 10", 0.1f, 1},
+                        {29, "9 / 10", "10 / 10", 1.0f, 2}, {30, "", "", 1.0f, 2}};
+  StartWith();
+  ToFirstBoard();
+  Call("GameManager", "LevelComplete");
+  Seconds(2.0);
+  ASSERT_TRUE(On("Canvas/LevelCompletedPanel"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.completedBefore);
+    // Shown again as the completion shows it, with the count already raised.
+    gm().levelCompletedPanel->SetActive(false);
+    Frames(1);
+    PlayerPrefs::SetInt("LevelCompleted", c.completedBefore + 1);
+    gm().levelCompletedPanel->SetActive(true);
+    const std::string at = "Canvas/LevelCompletedPanel/Panel/Reward/";
+    auto& count = Find(at + "Count")->GetComponent<ui::Text>()->text;
+    auto* fill = Find(at + "Bar/Fill")->GetComponent<ui::Image>();
+    EXPECT_EQ(count, c.before);
+    Seconds(1.6);
+    EXPECT_EQ(count, c.after);
+    EXPECT_NEAR(fill->fillAmount, c.fill, 1e-4);
+    EXPECT_EQ(Find(at + "Caption")->GetComponent<ui::Text>()->text,
+              c.completedBefore >= 30 ? "ALL BALLS WON" : "NEW BALL");
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(Find(at + "Ball" + std::to_string(k))->activeSelf(), k == c.ball) << k;
+  }
 }
 
 TEST_F(ResultEffects, ConfettiBurstsUpFromTheCupAndFallsBack) {

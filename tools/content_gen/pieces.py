@@ -81,7 +81,9 @@ def with_sound(effect, clip, volume):
 
 def effects():
     return {
-        "death_smoke": burst_effect("DeathSmoke", "death_poison", "death_poison", [0.7, 1, 0.6, 0.8]),
+        # A ball into poison or an acid drum is into liquid: a splash, under the acid's own hiss.
+        "death_smoke": with_sound(burst_effect("DeathSmoke", "death_poison", "death_poison", [0.7, 1, 0.6, 0.8]),
+                                  "splash", 0.55),
         "death_burst": burst_effect("DeathBurst", "death_burst", "ice_shard", [1, 0.72, 0.6, 1]),
         # A ball melted by lava makes no sound: its effect is seen, not heard.
         "death_lava": burst_effect("DeathLava", "death_lava", "lava_drop", None),

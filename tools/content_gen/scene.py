@@ -115,6 +115,8 @@ def audio():
     # Each ball into the cup chimes, higher as the cup fills; a bought item is revealed with a flourish.
     sources.append(obj("cupBall", None, [{"type": "AudioSource", "clip": "cupBall", "volume": 0.45},
                                          {"type": "CupChime", "source": "AudioManager/cupBall"}]))
+    # The complete panel's bar towards the next reward ball chimes as it steps up.
+    sources.append(obj("rewardStep", None, [{"type": "AudioSource", "clip": "cupBall", "volume": 0.5}]))
     sources.append(obj("purchase", None, [{"type": "AudioSource", "clip": "purchase", "volume": 0.7}]))
     # "No more moves" is heard as it pops in: a soft falling "uh-oh".
     sources.append(obj("stuckHint", None, [{"type": "AudioSource", "clip": "stuckHint", "volume": 0.6}]))

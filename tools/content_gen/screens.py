@@ -482,8 +482,41 @@ def knight(pos, size=(300, 400), mirror=False, sad=False):
               scale=0)
 
 
-def button_row(children, y=70, height=420):
-    return ui("Buttons", rect((0.5, 0), (0, y), (880, height), pivot=(0.5, 0)), [pop_in(0.4)], children, scale=0)
+def button_row(children, y=70, height=420, below=False):
+    """The panel's buttons; `below` hangs them under the card, on the dim backdrop, so that the card
+    reads as whole while they are still to come."""
+    if below:
+        at = rect((0.5, 0), (0, -y), (880, height), pivot=(0.5, 1))
+    else:
+        at = rect((0.5, 0), (0, y), (880, height), pivot=(0.5, 0))
+    return ui("Buttons", at, [pop_in(0.4)], children, scale=0)
+
+
+def reward_strip(y):
+    """Under the coins: how far the player is towards the next reward ball; its bar steps up by
+    the level just completed while the coins fly."""
+    at = COMPLETE + "/Panel/Reward/"
+    w = 740
+    # The set's two balls side by side: one gold ball alone would read as a coin.
+    balls = [ui("Ball%d" % k, rect((0, 0.5), (82, 0), (150, 110)), [], [
+        icon("Back", BALL_SPRITES[13 + k][1], rect((0.5, 0.5), (26, 10), (84, 84))),
+        icon("Front", BALL_SPRITES[13 + k][0], rect((0.5, 0.5), (-20, -8), (92, 92))),
+    ]) for k in range(3)]
+    return ui("Reward", rect((0.5, 1), (0, y), (w, 140)), [
+        image("ui_round_button", [1, 1, 1, 0.9]),
+        {"type": "RewardProgress", "bar": at + "Bar/Fill", "count": at + "Count", "caption": at + "Caption",
+         "balls": [at + "Ball%d" % k for k in range(3)], "sound": "AudioManager/rewardStep"},
+    ], balls + [
+        label("Caption", "NEW BALL", rect((0, 1), (170, -12), (300, 50), pivot=(0, 1)), size=40, color=SOFT_INK,
+              align="MiddleLeft"),
+        ui("Bar", rect((0, 0), (170, 28), (390, 46), pivot=(0, 0)), [], [
+            ui("Back", rect(stretch=True), [image("ui_bar_bg")]),
+            ui("Fill", rect(stretch=True), [image("ui_bar_fill", imageType="Filled", fillMethod="Horizontal",
+                                                   fillAmount=0)]),
+        ]),
+        label("Count", "0 / 10", rect((1, 0.5), (-24, 0), (150, 80), pivot=(1, 0.5)), size=52, color=INK,
+              align="MiddleRight"),
+    ])
 
 
 def stars(y):
@@ -504,6 +537,11 @@ def stars(y):
     ], kids)
 
 
+# The complete card (centre, size) and the reward card, which covers it and the buttons under it.
+COMPLETE_CARD = ((0, 130), (900, 840))
+REWARD_CARD = ((0, -100), (900, 1280))
+
+
 def complete_main():
     home = [call(COMPLETE, "HomeButton", "GUI_Complete"), hide(COMPLETE), hide(GAMEPLAY), show(MENU),
             call(GM, "ShowFreeCoins")]
@@ -518,8 +556,8 @@ def complete_main():
         round_button("RestartButton", rect((0, 0), (70, 20), (160, 160), pivot=(0, 0)),
                      [call(COMPLETE, "Restart", "GUI_Complete"), hide(COMPLETE), show(GAMEPLAY)], "icon_restart"),
         round_button("HomeButton", rect((1, 0), (-70, 20), (160, 160), pivot=(1, 0)), home, "icon_home"),
-    ])
-    coins = ui("CoinsLine", rect((0.5, 1), (0, -560), (560, 120)), [image("ui_round_button", [1, 1, 1, 0.9])], [
+    ], y=40, below=True)
+    coins = ui("CoinsLine", rect((0.5, 1), (0, -540), (560, 120)), [image("ui_round_button", [1, 1, 1, 0.9])], [
         icon("Coin", "icon_coin", rect((0, 0.5), (70, 0), (90, 90))),
         ui("Amount", rect((0, 0.5), (130, 0), (400, 100), pivot=(0, 0.5)), [
             text("+ 0", 76, INK),
@@ -527,10 +565,11 @@ def complete_main():
             {"type": "CountUp", "tick": "AudioManager/coinTick", "delay": 0.3, "seconds": 0.8},
         ]),
     ])
-    return card("Panel", rect((0.5, 0.5), (0, -40), (900, 1160)), [
-        stars(-345), coins, buttons, knight((-330, -40), (260, 350)),
+    # The card ends under the reward strip, whole from its first frame; the buttons come under it.
+    return card("Panel", rect((0.5, 0.5), COMPLETE_CARD[0], COMPLETE_CARD[1]), [
+        stars(-330), coins, reward_strip(-700), buttons, knight((-330, -40), (260, 350)),
     ], title="LEVEL COMPLETE!", title_color=GOLD, title_size=86,
-        under=[icon("Rays", "ui_rays", rect((0.5, 1), (0, -320), (600, 600)))],
+        under=[icon("Rays", "ui_rays", rect((0.5, 1), (0, -305), (600, 600)))],
         components=[pop_in(0.45)], scale=0)
 
 
@@ -544,10 +583,10 @@ def reward_set(k, levels, ball_sprites):
                caption="CLAIM BALL", caption_size=78),
         button("NextButton", rect((0.5, 0), (0, 20), (420, 150), pivot=(0.5, 0)), "ui_button_green",
                [call(COMPLETE, "NextLevelButton", "GUI_Complete")], caption="NEXT", caption_size=70),
-    ], y=60, height=380)
+    ], y=40, height=380)
     return ui("Reward%d" % levels, rect(stretch=True), [], [
-        # The complete panel's size, so that it covers that one exactly; its knight clear of the coin pill.
-        card("Panel", rect((0.5, 0.5), (0, -40), (900, 1160)), [
+        # Over the complete card and its buttons, so that it covers them; its knight clear of the coin pill.
+        card("Panel", rect((0.5, 0.5), REWARD_CARD[0], REWARD_CARD[1]), [
             label("Subtitle", "%d levels completed" % levels, rect((0.5, 1), (0, -250), (760, 80)), size=54,
                   color=SOFT_INK),
             balls, buttons, knight((330, -40), (200, 270), mirror=True),
@@ -594,9 +633,10 @@ def failed_panel():
                [call(FAILED, "SkipLevel", "GUI_Failed")], caption="SKIP", caption_size=74, children=[video_mark()],
                components=[REWARDED_OFFER]),
         round_button("HomeButton", rect((0.5, 0), (220, 20), (160, 160), pivot=(0.5, 0)), home, "icon_home"),
-    ])
+    ], y=40, below=True)
+    # The card ends under the cracked star, whole from its first frame; the buttons come under it.
     return panel("LevelFailedPanel", [
-        card("Panel", rect((0.5, 0.5), (0, -60), (900, 1100)), [
+        card("Panel", rect((0.5, 0.5), (0, 170), (900, 680)), [
             label("Message", "A ball was lost!", rect((0.5, 1), (0, -255), (760, 90)), size=58, color=SOFT_INK),
             icon("Broken", "ui_star_cracked", rect((0.5, 1), (0, -450), (290, 290))),
             buttons, knight((-330, -40), (260, 350), sad=True),
