@@ -16,6 +16,8 @@ PF_REGISTER_COMPONENT(BombFuse, [](auto& t) {
   t.field("spark", &BombFuse::spark);
   t.field("ring", &BombFuse::ring);
   t.field("ringTrack", &BombFuse::ringTrack);
+  t.field("shock", &BombFuse::shock);
+  t.field("shockSeconds", &BombFuse::shockSeconds);
   t.field("cordStart", &BombFuse::cordStart);
   t.field("cordBend", &BombFuse::cordBend);
   t.field("cordEnd", &BombFuse::cordEnd);
@@ -41,6 +43,31 @@ void BombFuse::Awake() {
   if (spark) spark->SetActive(false);
   if (ring) ring->setEnabled(false);
   if (ringTrack) ringTrack->setEnabled(false);
+  if (shock) {
+    if (auto* shape = shock->GetComponent<ShapeRenderer>()) {
+      shockFill_ = shape->color;
+      shockEdge_ = shape->outlineColor;
+    }
+    shock->SetActive(false);
+  }
+}
+
+void BombFuse::Shock(float since) {
+  if (!shock) return;
+  float k = std::clamp(since / std::max(shockSeconds, 0.01f), 0.0f, 1.0f);
+  if (k >= 1) {
+    if (shock->activeSelf()) shock->SetActive(false);
+    return;
+  }
+  if (!shock->activeSelf()) shock->SetActive(true);
+  // Fast out, slowing as it reaches the edge of the blast area; fading as it goes.
+  float s = 0.25f + 0.8f * (1 - (1 - k) * (1 - k));
+  shock->transform.localScale = {s, s, 1};
+  if (auto* shape = shock->GetComponent<ShapeRenderer>()) {
+    float fade = 1 - k * k;
+    shape->color = {shockFill_.r, shockFill_.g, shockFill_.b, shockFill_.a * fade};
+    shape->outlineColor = {shockEdge_.r, shockEdge_.g, shockEdge_.b, shockEdge_.a * fade};
+  }
 }
 
 void BombFuse::Shape(float left) {
@@ -86,11 +113,12 @@ void BombFuse::Update() {
     if (blast) {
       float k = std::clamp((now - blownAt_) / std::max(popSeconds, 0.01f), 0.0f, 1.0f);
       blast->setEnabled(k < 1);
-      float grow = 0.5f + 0.7f * std::sqrt(k);
+      float grow = 0.45f + 0.9f * std::sqrt(k);
       explosion->transform.localScale = {explosionScale_.x * grow, explosionScale_.y * grow, explosionScale_.z};
       explosion->transform.setRotation(0);
       blast->color.a = 1 - k * k;
     }
+    Shock(now - blownAt_);
     return;
   }
   // Burning: the explosion picture waits for the blast.

@@ -1,7 +1,7 @@
 #pragma once
 // A lit bomb shows its time: the cord burns down to the bomb with a spark at its tip, a ring
 // round the bomb runs down and the bomb flashes faster as the blast nears; the explosion
-// picture pops only at the blast. It only reads the bomb (lit when its explosion object is
+// picture pops only at the blast, with a shock ring thrown out to the blast's reach. It only reads the bomb (lit when its explosion object is
 // switched on, blown when its picture is switched off), so the bomb's timing is its own.
 #include <vector>
 
@@ -20,9 +20,11 @@ class BombFuse : public Component {
   Link<GameObject> spark;            // rides the burning tip
   Link<ShapeRenderer> ring;          // a polyline arc that runs down
   Link<ShapeRenderer> ringTrack;     // the faint full circle behind it
+  Link<GameObject> shock;            // optional: a ring (a circle shape) thrown out to the blast's reach
   Vec2 cordStart{0, 0}, cordBend{0, 0}, cordEnd{0, 0};  // a curve from the bomb's cap outwards
   float ringRadius = 0.8f;
   float popSeconds = 0.6f;           // the explosion picture grows and fades over this
+  float shockSeconds = 0.4f;         // the shock ring runs out to full size and fades over this
 
   void Awake() override;
   void Update() override;
@@ -36,6 +38,8 @@ class BombFuse : public Component {
   float blownAt_ = -1;
   float left_ = 1;
   Vec3 explosionScale_{1, 1, 1};
+  Color shockFill_{}, shockEdge_{};
+  void Shock(float since);
 };
 
 }  // namespace pf

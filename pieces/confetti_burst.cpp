@@ -12,6 +12,7 @@ PF_REGISTER_COMPONENT(ConfettiBurst, [](auto& t) {
   t.field("gravity", &ConfettiBurst::gravity);
   t.field("drag", &ConfettiBurst::drag);
   t.field("seconds", &ConfettiBurst::seconds);
+  t.field("secondWave", &ConfettiBurst::secondWave);
   t.field("seed", &ConfettiBurst::seed);
 });
 
@@ -30,15 +31,16 @@ void ConfettiBurst::OnEnable() {
   uint32_t state = static_cast<uint32_t>(seed) * 2654435761u + 1;
   for (size_t i = 0; i < kids.size(); ++i) {
     float a = (Unit(state) * 2 - 1) * spread * kDegToRad;
-    float v = speed * (0.45f + 0.55f * Unit(state));
+    float v = speed * (0.35f + 0.65f * Unit(state));
     pieces_[i].velocity = {std::sin(a) * v, std::cos(a) * v};
     pieces_[i].spin = (Unit(state) * 2 - 1) * 720;
-    pieces_[i].scale = 0.7f + 0.6f * Unit(state);
+    pieces_[i].scale = 0.9f + 0.9f * Unit(state);
+    pieces_[i].delay = i % 3 == 2 ? secondWave : 0.0f;
     GameObject& k = *kids[i];
     k.transform.localPosition = {0, 0, k.transform.localPosition.z};
     k.transform.localScale = {pieces_[i].scale, pieces_[i].scale, 1};
     k.transform.localRotation = Unit(state) * 360;
-    if (auto* sr = k.GetComponent<SpriteRenderer>()) sr->color.a = 1;
+    if (auto* sr = k.GetComponent<SpriteRenderer>()) sr->color.a = pieces_[i].delay > 0 ? 0 : 1;
   }
 }
 
@@ -52,6 +54,7 @@ void ConfettiBurst::Update() {
   float alpha = elapsed_ < fadeFrom ? 1 : std::max(0.0f, 1 - (elapsed_ - fadeFrom) / (seconds - fadeFrom));
   for (size_t i = 0; i < kids.size() && i < pieces_.size(); ++i) {
     Piece& p = pieces_[i];
+    if (elapsed_ < p.delay) continue;  // still waiting in the cup, unseen
     p.velocity = {p.velocity.x * keep, (p.velocity.y - gravity * dt) * keep};
     GameObject& k = *kids[i];
     Vec3& lp = k.transform.localPosition;

@@ -156,13 +156,15 @@ def bomb():
          "ballsExplosionPartile": tmpl("ball_blast")},
     ], tag="Bomb", children=[
         obj("Sprite", (0, 0.06), [sr("bomb", 9, (1.1, 1.1))]),
-        obj("Explosion", (0, 0), [sr("explosion", 24, (2.4, 2.4)),
+        obj("Explosion", (0, 0), [sr("explosion", 24, (3.6, 3.6)),
                                   {"type": "AudioSource", "clip": "bombFuse", "playOnAwake": True}], active=False),
         # The blast area rides on the bomb's body and adds nothing to its mass.
         obj("BlastArea", (0, 0), [{"type": "CircleCollider2D", "radius": 3.0, "isTrigger": True, "density": 0},
                                   {"type": "BombBalls"},
                                   circle_shape(3.0, [1, 0.3, 0.2, 0.07], 1, [1, 0.3, 0.2, 0.35], 0.06)]),
         bomb_fuse(),
+        # Thrown out to the blast area's edge as the bomb goes off (BombFuse), hidden till then.
+        obj("Shock", (0, 0), [circle_shape(3.0, [1, 0.92, 0.7, 0.3], 23, [1, 0.62, 0.2, 0.95], 0.22)]),
     ])
 
 
@@ -187,7 +189,7 @@ def bomb_fuse():
          "sortingOrder": 8},
         {"type": "BombFuse", "explosion": "Explosion", "bombSprite": "Sprite", "cord": "Fuse",
          "spark": "Fuse/Spark", "ring": "Fuse/Ring", "ringTrack": "Fuse/Track", "cordStart": start, "cordBend": bend,
-         "cordEnd": end, "ringRadius": 0.8},
+         "cordEnd": end, "ringRadius": 0.8, "shock": "Shock"},
     ], children=[
         obj("Spark", end, [sr("fuse_spark", 11, (0.85, 0.85))], active=False),
         obj("Track", (0, 0), [circle_shape(0.8, [1, 1, 1, 0], 10, [0.1, 0.1, 0.14, 0.35], 0.14)]),

@@ -382,11 +382,17 @@ def hints():
         label("Amount", "+50", rect((0, 0.5), (95, 0), (165, 100), pivot=(0, 0.5)), size=72, color=GOLD, outline=6,
               align="MiddleLeft"),
     ], active=False)
+    # How full the cup is, on its face: placed and counted by CupCount.
+    cup_count = ui("CupCount", rect((0, 0), (0, 0), (220, 84)), [], [
+        label("Count", "0/20", rect(stretch=True), size=64, color=WHITE, outline=7),
+    ], active=False)
     return ui("Hints", rect(stretch=True), [{"type": "StuckHint", "hintPanel": HINTS + "/NoMoves", "sound": "AudioManager/stuckHint"},
                                             {"type": "FirstPlayHand", "hand": "FirstPlayHand"},
                                             {"type": "FailMark", "mark": "FailMark", "message": FAILED + "/Panel/Message",
                                              "cupSound": "AudioManager/cupSpoilt"},
-                                            {"type": "TapCoinPop", "pop": HINTS + "/TapCoins"}], [no_moves, tap_coins])
+                                            {"type": "TapCoinPop", "pop": HINTS + "/TapCoins"},
+                                            {"type": "CupCount", "label": HINTS + "/CupCount"}],
+              [cup_count, no_moves, tap_coins])
 
 
 # ---- small panels ----
@@ -497,10 +503,11 @@ def reward_strip(y):
     the level just completed while the coins fly."""
     at = COMPLETE + "/Panel/Reward/"
     w = 740
-    # The set's two balls side by side: one gold ball alone would read as a coin.
+    # The set's two balls side by side, the second in front: the gold star ball alone, next to the
+    # coins line, would read as a coin.
     balls = [ui("Ball%d" % k, rect((0, 0.5), (82, 0), (150, 110)), [], [
-        icon("Back", BALL_SPRITES[13 + k][1], rect((0.5, 0.5), (26, 10), (84, 84))),
-        icon("Front", BALL_SPRITES[13 + k][0], rect((0.5, 0.5), (-20, -8), (92, 92))),
+        icon("Back", BALL_SPRITES[13 + k][0], rect((0.5, 0.5), (26, 10), (84, 84))),
+        icon("Front", BALL_SPRITES[13 + k][1], rect((0.5, 0.5), (-20, -8), (92, 92))),
     ]) for k in range(3)]
     return ui("Reward", rect((0.5, 1), (0, y), (w, 140)), [
         image("ui_round_button", [1, 1, 1, 0.9]),
@@ -576,8 +583,14 @@ def complete_main():
 def reward_set(k, levels, ball_sprites):
     home = [call(COMPLETE, "ClaimBall", "GUI_Complete"), hide(COMPLETE), hide(GAMEPLAY), show(MENU),
             call(GM, "ShowFreeCoins")]
-    balls = ui("Balls", rect((0.5, 1), (0, -470), (560, 260)), [], [
-        icon("Ball%d" % i, s, rect((0.5, 0.5), (-135 + 270 * i, 0), (240, 240))) for i, s in enumerate(ball_sprites)])
+    # The won balls fill the card's middle: stamped on one by one, each with its sound, once the
+    # card has popped in, over rays that turn behind them.
+    at = COMPLETE + "/Reward%d/Panel/" % levels
+    balls = ui("Balls", rect((0.5, 1), (0, -560), (700, 320)), [
+        {"type": "StampIn", "targets": [at + "Balls/Ball%d" % i for i in range(len(ball_sprites))],
+         "sound": "AudioManager/starStamp", "firstDelay": 0.35, "interval": 0.25, "glow": at + "Rays",
+         "waitFor": at[:-1]},
+    ], [icon("Ball%d" % i, s, rect((0.5, 0.5), (-165 + 330 * i, 0), (300, 300))) for i, s in enumerate(ball_sprites)])
     buttons = button_row([
         button("ClaimButton", rect((0.5, 1), (0, 0), (600, 190), pivot=(0.5, 1)), "ui_button_yellow", home,
                caption="CLAIM BALL", caption_size=78),
@@ -590,7 +603,8 @@ def reward_set(k, levels, ball_sprites):
             label("Subtitle", "%d levels completed" % levels, rect((0.5, 1), (0, -250), (760, 80)), size=54,
                   color=SOFT_INK),
             balls, buttons, knight((330, -40), (200, 270), mirror=True),
-        ], title="NEW BALL!", title_color=GOLD, components=[pop_in(0.45)], scale=0),
+        ], title="NEW BALL!", title_color=GOLD, components=[pop_in(0.45)], scale=0,
+            under=[icon("Rays", "ui_rays", rect((0.5, 1), (0, -560), (760, 760)))]),
     ])
 
 

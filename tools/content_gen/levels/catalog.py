@@ -491,7 +491,22 @@ def _variants1(stack):
     moved = [{"sx": x, "sy": y} for x in (0.0, 2.5, -2.5) for y in (0.0, -1.5) if x or y]
     # Shelves across the column stood in the balls' way on half the boards tried, and a raised
     # first shelf no longer stopped "lowest first": neither is offered.
-    return out + [dict(v, **m) for v in out[:24] for m in moved]
+    out += [dict(v, **m) for v in out[:24] for m in moved]
+    # Pits that take turns: from a later stage on they open the other way ("turn": the stages
+    # where they turn).
+    stages = _JOG_AT.get(stack, ())
+    turns = [(st,) for st in stages[1:]] + ([tuple(stages)] if len(stages) > 1 else [])
+    for t in turns:
+        out += [dict(v, turn=t) for v in out[:12] if "jog" not in v]
+    # The last stage (or the last two) low over the funnel, beside the cup.
+    for st in stages[-1:]:
+        for d in (2.0, 3.0, 4.0, 5.0):
+            out += [dict(v, down={st: d}) for v in out[:12] if "jog" not in v]
+    base = list(out)
+    # The whole stack off the pipe's line, towards the open side or away from it.
+    for sh in (1.5, -1.5, -1.0):
+        out += [dict(v, shift=sh) for v in base[:40]]
+    return out
 
 
 _HAZARD_PIECES = ("spikes", "lava", "poison", "acid_drum", "blade", "bomb", "heart")
@@ -594,35 +609,36 @@ TWEAKS = {
     33: {'sink': 0.2},
     34: {'sink': -1.6, 'sx': 2.5, 'sy': -1.5},
     36: {'sink': -1.6, 'sx': 0.0, 'sy': -1.5},
-    38: {'shelves': 'up'},
     39: {'jog2': -3.0, 'at': 'Bridge'},
     41: {'jog2': -3.0, 'at': 'Bridge'},
     42: {'flip': 1, 'sink': -1.6},
-    45: {'sink': 0.2},
-    47: {'sink': 0.2},
-    48: {'sink': -1.6, 'sx': 0.0, 'sy': -1.5},
+    44: {'sink': 0.2, 'sx': 2.5, 'sy': 0.0},
+    45: {'sink': 0.4, 'sx': 2.5, 'sy': -1.5},
+    47: {'sx': -2.5, 'sy': -1.5, 'shift': 1.5},
+    48: {'sx': 0.0, 'sy': -1.5},
     49: {'flip': 1, 'sink': -1.6, 'shelves': 'across'},
     50: {'sink': 0.2},
     51: {'sink': 0.2, 'sx': 0.0, 'sy': -1.5},
     52: {'flip': 1, 'sink': -1.6, 'shelves': 'across'},
     53: {'sink': -1.6, 'sx': 2.5, 'sy': -1.5, 'kind': 'SSB'},
     54: {'sink': 0.2, 'sx': 2.5, 'sy': 2.5},
+    56: {'sink': -3.0},
     57: {'flip': 1, 'sink': 0.4},
     58: {'sink': -3.0, 'shelves': 'up'},
     59: {'sink': -4.0, 'shelves': 'up'},
-    61: {'sink': -1.6, 'shelves': 'up'},
+    60: {'flip': 1, 'sink': 0.4},
+    61: {'sx': -2.5, 'sy': 0.0, 'shift': 1.5},
     62: {'sink': -4.0, 'shelves': 'up'},
     63: {'flip': 1, 'sink': 0.4},
     64: {'sx': -2.5, 'sy': 0.0},
-    65: {'sx': -2.5, 'sy': -1.5},
-    66: {'flip': 1, 'sink': 0.4, 'sx': 2.5, 'sy': -1.5},
+    65: {'sink': -4.5},
+    66: {'flip': 1},
     68: {'sink': 0.2, 'sx': 2.5, 'sy': -1.5, 'kind': 'SBI'},
-    69: {'flip': 1, 'sink': 0.4, 'sx': 2.5, 'sy': -1.5},
-    71: {'flip': 1, 'sink': -1.6},
+    69: {'sink': -3.0},
+    71: {'jog': -3.0, 'sx': 2.5, 'sy': 0.0},
     72: {'jog': 6.0, 'shelves': 'across'},
-    74: {'sx': 2.5, 'sy': 0.0, 'kind': 'SBC'},
+    74: {'jog2': -3.0, 'at': 'Upper'},
     75: {'shelves': 'up'},
-    76: {'sink': -3.0},
     77: {'sink': 0.2},
     78: {'sink': -3.0, 'kind': 'SBB'},
     79: {'jog2': -3.0, 'at': 'Upper', 'kind': 'SBB'},
@@ -633,11 +649,14 @@ TWEAKS = {
     86: {'jog': -4.5, 'sx': 0.0, 'sy': -1.5},
     87: {'jog': -3.0, 'sx': 0.0, 'sy': -1.5},
     89: {'jog': -4.5, 'sx': 0.0, 'sy': -1.5},
+    91: {'shift': -1.5},
     92: {'jog2': -3.0, 'at': 'Upper', 'shelves': 'up'},
     93: {'sx': 2.5, 'sy': -1.5},
+    94: {'sink': 0.2, 'kind': 'SBC'},
     95: {'jog2': -3.0, 'at': 'Upper', 'shelves': 'up'},
     96: {'jog': -3.0},
-    98: {'sink': -3.0},
+    97: {'shift': -1.5},
+    98: {'jog2': -3.0, 'at': 'Upper'},
     99: {'sink': 0.2, 'sx': 2.5, 'sy': -1.5, 'kind': 'SBC'},
     100: {'sink': 0.2, 'sx': 0.0, 'sy': -1.5, 'kind': 'SBI'},
 }

@@ -1,7 +1,10 @@
 """Checks a board's geometry before the game plays it: every piece inside the frame and above
 the funnel, stages that do not run into one another, and pin heads a finger apart. Used to
 pick, from the stacks a catalog entry could take, the ones that fit on its board."""
+import json
 import math
+import os
+import struct
 
 from .parts import EDGE
 from . import kit
@@ -123,13 +126,25 @@ def heads_apart(b):
     return True
 
 
-# ---- layout families, as the solver's report measures them (cells of the static walls and
-# pins between the cup's rim and the pipe's mouth, 1.2 units square, taken as they are or
-# mirrored) ----
+# ---- layout families, as the solver's report measures them: cells of the static colliders
+# (walls, pins, the pieces' solid parts) between the cup's rim and the pipe's mouth, 1.2 units
+# square, taken as they are or mirrored. The solver samples Box2D's shapes of a board built at
+# its first slot (y -38.4) in single precision; walls on a cell's edge fall on one side or the
+# other by a float's last bit, so the copy here does the same sums in floats, and gives the
+# solver's cells exactly ----
 
 LAYOUT_CELL = 1.2
 _LEFT, _BOTTOM, _TOP = -10.8, -8.2, 12.5
 _COLUMNS = int(math.ceil(2 * 10.8 / LAYOUT_CELL))
+_SLOT = None          # the board's origin (y), set below
+
+
+def _f(x):
+    return struct.unpack("f", struct.pack("f", x))[0]
+
+
+_SKIN = _f(0.01)      # Box2D's polygon radius, taken off again by the game's bounds
+_SLOT = _f(-38.4)
 
 
 def _inside(points, x, y):
@@ -146,30 +161,114 @@ def _inside(points, x, y):
     return True
 
 
-def _sample(points, cells, step=0.2):
-    xs, ys = [q[0] for q in points], [q[1] for q in points]
-    x = min(xs)
-    while x <= max(xs) + 1e-9:
-        y = min(ys)
-        while y <= max(ys) + 1e-9:
-            if _BOTTOM <= y <= _TOP and _inside(points, x, y):
-                cells.add((int(math.floor((x - _LEFT) / LAYOUT_CELL)), int(math.floor((y - _BOTTOM) / LAYOUT_CELL))))
+class _Poly:
+    """A convex polygon as Box2D holds it: vertices counter-clockwise, unit normals, in floats."""
+
+    def __init__(self, pos, verts):
+        f = _f
+        self.p = (f(pos[0]), f(f(pos[1]) + _SLOT))
+        vs = [(f(x), f(y)) for x, y in verts]
+        cx, cy = sum(v[0] for v in vs) / len(vs), sum(v[1] for v in vs) / len(vs)
+        vs.sort(key=lambda v: math.atan2(v[1] - cy, v[0] - cx))
+        self.v, self.n = vs, []
+        for i in range(len(vs)):
+            (ax, ay), (bx_, by) = vs[i], vs[(i + 1) % len(vs)]
+            nx, ny = f(by - ay), -f(bx_ - ax)
+            inv = f(1.0 / f(math.sqrt(f(f(nx * nx) + f(ny * ny)))))
+            self.n.append((f(nx * inv), f(ny * inv)))
+        wx = [f(self.p[0] + x) for x, _ in vs]
+        wy = [f(self.p[1] + y) for _, y in vs]
+        self.lo = (f(f(min(wx) - _SKIN) + _SKIN), f(f(min(wy) - _SKIN) + _SKIN))
+        self.hi = (f(f(max(wx) + _SKIN) - _SKIN), f(f(max(wy) + _SKIN) - _SKIN))
+
+    def test(self, x, y):
+        f = _f
+        lx, ly = f(x - self.p[0]), f(y - self.p[1])
+        return all(f(f(nx * f(lx - vx)) + f(ny * f(ly - vy))) <= 0 for (nx, ny), (vx, vy) in zip(self.n, self.v))
+
+
+class _Circle:
+    def __init__(self, pos, off, radius):
+        f = _f
+        self.c = (f(f(pos[0]) + f(off[0])), f(f(f(pos[1]) + _SLOT) + f(off[1])))
+        self.r = f(radius)
+        self.lo = (f(self.c[0] - self.r), f(self.c[1] - self.r))
+        self.hi = (f(self.c[0] + self.r), f(self.c[1] + self.r))
+
+    def test(self, x, y):
+        f = _f
+        dx, dy = f(x - self.c[0]), f(y - self.c[1])
+        return f(f(dx * dx) + f(dy * dy)) <= f(self.r * self.r)
+
+
+def _sample(shape, cells, step=0.2):
+    x = shape.lo[0]
+    while x <= shape.hi[0] + 1e-9:
+        y = shape.lo[1]
+        while y <= shape.hi[1] + 1e-9:
+            ly = y - _SLOT
+            if _BOTTOM <= ly <= _TOP and _LEFT <= x <= -_LEFT and shape.test(_f(x), _f(y)):
+                cells.add((int(math.floor((x - _LEFT) / LAYOUT_CELL)), int(math.floor((ly - _BOTTOM) / LAYOUT_CELL))))
             y += step
         x += step
 
 
-def layout(b):
-    """The board's layout cells (a set of (column, row))."""
-    cells = set()
+_TEMPLATES = {}
+
+
+def _template(path):
+    if path not in _TEMPLATES:
+        root = os.path.join(os.path.dirname(__file__), "..", "..", "..", "content")
+        with open(os.path.join(root, path)) as fh:
+            _TEMPLATES[path] = json.load(fh)
+    return _TEMPLATES[path]
+
+
+def _solid(o, pos, out):
+    """The static, solid colliders of a placed piece (bombs and other dynamic bodies move)."""
+    comps = o.get("components", [])
+    if any(c.get("type") == "Rigidbody2D" and c.get("bodyType", "Dynamic") == "Dynamic" for c in comps):
+        return
+    p = o.get("position") or [0, 0]
+    here = (pos[0] + p[0], pos[1] + p[1])
+    for c in comps:
+        if c.get("isTrigger"):
+            continue
+        ox, oy = c.get("offset", [0, 0])
+        if c["type"] == "BoxCollider2D":
+            hx, hy = _f(c["size"][0] * 0.5), _f(c["size"][1] * 0.5)
+            out.append(_Poly(here, [(ox - hx, oy - hy), (ox + hx, oy - hy), (ox + hx, oy + hy), (ox - hx, oy + hy)]))
+        elif c["type"] == "CircleCollider2D":
+            out.append(_Circle(here, (ox, oy), c["radius"]))
+        elif c["type"] == "PolygonCollider2D":
+            out.append(_Poly(here, [(x + ox, y + oy) for x, y in c["points"]]))
+    for ch in o.get("children", []):
+        _solid(ch, here, out)
+
+
+def _shapes(b):
+    out = []
     for q in b.pieces:
-        pts = q.get("shape", {}).get("points")
-        if pts:
-            _sample(pts, cells)
+        shape = q.get("shape", {})
+        if shape.get("kind") == "wall":
+            out.append(_Poly(q.get("position") or (0, 0), shape["points"]))
+        elif "use" in q and not q.get("rotation"):
+            # (A turning chute's tube is two edges: nothing a point lies in.)
+            _solid(dict(_template(q["use"]), position=q.get("position", [0, 0])), (0.0, 0.0), out)
     for p in b.pins:
-        x0, y0, x1, y1 = _bar(p)
-        _sample([(x0, y0), (x1, y0), (x1, y1), (x0, y1)], cells)
-        hx, hy = _head(p)
-        _sample([(hx - 0.4, hy - 0.4), (hx + 0.4, hy - 0.4), (hx + 0.4, hy + 0.4), (hx - 0.4, hy + 0.4)], cells)
+        x, y = p["position"]
+        w, h = p["children"][0]["components"][0]["size"]
+        hx, hy = _f(w * 0.5), _f(h * 0.5)
+        out.append(_Poly((x, y), [(-hx, -hy), (hx, -hy), (hx, hy), (-hx, hy)]))
+        out.append(_Circle((x, y), p["children"][2]["position"], 0.45))
+    return out
+
+
+def layout(b):
+    """The board's layout cells (a set of (column, row)), as the solver's report finds them."""
+    cells = set()
+    for s in _shapes(b):
+        _sample(s, cells)
     return cells
 
 

@@ -125,6 +125,11 @@ def spill(b, p, floor, hazard, top=TOP, decoy=True, bricks=False, pin_name=None,
     """A chamber on a floor pin. With `decoy`, the lower part of its wall on the open side is
     a second pin, over a pit: pulled while the balls wait here, it spills them into it. With
     `well` (a height), the pit is a deep well whose hazard lies at that height."""
+    if p == "Top" and b.tw.get("shift"):
+        # The whole stack stands off the pipe's line, the pipe's mouth near one wall of the top
+        # chamber (positive: towards the open side).
+        d = b.m * b.tw["shift"]
+        b.col = (b.col[0] + d, b.col[1] + d)
     if p == "Top" and floor > TOP_FLOOR:
         b.lift = TOP_FLOOR - floor
         floor = TOP_FLOOR
@@ -181,6 +186,12 @@ def _after_top(b, below):
 def _enter(b, p):
     """Before stage `p`: where the board's tweaks lead the balls to another column first
     ("jog2" at the stage named "at"), a run from under everything built so far."""
+    if p in b.tw.get("down", {}):
+        # This stage and those after it stand lower, over the funnel's lower part.
+        b.dy -= b.tw["down"][p]
+    if p in b.tw.get("turn", ()):
+        # The pits of this stage and those after it open the other way.
+        b.m = -b.m
     if b.tw.get("jog2") and b.tw.get("at") == p:
         low = min(extent(q)[1] for q in b.pieces)
         was = b.cx
@@ -251,10 +262,11 @@ def door(b, p, y, hazard, links=4, decoy=True):
     b.chain.append(("hold", [rope], [p + "PinSide"] if decoy else []))
 
 
-def corner(b, p, floor, hazard):
+def corner(b, p, floor, hazard, trap=None, gate=None):
     """A chamber whose floor slopes to a corner on the open side with two ways out: a trapdoor
     in the floor and a gate in the wall over a pit. Balls leave through the trapdoor."""
     m, sx = b.m, b.cx
+    trap, gate = trap or p + "PinTrap", gate or p + "PinGate"
     w = 6.0
     c = sx + m * w / 2
     back = sx - m * w / 2
@@ -263,10 +275,10 @@ def corner(b, p, floor, hazard):
                  ramp(p + "Floor", (back, floor + 2.9), (c - m * 2.6, floor + 0.35))]
     b.pieces.append(bx(p + "Sill", c, pit_floor(floor + 0.5, hazard) - 0.5, c + m * 0.5, floor + 0.45))
     b.pieces += hazard_pit(p + "Gate", c + m * 0.5, m, 2.9, floor + 0.5, hazard, floor + 3.1)
-    b.pins += [vpin(p + "PinGate", c + m * 0.25, floor + 1.75, 2.5, 3.2, head="lead"),
-               hpin(p + "PinTrap", c - m * 1.35, floor, 2.9, -m * 4.4, head="lead")]
+    b.pins += [vpin(gate, c + m * 0.25, floor + 1.75, 2.5, 3.2, head="lead"),
+               hpin(trap, c - m * 1.35, floor, 2.9, -m * 4.4, head="lead")]
     b.col = (min(c, c - m * 2.7), max(c, c - m * 2.7))
-    b.chain.append(("hold", [p + "PinTrap"], [p + "PinGate"]))
+    b.chain.append(("hold", [trap], [gate]))
 
 
 # ---- stages the falling balls pass ----
@@ -450,6 +462,11 @@ def funnel_y(b, x):
 def finish(b):
     shoulders = [bx("ShoulderL", b.sx - 3.5, 12.5, b.sx - 1.1, 12.85),
                  bx("ShoulderR", b.sx + 1.1, 12.5, b.sx + 3.5, 12.85)]
+    if b.tw.get("shift"):
+        # The shoulders reach from the pipe to the walls of a chamber that stands off its line.
+        d = b.m * b.tw["shift"]
+        lo, hi = b.sx + d - HALF - 0.5, b.sx + d + HALF + 0.5
+        shoulders = [bx("ShoulderL", lo, 12.5, b.sx - 1.1, 12.85), bx("ShoulderR", b.sx + 1.1, 12.5, hi, 12.85)]
     # Bomb pins first, then bridges: the solver tries controls in board order, so a stored
     # solution drops the bomb before anything else (its fuse has burnt out by the time the
     # balls come) and clears a bridge before the balls are let go, rather than counting on
