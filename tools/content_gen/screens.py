@@ -680,11 +680,12 @@ def item_pictures(sprites, size):
             for i, (sp, (x, y)) in enumerate(zip(sprites, spots))]
 
 
-def sweep_tweens(index, count, on_complete, last):
+def sweep_tweens(index, count, on_complete, last, tile):
     """The purchase sweep (id "10", a wave across every locked item, the last one ending it)
-    and the reveal (id "0") of one buyable item."""
-    sweep = tween("Scale", (1, 1, 1), (1.18, 1.18, 1), 0.16, "OutQuad", delay=0.07 * index, id="10",
-                  loops=4, loopType="Yoyo")
+    and the reveal (id "0") of one buyable item. The sweep swells the whole tile, lock and all:
+    the picture alone, under its lock, hardly showed it."""
+    sweep = tween("Scale", (1, 1, 1), (1.14, 1.14, 1), 0.16, "OutQuad", delay=0.07 * index, id="10",
+                  loops=4, loopType="Yoyo", target=tile)
     if last:
         sweep["onComplete"] = [on_complete]
     reveal = tween("Scale", (0.2, 0.2, 1), (1, 1, 1), 0.45, "OutBack", id="0")
@@ -744,7 +745,8 @@ def page_frame(name, page, caption, items, buy):
 def pins_page():
     items = []
     for n in range(10):
-        tw = sweep_tweens(n - 1, 9, call(SHOP, "UnlockPinsTweenFinished", "GUI_Shop"), n == 9) if n else ()
+        tw = sweep_tweens(n - 1, 9, call(SHOP, "UnlockPinsTweenFinished", "GUI_Shop"), n == 9,
+                          SHOP + "/Panel/PinsFrame/Pin%d" % n) if n else ()
         items.append(shop_item("Pin%d" % n, n % 5, n // 5, "pinhead_%d" % n, [call(SHOP, "SelectPin", "GUI_Shop", n)],
                                lock="" if n else None, tweens=tw))
     return page_frame("PinsFrame", "Pins", "PINS", items, buy_row("UnlockRandomPinHead", PIN_PRICE, "VideoButton"))
@@ -753,7 +755,8 @@ def pins_page():
 def balls_page():
     items = []
     for n in range(10):
-        tw = sweep_tweens(n - 1, 9, call(SHOP, "UnlockBallsTweenFinished", "GUI_Shop"), n == 9) if n else ()
+        tw = sweep_tweens(n - 1, 9, call(SHOP, "UnlockBallsTweenFinished", "GUI_Shop"), n == 9,
+                          SHOP + "/Panel/BallsFrame/Ball%d" % n) if n else ()
         items.append(shop_item("Ball%d" % n, n % 5, n // 5, BALL_SPRITES[n], [call(SHOP, "SelectBall", "GUI_Shop", n)],
                                lock="" if n else None, tweens=tw))
     return page_frame("BallsFrame", "Balls", "BALLS", items, buy_row("UnlockRandomBall", PIN_PRICE, "VideoButton"))
@@ -774,7 +777,8 @@ def special_page():
     for k, (kind, n) in enumerate(SPECIALS):
         choose = [call(SHOP, "SelectSpecial", "GUI_Shop", k + 1)]
         if k < 6:
-            tw = sweep_tweens(k, 6, call(SHOP, "UnlockSpecialTweenFinished", "GUI_Shop"), k == 5)
+            tw = sweep_tweens(k, 6, call(SHOP, "UnlockSpecialTweenFinished", "GUI_Shop"), k == 5,
+                              SHOP + "/Panel/SpecialFrame/Special%d" % (k + 1))
             items.append(shop_item("Special%d" % (k + 1), k % 5, k // 5, special_sprites(kind, n), choose,
                                    lock="", tweens=tw))
         else:
