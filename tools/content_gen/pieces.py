@@ -253,7 +253,7 @@ def rope_link(friction=None):
         collider,
         {"type": "HingeJoint2D", "anchor": [0, LINK_LEN / 2], "connectedAnchor": [0, -LINK_LEN / 2],
          "autoConfigureConnectedAnchor": False},
-    ], tag="Link", children=[obj("Sprite", (0, 0), [sr("rope_link", 8, (LINK_LEN + 0.08, 0.2))], rotation=90)])
+    ], tag="Link", children=[obj("Sprite", (0, 0), [sr("rope_link", 8, (LINK_LEN + 0.08, 0.27))], rotation=90)])
 
 
 def rope(name, links=7, weight_at=None, hook_at=(0, 0)):

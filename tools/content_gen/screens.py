@@ -545,8 +545,8 @@ def stars(y):
 
 
 # The complete card (centre, size) and the reward card, which covers it and the buttons under it.
-COMPLETE_CARD = ((0, 130), (900, 840))
-REWARD_CARD = ((0, -100), (900, 1280))
+COMPLETE_CARD = ((0, 150), (900, 840))
+REWARD_CARD = ((0, -52), (900, 1264))
 
 
 def complete_main():
@@ -563,7 +563,7 @@ def complete_main():
         round_button("RestartButton", rect((0, 0), (70, 20), (160, 160), pivot=(0, 0)),
                      [call(COMPLETE, "Restart", "GUI_Complete"), hide(COMPLETE), show(GAMEPLAY)], "icon_restart"),
         round_button("HomeButton", rect((1, 0), (-70, 20), (160, 160), pivot=(1, 0)), home, "icon_home"),
-    ], y=40, below=True)
+    ], y=24, height=380, below=True)
     coins = ui("CoinsLine", rect((0.5, 1), (0, -540), (560, 120)), [image("ui_round_button", [1, 1, 1, 0.9])], [
         icon("Coin", "icon_coin", rect((0, 0.5), (70, 0), (90, 90))),
         ui("Amount", rect((0, 0.5), (130, 0), (400, 100), pivot=(0, 0.5)), [
@@ -574,7 +574,7 @@ def complete_main():
     ])
     # The card ends under the reward strip, whole from its first frame; the buttons come under it.
     return card("Panel", rect((0.5, 0.5), COMPLETE_CARD[0], COMPLETE_CARD[1]), [
-        stars(-330), coins, reward_strip(-700), buttons, knight((-330, -40), (260, 350)),
+        stars(-330), coins, reward_strip(-700), buttons, knight((-330, -40), (240, 323)),
     ], title="LEVEL COMPLETE!", title_color=GOLD, title_size=86,
         under=[icon("Rays", "ui_rays", rect((0.5, 1), (0, -305), (600, 600)))],
         components=[pop_in(0.45)], scale=0)
@@ -647,7 +647,7 @@ def failed_panel():
                [call(FAILED, "SkipLevel", "GUI_Failed")], caption="SKIP", caption_size=74, children=[video_mark()],
                components=[REWARDED_OFFER]),
         round_button("HomeButton", rect((0.5, 0), (220, 20), (160, 160), pivot=(0.5, 0)), home, "icon_home"),
-    ], y=40, below=True)
+    ], y=24, height=380, below=True)
     # The card ends under the cracked star, whole from its first frame; the buttons come under it.
     return panel("LevelFailedPanel", [
         card("Panel", rect((0.5, 0.5), (0, 170), (900, 680)), [
