@@ -85,7 +85,7 @@ def effects():
         "death_smoke": with_sound(burst_effect("DeathSmoke", "death_poison", "death_poison", [0.7, 1, 0.6, 0.8]),
                                   "splash", 0.55),
         "death_burst": burst_effect("DeathBurst", "death_burst", "ice_shard", [1, 0.72, 0.6, 1]),
-        # A ball melted by lava makes no sound: its effect is seen, not heard.
+        # A ball melted by lava plays nothing of its own: the fail mark's buzz is heard for it.
         "death_lava": burst_effect("DeathLava", "death_lava", "lava_drop", None),
         "ball_blast": obj("BallBlast", (0, 0), [sr("explosion", 25, (1.6, 1.6)),
                                                 {"type": "AudioSource", "clip": "bombExplosion", "volume": 0.7,
