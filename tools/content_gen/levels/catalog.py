@@ -443,7 +443,7 @@ BRICKS = {34, 56, 67, 76, 83}
 TWIN = {46, 60, 70, 90, 100}
 # Where the share order brought many boards of one stack together, some open in the middle
 # instead: a layout of their own (a board opening right is the mirror of one opening left).
-MOVED = {57: M, 60: M, 63: M, 66: M}
+MOVED = {55: M, 57: M, 60: M, 63: M, 64: M, 66: M, 73: M}
 for _n, _side in MOVED.items():
     BOARDS[_n - 1] = (_side,) + BOARDS[_n - 1][1:]
 
@@ -502,6 +502,12 @@ def _variants1(stack):
     for st in stages[-1:]:
         for d in (2.0, 3.0, 4.0, 5.0):
             out += [dict(v, down={st: d}) for v in out[:12] if "jog" not in v]
+    # A lower chamber wider, towards the open side or away from it; alone or low.
+    for st in stages:
+        if st in ("Mid", "Low"):
+            for w in (2.0, 3.0, 4.0, -2.0):
+                out += [dict(v, wide={st: w}) for v in out[:12] if "jog" not in v]
+                out += [dict(v, wide={st: w}, down={stages[-1]: d}) for v in out[:4] for d in (2.0, 3.0)]
     base = list(out)
     # The whole stack off the pipe's line, towards the open side or away from it.
     for sh in (1.5, -1.5, -1.0):
@@ -606,23 +612,27 @@ def _tweaks(skip=None, keep=None):
 # change to one board's tweak does not move the others'): board -> tweak.
 TWEAKS = {
     25: {'sink': 0.2},
+    26: {'sink': -3.0, 'kind': 'SBB'},
     33: {'sink': 0.2},
     34: {'sink': -1.6, 'sx': 2.5, 'sy': -1.5},
     36: {'sink': -1.6, 'sx': 0.0, 'sy': -1.5},
+    38: {'sink': -1.0, 'sx': 0.0, 'sy': -1.5, 'wide': {'Mid': 3.0}},
     39: {'jog2': -3.0, 'at': 'Bridge'},
     41: {'jog2': -3.0, 'at': 'Bridge'},
     42: {'flip': 1, 'sink': -1.6},
+    43: {'shift': 0.8, 'turn': ('Mid', 'Bridge'), 'sx': 2.5, 'sy': -1.5, 'wide': {'Mid': 3.5}},
     44: {'sink': 0.2, 'sx': 2.5, 'sy': 0.0},
     45: {'sink': 0.4, 'sx': 2.5, 'sy': -1.5},
     47: {'sx': -2.5, 'sy': -1.5, 'shift': 1.5},
     48: {'sx': 0.0, 'sy': -1.5},
     49: {'flip': 1, 'sink': -1.6, 'shelves': 'across'},
-    50: {'sink': 0.2},
+    50: {'wide': {'Mid': -2.0}},
     51: {'sink': 0.2, 'sx': 0.0, 'sy': -1.5},
     52: {'flip': 1, 'sink': -1.6, 'shelves': 'across'},
     53: {'sink': -1.6, 'sx': 2.5, 'sy': -1.5, 'kind': 'SSB'},
-    54: {'sink': 0.2, 'sx': 2.5, 'sy': 2.5},
-    56: {'sink': -3.0},
+    54: {'sink': -1.0},
+    55: {'flip': 1},
+    56: {'down': {'Low': 3.5}, 'wide': {'Low': 2.5}},
     57: {'flip': 1, 'sink': 0.4},
     58: {'sink': -3.0, 'shelves': 'up'},
     59: {'sink': -4.0, 'shelves': 'up'},
@@ -630,15 +640,18 @@ TWEAKS = {
     61: {'sx': -2.5, 'sy': 0.0, 'shift': 1.5},
     62: {'sink': -4.0, 'shelves': 'up'},
     63: {'flip': 1, 'sink': 0.4},
-    64: {'sx': -2.5, 'sy': 0.0},
-    65: {'sink': -4.5},
+    64: {'flip': 1, 'shift': 1.5},
+    65: {'sink': 0.4, 'down': {'Low': 4.0}, 'wide': {'Low': 3.0}},
     66: {'flip': 1},
+    67: {'down': {'Low': 3.5}, 'wide': {'Low': 2.5}},
     68: {'sink': 0.2, 'sx': 2.5, 'sy': -1.5, 'kind': 'SBI'},
     69: {'sink': -3.0},
     71: {'jog': -3.0, 'sx': 2.5, 'sy': 0.0},
-    72: {'jog': 6.0, 'shelves': 'across'},
+    72: {'sink': -2.2, 'flip': 1, 'shift': 1.5},
+    73: {'shift': -1.0, 'turn': ('Upper', 'Lower')},
     74: {'jog2': -3.0, 'at': 'Upper'},
     75: {'shelves': 'up'},
+    76: {'sink': 0.4},
     77: {'sink': 0.2},
     78: {'sink': -3.0, 'kind': 'SBB'},
     79: {'jog2': -3.0, 'at': 'Upper', 'kind': 'SBB'},
