@@ -357,7 +357,7 @@ void ScriptExecutor::Step() {
             if (!hit) return;
           }
           matched_ = true;
-        });
+        }, {a.waitType});
       continue;
     }
     ++next_;

@@ -1,5 +1,6 @@
 #include "app/trace_writer.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -139,7 +140,8 @@ void TraceWriter::Attach() {
   if (attached_) return;
   attached_ = true;
   attachedWriter() = this;
-  Trace::SetSink([this](const std::string& type, nlohmann::json fields) { Write(type, std::move(fields)); });
+  Trace::SetSink([this](const std::string& type, nlohmann::json fields) { Write(type, std::move(fields)); },
+                 [this](std::string_view type) { return Wants(type); });
   logSink_ = Log::AddSink([this](LogLevel level, const std::string& text) {
     Write("log", {{"level", LogLevelName(level)}, {"text", text}});
   });
@@ -181,6 +183,11 @@ void TraceWriter::Write(const std::string& type, nlohmann::json fields) {
   writing_ = true;
   if (!fields.is_object()) fields = nlohmann::json{{"value", std::move(fields)}};
   track(type, fields);
+  ++count_;
+  if (!Wants(type)) {
+    writing_ = false;
+    return;
+  }
   Record rec;
   rec["t"] = Time::unscaledTimeD.get();
   rec["gt"] = Time::timeD.get();
@@ -195,13 +202,35 @@ void TraceWriter::Write(const std::string& type, nlohmann::json fields) {
       }
   for (auto& [k, v] : fields.items())
     if (k != "t" && k != "gt" && k != "frame" && k != "type") rec[k] = Record(v);
-  ++count_;
-  std::string line = Format(rec);
-  if (hasFile_) file_ << line << '\n';
-  if (keepLines_) lines_.push_back(std::move(line));
-  auto observers = observers_;  // an observer may unsubscribe itself
+  if (hasFile_ || keepLines_) {
+    std::string line = Format(rec);
+    if (hasFile_) file_ << line << '\n';
+    if (keepLines_) lines_.push_back(std::move(line));
+  }
   writing_ = false;
-  for (auto& [id, fn] : observers) fn(rec);
+  // By id, so that an observer may unsubscribe itself or others; one added now hears the next
+  // record. Each is called through a copy, which stays alive while it unsubscribes.
+  const int end = nextObserver_;
+  for (auto it = observers_.begin(); it != observers_.end() && it->first < end;) {
+    const int id = it->first;
+    if (hears(it->second, type)) {
+      Observer fn = it->second.fn;
+      fn(rec);
+    }
+    it = observers_.upper_bound(id);
+  }
+}
+
+bool TraceWriter::hears(const Observing& o, std::string_view type) {
+  return o.types.empty() || std::find(o.types.begin(), o.types.end(), type) != o.types.end();
+}
+
+bool TraceWriter::Wants(std::string_view type) {
+  std::lock_guard lock(mu_);
+  if (hasFile_ || keepLines_) return true;
+  for (const auto& [id, o] : observers_)
+    if (hears(o, type)) return true;
+  return false;
 }
 
 void TraceWriter::Flush() {
@@ -209,10 +238,10 @@ void TraceWriter::Flush() {
   if (hasFile_) file_.flush();
 }
 
-int TraceWriter::Observe(Observer observer) {
+int TraceWriter::Observe(Observer observer, std::vector<std::string> types) {
   std::lock_guard lock(mu_);
   int id = nextObserver_++;
-  observers_.emplace(id, std::move(observer));
+  observers_.emplace(id, Observing{std::move(observer), std::move(types)});
   return id;
 }
 

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pf::app {
@@ -40,8 +41,12 @@ class TraceWriter {
   const std::vector<std::string>& lines() const { return lines_; }
   uint64_t count() const { return count_; }
 
-  int Observe(Observer observer);
+  // `types`: the record types the observer hears (none: every record). Records that no one
+  // hears, with no file and no kept lines, are not built at all.
+  int Observe(Observer observer, std::vector<std::string> types = {});
   void Unobserve(int id);
+  // Whether a record of `type` goes anywhere (the file, the kept lines or an observer).
+  bool Wants(std::string_view type);
 
   struct Board {
     nlohmann::json level, y;
@@ -60,7 +65,12 @@ class TraceWriter {
   bool hasFile_ = false, keepLines_ = false, attached_ = false, writing_ = false;
   std::vector<std::string> lines_;
   uint64_t count_ = 0;
-  std::map<int, Observer> observers_;
+  struct Observing {
+    Observer fn;
+    std::vector<std::string> types;
+  };
+  static bool hears(const Observing& o, std::string_view type);
+  std::map<int, Observing> observers_;
   int nextObserver_ = 1;
   int logSink_ = 0;
   std::vector<Board> boards_;

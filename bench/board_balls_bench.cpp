@@ -74,7 +74,8 @@ struct BoardDrop {
   }
   // Of the balls dropped, the shares still awake, on the board (within its box across and
   // not under it; balls heaped over its top count), gone over its sides or out of its
-  // bottom, and killed by its hazards (a ball that dies is switched off).
+  // bottom (the game switches such a ball off once it is out of play), and killed by its
+  // hazards (switched off where they died).
   struct Where {
     double awake = 0, onBoard = 0, leftBoard = 0, died = 0;
   };
@@ -82,13 +83,18 @@ struct BoardDrop {
     Where w;
     for (const auto& weak : alive) {
       auto b = weak.lock();
-      if (!b || b->isDestroyed() || !b->activeInHierarchy()) {
+      if (!b || b->isDestroyed()) {
         ++w.died;
         continue;
       }
-      w.awake += b->GetComponent<Rigidbody2D>()->IsAwake();
       Vec3 p = b->transform.position();
       bool inside = p.x >= board.min.x && p.x <= board.max.x && p.y >= board.min.y;
+      // A ball switched off where it was: inside, a hazard took it; outside, it was out of play.
+      if (!b->activeInHierarchy()) {
+        (inside ? w.died : w.leftBoard) += 1;
+        continue;
+      }
+      w.awake += b->GetComponent<Rigidbody2D>()->IsAwake();
       (inside ? w.onBoard : w.leftBoard) += 1;
     }
     double n = alive.empty() ? 1 : double(alive.size());

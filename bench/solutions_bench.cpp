@@ -2,6 +2,7 @@
 // the solver's checks play them: the runner's speed (frames, script and its waits) and the
 // start-up before the first frame.
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -32,6 +33,14 @@ double Median(std::vector<double> v) {
   return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
 }
 
+// This thread's processor time: on a shared machine it leaves out the time the runner waited
+// for a core, so two builds compare even while other work runs.
+double ThreadSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
+}
+
 // Every board with a stored solution, once per iteration.
 void BM_Solutions(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
@@ -44,7 +53,7 @@ void BM_Solutions(benchmark::State& state) {
     levels.push_back(level);
   }
   Log::SetQuiet(true);
-  std::vector<double> speeds, startups;
+  std::vector<double> speeds, cpuSpeeds, startups;
   int lost = 0;
   for (auto _ : state) {
     for (int level : levels) {
@@ -53,18 +62,22 @@ void BM_Solutions(benchmark::State& state) {
       auto t0 = Clock::now();
       app::BoardRun run(content, level, 1);
       auto t1 = Clock::now();
+      const double c1 = ThreadSeconds();
       run.Script(ReadLines(content + name));
       app::PlayOutcome outcome = run.Run(0.5);
+      const double c2 = ThreadSeconds();
       auto t2 = Clock::now();
       if (outcome != app::PlayOutcome::Won) ++lost;
       startups.push_back(std::chrono::duration<double>(t1 - t0).count());
       speeds.push_back(run.gameTime() / std::chrono::duration<double>(t2 - t1).count());
+      cpuSpeeds.push_back(run.gameTime() / (c2 - c1));
     }
   }
   Log::SetQuiet(false);
   state.counters["boards"] = static_cast<double>(levels.size());
   state.counters["not_won"] = lost;
   state.counters["runner_sim_s_per_s"] = Median(speeds);
+  state.counters["runner_cpu_sim_s_per_s"] = Median(cpuSpeeds);
   state.counters["slowest_sim_s_per_s"] = speeds.empty() ? 0 : *std::min_element(speeds.begin(), speeds.end());
   state.counters["startup_ms"] = 1000 * Median(startups);
 }

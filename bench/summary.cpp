@@ -90,19 +90,23 @@ bool PrintSummary(const Results& rs, const MemoryFigures& mem, const SolverFigur
   rows.push_back({"BM_BoardBallsBare 2000 balls / 200 balls", over(boardBare(2000), boardBare(200)), "x", "", nullptr});
 
   // The stored solutions of every shipped board, from the solver's restart.
-  std::optional<double> runner, slowest, startup, notWon;
+  std::optional<double> runner, runnerCpu, slowest, startup, notWon;
   if (const Result* r = find(rs, "BM_Solutions")) {
     auto c = [&](const char* k) -> std::optional<double> {
       auto it = r->counters.find(k);
       return it == r->counters.end() ? std::nullopt : std::optional<double>(it->second);
     };
     runner = c("runner_sim_s_per_s");
+    runnerCpu = c("runner_cpu_sim_s_per_s");
     slowest = c("slowest_sim_s_per_s");
     startup = c("startup_ms");
     notWon = c("not_won");
   }
   rows.push_back({"BM_Solutions: the runner, median over the boards", runner, "sim s / wall s", ">= 1000",
                   [](double v) { return v >= 1000; }});
+  // Against the runner's own processor time: what the figure would be with a core to itself.
+  rows.push_back({"BM_Solutions: the runner on processor time (no waiting for a core)", runnerCpu, "sim s / CPU s", "",
+                  nullptr});
   rows.push_back({"BM_Solutions: the slowest board", slowest, "sim s / wall s", "", nullptr});
   rows.push_back({"BM_Solutions: boards whose solution did not win", notWon, "", "0", [](double v) { return v == 0; }});
   rows.push_back({"BM_Solutions: start-up of each game, median", startup, "ms", "", nullptr});

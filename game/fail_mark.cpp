@@ -66,7 +66,8 @@ void FailMark::Update() {
     if (text)
       if (const char* m = MessageFor(LastFail::cause)) text->text = m;
     FailCause c = static_cast<FailCause>(LastFail::cause.get());
-    if (cupSound && (c == FailCause::PoisonInCup || c == FailCause::LavaInCup)) cupSound->Play();
+    if (cupSound && (c == FailCause::PoisonInCup || c == FailCause::LavaInCup || c == FailCause::Lava))
+      cupSound->Play();
   }
   if (!shown_ || !mark) return;
   phase_ = std::fmod(phase_ + Time::unscaledDeltaTime * kMarkPulseHz, 1.0f);

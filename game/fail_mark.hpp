@@ -13,7 +13,8 @@ class AudioSource;
 // play shows `mark` (a world sprite drawn over the board) at its place and writes what it was
 // into `message` (the failed panel's text), which the panel shows a second later. Both go back
 // when the board in play changes (a restart, a skip, the next level, home).
-// `cupSound` is heard when poison or lava reaches the cup, the one cause no piece sounds.
+// `cupSound` is heard for the causes no piece sounds: poison or lava reaching the cup, and a ball
+// melted by lava (whose melt is seen, not heard), so every losing move is heard as it happens.
 class FailMark : public Component {
  public:
   Link<GameObject> mark;

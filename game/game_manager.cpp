@@ -117,6 +117,15 @@ int GameManager::SelectedPinHead() const { return selectedPinNumber; }
 void GameManager::OnBallsEnteredBoard() { DisableMenuPipes(); }
 void GameManager::OnBallsInCup() { LevelComplete(); }
 void GameManager::OnBallDied() { LevelFailed(); }
+bool GameManager::BoardInPlayArea(Bounds2D* area) const {
+  const GameObject* board = _currentLevel.get();
+  if (!board) return false;
+  // A board fills the 9:16 view its 38.4 height makes: 21.6 wide, centred on the board.
+  constexpr float kHalfWidth = 10.8f, kHalfHeight = 19.2f;
+  Vec3 c = board->transform.position();
+  *area = {{c.x - kHalfWidth, c.y - kHalfHeight}, {c.x + kHalfWidth, c.y + kHalfHeight}};
+  return true;
+}
 void GameManager::OnHazardInCup() { LevelFailed(); }
 void GameManager::OnMenuBallsCounted() { MoveCameraToNextLevel(); }
 void GameManager::OnPinPulled() { levelCoinsGained += 50; }

@@ -63,6 +63,7 @@ class GameManager : public Component, public BoardEvents {
   void OnBallsEnteredBoard() override;
   void OnBallsInCup() override;
   void OnBallDied() override;
+  bool BoardInPlayArea(Bounds2D* area) const override;
   void OnHazardInCup() override;
   void OnMenuBallsCounted() override;
   void OnPinPulled() override;

@@ -66,6 +66,20 @@ void BallsScript::Die(const Link<GameObject>& effect, int cue) {
   source.Play();
 }
 
+void BallsScript::Update() {
+  BoardEvents* game = BoardEvents::Current ? BoardEvents::Current() : nullptr;
+  Bounds2D area;
+  if (!game || !game->BoardInPlayArea(&area)) return;
+  auto* body = GetComponent<Rigidbody2D>();
+  auto* shape = GetComponent<Collider2D>();
+  if (!body || !shape) return;
+  Bounds2D b = shape->bounds();
+  Vec2 v = body->velocity();
+  bool gone = (b.min.x > area.max.x && v.x >= 0) || (b.max.x < area.min.x && v.x <= 0) ||
+              (b.max.y < area.min.y && v.y <= 0);
+  if (gone) gameObject()->SetActive(false);
+}
+
 void BallsScript::OnCollisionEnter2D(const Collision2D& collision) {
   LoggedAndRaised("BallsScript.OnCollisionEnter2D", [&] {
     GameObject* other = collision.gameObject;

@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/core/context.hpp"
+#include "engine/physics/physics.hpp"
 
 namespace pf {
 
@@ -31,6 +32,9 @@ class BoardEvents {
   virtual void OnHazardInCup() = 0;         // poison or lava reached the end cup
   virtual void OnMenuBallsCounted() = 0;    // the menu's sensor counted the whole set
   virtual void OnPinPulled() = 0;           // the player pulled a pin
+  // The area of the board in play (as wide as the view, a board's height tall); false while
+  // there is none.
+  virtual bool BoardInPlayArea(Bounds2D* area) const = 0;
 
   // Each ball an end cup counts, raised by the cup (before OnBallsInCup for the last of the
   // set) to every listener of the cup's game. A listener joins with the component it lives

@@ -8,7 +8,7 @@ packages=(
   libbox2d-dev libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsqlite3-dev
   nlohmann-json3-dev libcli11-dev fonts-dejavu-core fonts-comfortaa
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdg-utils
+  xvfb xauth xdg-utils xdotool
   clang libclang-rt-14-dev llvm-14
   valgrind linux-perf dpkg-dev patch
   gnuplot-nox imagemagick

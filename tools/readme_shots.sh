@@ -1,42 +1,46 @@
 #!/usr/bin/env bash
-# Takes the README's screenshots with a headless run of the game (its Space-key screenshots):
-# the menu, a board in play, the complete panel and the shop, into docs/images/.
+# Takes the README's screenshots from the real game window (540 x 960, under Xvfb): the menu, a
+# board in play, the complete panel with its buttons, and the shop, into docs/images/.
+# The taps are screen points of that window, and the waits are generous: a slow machine only
+# needs longer waits (WAIT=2 doubles them). Runs on a fresh data directory, at 10 o'clock (day).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bin=${1:-build/app/pinflow}
+bin=$(realpath "${1:-build/app/pinflow}")
+if [ -z "${PF_READMESHOTS_INNER:-}" ]; then
+  command -v xvfb-run >/dev/null && command -v xdotool >/dev/null && command -v import >/dev/null || {
+    echo "needs xvfb-run, xdotool and ImageMagick's import (scripts/setup.sh installs them)" >&2
+    exit 1
+  }
+  PF_READMESHOTS_INNER=1 exec xvfb-run -a -s "-screen 0 540x960x24" "$0" "$bin"
+fi
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-# A hold on an empty spot stands for a pause of that many frames.
-cat > "$work/script.jsonl" <<'JSON'
-{"do":"key","at":2.0,"key":"Space"}
-{"do":"press","at":2.2,"target":"Canvas/MenuPanel/PlayButton"}
-{"do":"wait_until","timeout":40.0,"until":"started"}
-{"do":"wait_until","timeout":40.0,"until":"settled"}
-{"do":"tap","target":"board:Pin1"}
-{"do":"hold","world":[9,-18],"frames":35}
-{"do":"key","key":"Space"}
-{"do":"wait_for","name":"completed","timeout":40,"type":"level"}
-{"do":"wait_for","type":"active","name":"Canvas/LevelCompletedPanel","timeout":5}
-{"do":"wait_for","type":"sound","name":"starStamp","timeout":5}
-{"do":"wait_for","type":"sound","name":"starStamp","timeout":5}
-{"do":"wait_for","type":"sound","name":"starStamp","timeout":5}
-{"do":"key","key":"Space"}
-{"do":"wait_for","type":"ads","name":"ShowInterstitial","timeout":5}
-{"do":"ad","action":"close"}
-{"do":"hold","world":[9,-18],"frames":70}
-{"do":"press","target":"Canvas/LevelCompletedPanel/Panel/Buttons/HomeButton"}
-{"do":"hold","world":[9,-18],"frames":90}
-{"do":"press","target":"Canvas/MenuPanel/ShopButton"}
-{"do":"hold","world":[9,-18],"frames":40}
-{"do":"key","key":"Space"}
-{"do":"hold","world":[9,-18],"frames":5}
-JSON
-# A 270 x 480 screen: the Space-key screenshots are twice that, 540 x 960.
-"$bin" --headless --seed 1 --hour 10 --width 270 --height 480 --data-dir "$work/data" --script "$work/script.jsonl" --trace "$work/trace.jsonl" \
-  >/dev/null
+game=
+cleanup() {
+  [ -n "$game" ] && kill "$game" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+k=${WAIT:-1}
+pause() { sleep "$(awk -v a="$1" -v b="$k" 'BEGIN { print a * b }')"; }
+tap() { xdotool mousemove "$1" "$2" click 1; }
+shot() { import -window root "$work/$1.png"; }
+SDL_AUDIODRIVER=dummy "$bin" --data-dir "$work/data" --hour 10 --width 540 --height 960 >"$work/log" 2>&1 &
+game=$!
+pause 4
+shot menu
+tap 270 670          # PLAY: the balls pour down to level 1
+pause 9
+shot board
+tap 30 243           # level 1's pin (Pin1): the balls roll into the cup
+pause 9.5            # the complete panel comes 2 s after the last ball, its interstitial 1.5 s later
+tap 485 55           # the interstitial's close button
+pause 2              # the panel's buttons
+shot complete
+tap 415 790          # HOME
+pause 3
+tap 97 760           # SHOP
+pause 1.5
+shot shop
 mkdir -p docs/images
-mapfile -t shots < <(ls "$work/data/screenshots"/shot_*.png | sort -t_ -k2 -g)
-names=(menu board complete shop)
-[ "${#shots[@]}" -eq 4 ] || { echo "expected 4 screenshots, got ${#shots[@]}" >&2; exit 1; }
-for i in 0 1 2 3; do cp "${shots[$i]}" "docs/images/${names[$i]}.png"; done
+for n in menu board complete shop; do cp "$work/$n.png" "docs/images/$n.png"; done
 ls -l docs/images

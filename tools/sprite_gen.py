@@ -546,8 +546,9 @@ hz["heart_fill"] = sprite(1, 1, [
     L("heart", inset=0.04, fill=rad("#ff8aa0", "#e8193c", [0.4, 0.35])),
 ])
 hz["heart_mask"] = sprite(1, 1, [L("heart", inset=0.04, fill=flat("#ffffff"))])
+# Lighter than the boards' wood and darkly edged: a rope along a post must still read as the rope.
 hz["rope_link"] = sprite(0.4, 0.18, [
-    L("capsule", fill=lin("#e7c38a", "#a87a3e", 90), outline=outline("#5a3d18", 0.02),
+    L("capsule", fill=lin("#f6dfae", "#c08a4a", 90), outline=outline("#3f2a0e", 0.028),
       pattern=pat("stripes", alpha("#7a5428", 0.6), scale=0.07, angle=60, density=0.35)),
 ])
 hz["rope_hook"] = sprite(0.5, 0.6, [

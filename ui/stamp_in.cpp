@@ -17,6 +17,7 @@ PF_REGISTER_COMPONENT(StampIn, [](auto& t) {
   t.field("glow", &StampIn::glow);
   t.field("glowSeconds", &StampIn::glowSeconds);
   t.field("glowSpin", &StampIn::glowSpin);
+  t.field("waitFor", &StampIn::waitFor);
 });
 
 void StampIn::OnEnable() {
@@ -26,6 +27,7 @@ void StampIn::OnEnable() {
   }
   elapsed_ = 0;
   landed_ = 0;
+  started_ = !waitFor;
   for (auto& t : targets)
     if (t) t->transform.localScale = {0, 0, 1};
   if (glow) glow->transform.localScale = {0, 0, 1};
@@ -42,6 +44,10 @@ void StampIn::UpdateGlow() {
 }
 
 void StampIn::Update() {
+  if (!started_) {
+    if (!waitFor || waitFor->transform.localScale.x <= 0) return;
+    started_ = true;
+  }
   elapsed_ += Time::deltaTime;
   UpdateGlow();
   if (landed_ >= static_cast<int>(targets.size())) return;

@@ -22,6 +22,9 @@ class StampIn : public Component {
   Link<GameObject> glow;
   float glowSeconds = 0.35f;
   float glowSpin = 24.0f;
+  // Optional: the clock starts only once this object is shown (its scale above 0), for pictures
+  // on a card that pops in later than their panel shows (a reward card).
+  Link<GameObject> waitFor;
 
   void OnEnable() override;
   void Update() override;
@@ -31,6 +34,7 @@ class StampIn : public Component {
   int landed_ = 0;
   std::vector<Vec3> scales_;
   float glowAngle_ = 0;
+  bool started_ = false;
   void UpdateGlow();
 };
 

@@ -39,7 +39,7 @@ void AudioSource::syncLocked() {
 
 void AudioSource::Play() {
   const GameObject* o = gameObject();
-  Trace::Record("sound", {{"cue", cueName.empty() ? (o ? o->name() : std::string()) : cueName}});
+  if (Trace::Wanted("sound")) Trace::Record("sound", {{"cue", cueName.empty() ? (o ? o->name() : std::string()) : cueName}});
   std::lock_guard lock(Mixer::Shared().mutex());
   syncLocked();
   voice_->clip = clip.clip;
@@ -86,9 +86,11 @@ void AudioSource::OnEnable() {
 // As on the engine this stands in for, a source that goes inactive stops.
 void AudioSource::OnDisable() { Stop(); }
 
+// Only playing voices (paused ones too) are mixed; Play() hands a stopped one its settings.
 void AudioSource::SyncAll() {
   std::lock_guard lock(Mixer::Shared().mutex());
-  for (AudioSource* s : liveSources()) s->syncLocked();
+  for (AudioSource* s : liveSources())
+    if (s->voice_->playing) s->syncLocked();
 }
 
 PF_REGISTER_COMPONENT(AudioSource, [](auto& t) {

@@ -14,8 +14,11 @@ void AudioSystem::BeginFrame() {
   backend_->BeginFrame();
 }
 
-// Changes made during the frame reach the device now rather than a frame later.
-void AudioSystem::EndFrame() { AudioSource::SyncAll(); }
+// Changes made during the frame reach the device now rather than a frame later. Without a
+// device nothing reads them before the next frame's start, which syncs them anyway.
+void AudioSystem::EndFrame() {
+  if (backend_->mixesDuringFrame()) AudioSource::SyncAll();
+}
 
 std::unique_ptr<AudioSystem> CreateAudioSystem(bool headless) {
   if (headless) return std::make_unique<AudioSystem>(std::make_unique<NullAudioBackend>());

@@ -13,6 +13,9 @@ class AudioBackend {
   virtual const char* name() const = 0;
   // Once a frame, at its start, after the frame's real time is known.
   virtual void BeginFrame() {}
+  // Whether sound is mixed while the frame runs (a device's own thread); without it the
+  // sources' settings are only read at the next frame's start.
+  virtual bool mixesDuringFrame() const { return false; }
 };
 
 // No device at all (headless runs, tests, a machine without sound): moves every playing
@@ -32,6 +35,7 @@ class SdlAudioBackend : public AudioBackend {
   SdlAudioBackend(const SdlAudioBackend&) = delete;
   SdlAudioBackend& operator=(const SdlAudioBackend&) = delete;
   const char* name() const override { return "sdl"; }
+  bool mixesDuringFrame() const override { return true; }
   int sampleRate() const { return rate_; }
 
  private:

@@ -1,7 +1,11 @@
 #pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -195,10 +199,37 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
 
 // ---- templates ----
 
+// dynamic_cast<T*>(c), remembered per class: a component's class alone decides the answer
+// and the pointer's offset, and the look-ups by type run every frame over many components
+// (a miss walks the class's whole ancestry). Per thread: games run side by side on threads.
+template <class T>
+T* ComponentCast(Component* c) {
+  if constexpr (std::is_same_v<T, Component>) {
+    return c;
+  } else {
+    if (!c) return nullptr;
+    struct Entry {
+      const std::type_info* type = nullptr;
+      std::ptrdiff_t offset = 0;
+      bool is = false;
+    };
+    static thread_local std::array<Entry, 32> cache{};
+    const std::type_info* type = &typeid(*c);
+    Entry& e = cache[(reinterpret_cast<std::uintptr_t>(type) >> 4) % cache.size()];
+    if (e.type == type)
+      return e.is ? reinterpret_cast<T*>(reinterpret_cast<char*>(c) + e.offset) : nullptr;
+    T* t = dynamic_cast<T*>(c);
+    e.type = type;
+    e.is = t != nullptr;
+    e.offset = t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c) : 0;
+    return t;
+  }
+}
+
 template <class T>
 T* GameObject::GetComponent() const {
   for (auto& c : components_)
-    if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    if (auto* t = ComponentCast<T>(c.get())) return t;
   return nullptr;
 }
 template <class T>
@@ -220,7 +251,7 @@ std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const 
   auto walk = [&](auto& self, const GameObject* o) -> void {
     if (!includeInactive && !o->activeSelf_) return;
     for (auto& c : o->components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+      if (auto* t = ComponentCast<T>(c.get())) out.push_back(t);
     for (auto& ch : o->children_) self(self, ch.get());
   };
   walk(walk, this);

@@ -61,7 +61,7 @@ class Scene {
   T* FindObjectOfType() const {
     for (Component* c : live_)
       if (!c->destroyed_)
-        if (auto* t = dynamic_cast<T*>(c)) return t;
+        if (auto* t = ComponentCast<T>(c)) return t;
     return nullptr;
   }
   template <class T>
@@ -69,7 +69,7 @@ class Scene {
     std::vector<T*> out;
     for (Component* c : live_)
       if (!c->destroyed_)
-        if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+        if (auto* t = ComponentCast<T>(c)) out.push_back(t);
     return out;
   }
   // The same objects without a list, for code that runs every frame. `fn` must not add or
@@ -78,7 +78,7 @@ class Scene {
   void ForEachObjectOfType(F&& fn) const {
     for (Component* c : live_)
       if (!c->destroyed_)
-        if (auto* t = dynamic_cast<T*>(c)) fn(t);
+        if (auto* t = ComponentCast<T>(c)) fn(t);
   }
   Component* FindComponentByTypeName(std::string_view typeName) const;
   // Every live component in creation order.

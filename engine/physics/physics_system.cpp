@@ -156,6 +156,11 @@ struct PhysicsSystem::Impl : b2ContactListener, b2DestructionListener {
       b2Vec2 d = b->GetPosition() - b2Vec2(r->bodyX, r->bodyY);
       float half = halfThickness(b);
       if (half == b2_maxFloat || d.LengthSquared() <= kSweepShare * kSweepShare * half * half) continue;
+#ifdef B2_BODY_FIXED_CONTACT_COUNT
+      // A ball falling in a crowd has dozens of contacts, all with other balls: walking them
+      // to find none is most of the sweep's cost.
+      if (b->GetFixedContactCount() == 0) continue;
+#endif
       bool swept = false;
       b2Sweep mine;
       float first = 1;

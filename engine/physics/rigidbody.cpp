@@ -32,7 +32,7 @@ void requireNonNegative(float v, const char* what) {
 Rigidbody2D* Rigidbody2D::Nearest(GameObject* o) {
   for (GameObject* a = o; a; a = a->parent())
     for (auto& c : a->components())
-      if (auto* rb = dynamic_cast<Rigidbody2D*>(c.get()))
+      if (auto* rb = ComponentCast<Rigidbody2D>(c.get()))
         if (!rb->live_.destroying) return rb;
   return nullptr;
 }

@@ -21,7 +21,7 @@ Camera* Camera::main() {
   Scene* s = Scene::Current();
   if (!s) return nullptr;
   for (Component* c : s->liveComponents())
-    if (auto* cam = dynamic_cast<Camera*>(c); cam && cam->gameObject() && cam->isActiveAndEnabled() &&
+    if (auto* cam = ComponentCast<Camera>(c); cam && cam->gameObject() && cam->isActiveAndEnabled() &&
                                               !cam->gameObject()->isDestroyed())
       return cam;
   return nullptr;

@@ -85,6 +85,45 @@ TEST_F(CoreTest, HooksRunInOrderOnlyWhileActive) {
   EXPECT_EQ(log, want);
 }
 
+struct CastPlain : Component {};
+PF_REGISTER_COMPONENT(CastPlain, [](auto&) {});
+// A second base before Component: a cast to it moves the pointer.
+struct Mark {
+  virtual ~Mark() = default;
+  int mark = 7;
+};
+struct CastMarked : Mark, CastPlain {};
+PF_REGISTER_COMPONENT(CastMarked, [](auto&) {});
+
+// Look-ups by type answer as dynamic_cast does, also once the answer for a class is
+// remembered: the class itself, a derived one, a base at another offset, a miss.
+TEST_F(CoreTest, LookupsByTypeAnswerAsDynamicCast) {
+  auto* o = scene.CreateObject("o");
+  auto* p = probe(o, "p");
+  auto* plain = o->AddComponent<CastPlain>();
+  auto* marked = o->AddComponent<CastMarked>();
+  auto* child = scene.CreateObject("child", o);
+  auto* inner = child->AddComponent<CastMarked>();
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    EXPECT_EQ(o->GetComponent<Probe>(), p);
+    EXPECT_EQ(o->GetComponent<CastPlain>(), plain);
+    EXPECT_EQ(o->GetComponent<CastMarked>(), marked);
+    ASSERT_EQ(o->GetComponent<Mark>(), static_cast<Mark*>(marked));
+    EXPECT_EQ(o->GetComponent<Mark>()->mark, 7);
+    EXPECT_EQ(child->GetComponent<Probe>(), nullptr);
+    EXPECT_EQ(child->GetComponentInParent<Probe>(), p);
+    EXPECT_EQ(o->GetComponentsInChildren<CastPlain>(), (std::vector<CastPlain*>{plain, marked, inner}));
+    EXPECT_EQ(o->GetComponentsInChildren<Mark>(), (std::vector<Mark*>{marked, inner}));
+    EXPECT_EQ(scene.FindObjectsOfType<CastMarked>(), (std::vector<CastMarked*>{marked, inner}));
+    for (Component* c : std::initializer_list<Component*>{p, plain, marked, inner, nullptr}) {
+      EXPECT_EQ(ComponentCast<CastPlain>(c), dynamic_cast<CastPlain*>(c));
+      EXPECT_EQ(ComponentCast<Mark>(c), dynamic_cast<Mark*>(c));
+      EXPECT_EQ(ComponentCast<Probe>(c), dynamic_cast<Probe*>(c));
+    }
+  }
+}
+
 TEST_F(CoreTest, InactiveParentKeepsChildAsleepUntilActivated) {
   auto* parent = scene.CreateObject("parent");
   parent->SetActive(false);

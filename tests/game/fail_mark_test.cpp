@@ -69,8 +69,8 @@ TEST_F(FailMarkTest, EachCauseIsMarkedWhereItHappenedAndNamed) {
     int buzz = Sounds("cupSpoilt");
     RecordHazard(c.event, *piece);
     Frames(1);
-    bool cup = c.cause == FailCause::PoisonInCup || c.cause == FailCause::LavaInCup;
-    EXPECT_EQ(Sounds("cupSpoilt") - buzz, cup ? 1 : 0) << "only the cup, which no piece sounds, buzzes";
+    bool silent = c.cause == FailCause::PoisonInCup || c.cause == FailCause::LavaInCup || c.cause == FailCause::Lava;
+    EXPECT_EQ(Sounds("cupSpoilt") - buzz, silent ? 1 : 0) << "only what no piece sounds buzzes";
     if (c.cause == FailCause::None) {
       EXPECT_FALSE(Mark().activeSelf());
       EXPECT_EQ(Message(), lost);

@@ -177,6 +177,42 @@ TEST_F(GameFlow, RestartPlacesBallsWithinTheJitter) {
   }
 }
 
+// A ball wholly outside the board in play, beside it or under it and moving on away, is out
+// of play: switched off without failing the level, and back with the set on a restart. One
+// that is heading back, or is above the board (where the set comes from), plays on.
+struct LostCase {
+  const char* name;
+  float x, dy;  // dy from the board's centre
+  float vx, vy;
+  bool out;
+};
+class LostBall : public GameFlow, public ::testing::WithParamInterface<LostCase> {};
+TEST_P(LostBall, IsOutOfPlayOnlyWhenItCannotComeBack) {
+  const LostCase& c = GetParam();
+  StartWith();
+  GameObject& ball = *gm()._balls.front();
+  auto* body = ball.GetComponent<Rigidbody2D>();
+  ball.transform.setPosition({c.x, boardY() + c.dy, 0});
+  body->setVelocity({c.vx, c.vy});
+  Frames(3);  // a physics step and the frame after it
+  EXPECT_EQ(!ball.activeSelf(), c.out);
+  Seconds(1.5);
+  EXPECT_EQ(LevelRecords("failed"), 0);
+  EXPECT_FALSE(active(gm().levelFailedPanel));
+  Call("GameManager", "RestartLevel");
+  Frames(1);
+  EXPECT_TRUE(ball.activeSelf());
+}
+INSTANTIATE_TEST_SUITE_P(Places, LostBall,
+                         ::testing::Values(LostCase{"RightMovingAway", 12, 0, 3, -2, true},
+                                           LostCase{"LeftFallingStraight", -12, 0, 0, -5, true},
+                                           LostCase{"RightHeadingBack", 12, 0, -3, 0, false},
+                                           LostCase{"TouchingTheSide", 11, 0, 3, 0, false},
+                                           LostCase{"UnderFalling", 0, -21, 0, -5, true},
+                                           LostCase{"UnderRising", 0, -21, 0, 30, false},
+                                           LostCase{"AboveTheBoard", 0, 25, 0, -5, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(GameFlow, HomeReturnsToTheMenuState) {
   StartWith();
   Call("GameManager", "MoveCameraToNextLevel");

@@ -49,7 +49,8 @@ TEST_P(HazardDeath, LeavesItsEffectForHalfASecondPlaysItsCueAndFailsTheLevel) {
 INSTANTIATE_TEST_SUITE_P(Hazards, HazardDeath,
                          ::testing::Values(Death{"spikes", "hazards", {-4.0f, 0.0f}, "DeathBurst", "ballsPop"},
                                            Death{"blade", "hazards", {3.2f, 1.2f}, "DeathBurst", "ballsPop"},
-                                           Death{"lava", "hazards", {1.0f, -8.5f}, "DeathLava", ""},
+                                           // The melt plays no cue; the fail mark buzzes for it.
+                                           Death{"lava", "hazards", {1.0f, -8.5f}, "DeathLava", "cupSpoilt"},
                                            Death{"poison", "poison", {-6.2f, 6.2f}, "DeathSmoke", "deathByAcid", true},
                                            Death{"drum", "poison", {-6.2f, -0.6f}, "DeathSmoke", "deathByAcid", true},
                                            // Just inside the rim: the opening is wider than

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/input/input.hpp"
+#include "engine/render/camera.hpp"
 #include "engine/prefs/player_prefs.hpp"
 #include "engine/ui/ui.hpp"
 #include "ui/coin_flight.hpp"
@@ -146,6 +147,43 @@ TEST_F(ResultEffects, TheRewardBarStepsUpByTheLevelJustCompleted) {
               c.completedBefore >= 30 ? "ALL BALLS WON" : "NEW BALL");
     for (int k = 0; k < 3; ++k) EXPECT_EQ(Find(at + "Ball" + std::to_string(k))->activeSelf(), k == c.ball) << k;
   }
+}
+
+// The cup shows how full it is on its face: hidden on the menu, "0/20" as the board starts,
+// counting each ball in with a pop, gold once all are in.
+TEST_F(ResultEffects, TheCupCountsItsBallsOnItsFace) {
+  StartWith();
+  GameObject* label = Find("Canvas/Hints/CupCount");
+  ASSERT_NE(label, nullptr);
+  Frames(2);
+  EXPECT_FALSE(label->activeSelf()) << "not on the menu";
+  ToFirstBoard();
+  Seconds(4);
+  ASSERT_TRUE(label->activeSelf());
+  auto& count = Find("Canvas/Hints/CupCount/Count")->GetComponent<ui::Text>()->text;
+  EXPECT_EQ(count, "0/" + std::to_string(gm().gameBalls));
+  TapObject("board:Pin1");
+  std::vector<std::string> seen{count};
+  float biggest = 1;
+  for (int f = 0; f < 1200 && LevelRecords("completed") == 0; ++f) {
+    Frames(1);
+    if (seen.back() != count) seen.push_back(count);
+    biggest = std::max(biggest, label->transform.localScale.x);
+  }
+  ASSERT_EQ(LevelRecords("completed"), 1);
+  EXPECT_EQ(count, std::to_string(gm().gameBalls) + "/" + std::to_string(gm().gameBalls));
+  EXPECT_GE(seen.size(), 5u) << "counted up as the balls came in";
+  EXPECT_GT(biggest, 1.1f) << "a pop as a ball lands";
+  auto color = Find("Canvas/Hints/CupCount/Count")->GetComponent<ui::Text>()->color;
+  EXPECT_LT(color.b, 0.5f) << "gold when full";
+  // On the cup's face: its centre within the cup picture's width on the screen.
+  auto* rt = label->GetComponent<ui::RectTransform>();
+  Vec3 cup = Find("board:CupBody")->transform.position();
+  Vec3 at = Camera::main()->WorldToScreenPoint(cup);
+  EXPECT_NEAR(rt->screenRect().center().x, at.x, 5);
+  Seconds(2.5);
+  ASSERT_TRUE(On("Canvas/LevelCompletedPanel"));
+  EXPECT_FALSE(label->activeSelf()) << "not over the result panel's dimmed board";
 }
 
 TEST_F(ResultEffects, ConfettiBurstsUpFromTheCupAndFallsBack) {

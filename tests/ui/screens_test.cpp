@@ -348,6 +348,11 @@ TEST_F(Screens, CompletePanelEntranceAndTheRewardAtTen) {
   EXPECT_EQ(Stored(keys::UnlockLevel10Ball), 1);
   EXPECT_TRUE(On(kComplete)) << "the main panel stays up";
   for (size_t i : {2u, 3u}) EXPECT_LT(e.panel[i], 0) << i;
+  // The three stars, then the reward card's two balls once it has come in; the other reward
+  // cards, never shown, stay silent.
+  int stamps = 0;
+  for (size_t i = cues; i < sounds.size(); ++i) stamps += sounds[i]["cue"] == "starStamp";
+  EXPECT_EQ(stamps, 5);
   // The reward card lies over the main panel's buttons and takes the taps that land on it: a tap
   // there neither restarts, goes home nor asks for a video.
   for (const char* b : {"RestartButton", "HomeButton", "DoubleCoinsButton"}) {

@@ -85,7 +85,7 @@ def effects():
         "death_smoke": with_sound(burst_effect("DeathSmoke", "death_poison", "death_poison", [0.7, 1, 0.6, 0.8]),
                                   "splash", 0.55),
         "death_burst": burst_effect("DeathBurst", "death_burst", "ice_shard", [1, 0.72, 0.6, 1]),
-        # A ball melted by lava makes no sound: its effect is seen, not heard.
+        # A ball melted by lava plays nothing of its own: the fail mark's buzz is heard for it.
         "death_lava": burst_effect("DeathLava", "death_lava", "lava_drop", None),
         "ball_blast": obj("BallBlast", (0, 0), [sr("explosion", 25, (1.6, 1.6)),
                                                 {"type": "AudioSource", "clip": "bombExplosion", "volume": 0.7,
@@ -250,7 +250,7 @@ def rope_link():
         {"type": "BoxCollider2D", "size": [0.16, LINK_LEN], "density": 6.0},
         {"type": "HingeJoint2D", "anchor": [0, LINK_LEN / 2], "connectedAnchor": [0, -LINK_LEN / 2],
          "autoConfigureConnectedAnchor": False},
-    ], tag="Link", children=[obj("Sprite", (0, 0), [sr("rope_link", 8, (LINK_LEN + 0.08, 0.2))], rotation=90)])
+    ], tag="Link", children=[obj("Sprite", (0, 0), [sr("rope_link", 8, (LINK_LEN + 0.08, 0.27))], rotation=90)])
 
 
 def rope(name, links=7, weight_at=None, hook_at=(0, 0)):

@@ -382,11 +382,17 @@ def hints():
         label("Amount", "+50", rect((0, 0.5), (95, 0), (165, 100), pivot=(0, 0.5)), size=72, color=GOLD, outline=6,
               align="MiddleLeft"),
     ], active=False)
+    # How full the cup is, on its face: placed and counted by CupCount.
+    cup_count = ui("CupCount", rect((0, 0), (0, 0), (220, 84)), [], [
+        label("Count", "0/20", rect(stretch=True), size=64, color=WHITE, outline=7),
+    ], active=False)
     return ui("Hints", rect(stretch=True), [{"type": "StuckHint", "hintPanel": HINTS + "/NoMoves", "sound": "AudioManager/stuckHint"},
                                             {"type": "FirstPlayHand", "hand": "FirstPlayHand"},
                                             {"type": "FailMark", "mark": "FailMark", "message": FAILED + "/Panel/Message",
                                              "cupSound": "AudioManager/cupSpoilt"},
-                                            {"type": "TapCoinPop", "pop": HINTS + "/TapCoins"}], [no_moves, tap_coins])
+                                            {"type": "TapCoinPop", "pop": HINTS + "/TapCoins"},
+                                            {"type": "CupCount", "label": HINTS + "/CupCount"}],
+              [cup_count, no_moves, tap_coins])
 
 
 # ---- small panels ----
@@ -497,10 +503,11 @@ def reward_strip(y):
     the level just completed while the coins fly."""
     at = COMPLETE + "/Panel/Reward/"
     w = 740
-    # The set's two balls side by side: one gold ball alone would read as a coin.
+    # The set's two balls side by side, the second in front: the gold star ball alone, next to the
+    # coins line, would read as a coin.
     balls = [ui("Ball%d" % k, rect((0, 0.5), (82, 0), (150, 110)), [], [
-        icon("Back", BALL_SPRITES[13 + k][1], rect((0.5, 0.5), (26, 10), (84, 84))),
-        icon("Front", BALL_SPRITES[13 + k][0], rect((0.5, 0.5), (-20, -8), (92, 92))),
+        icon("Back", BALL_SPRITES[13 + k][0], rect((0.5, 0.5), (26, 10), (84, 84))),
+        icon("Front", BALL_SPRITES[13 + k][1], rect((0.5, 0.5), (-20, -8), (92, 92))),
     ]) for k in range(3)]
     return ui("Reward", rect((0.5, 1), (0, y), (w, 140)), [
         image("ui_round_button", [1, 1, 1, 0.9]),
@@ -538,8 +545,8 @@ def stars(y):
 
 
 # The complete card (centre, size) and the reward card, which covers it and the buttons under it.
-COMPLETE_CARD = ((0, 130), (900, 840))
-REWARD_CARD = ((0, -100), (900, 1280))
+COMPLETE_CARD = ((0, 150), (900, 840))
+REWARD_CARD = ((0, -52), (900, 1264))
 
 
 def complete_main():
@@ -556,7 +563,7 @@ def complete_main():
         round_button("RestartButton", rect((0, 0), (70, 20), (160, 160), pivot=(0, 0)),
                      [call(COMPLETE, "Restart", "GUI_Complete"), hide(COMPLETE), show(GAMEPLAY)], "icon_restart"),
         round_button("HomeButton", rect((1, 0), (-70, 20), (160, 160), pivot=(1, 0)), home, "icon_home"),
-    ], y=40, below=True)
+    ], y=24, height=380, below=True)
     coins = ui("CoinsLine", rect((0.5, 1), (0, -540), (560, 120)), [image("ui_round_button", [1, 1, 1, 0.9])], [
         icon("Coin", "icon_coin", rect((0, 0.5), (70, 0), (90, 90))),
         ui("Amount", rect((0, 0.5), (130, 0), (400, 100), pivot=(0, 0.5)), [
@@ -567,7 +574,7 @@ def complete_main():
     ])
     # The card ends under the reward strip, whole from its first frame; the buttons come under it.
     return card("Panel", rect((0.5, 0.5), COMPLETE_CARD[0], COMPLETE_CARD[1]), [
-        stars(-330), coins, reward_strip(-700), buttons, knight((-330, -40), (260, 350)),
+        stars(-330), coins, reward_strip(-700), buttons, knight((-330, -40), (240, 323)),
     ], title="LEVEL COMPLETE!", title_color=GOLD, title_size=86,
         under=[icon("Rays", "ui_rays", rect((0.5, 1), (0, -305), (600, 600)))],
         components=[pop_in(0.45)], scale=0)
@@ -576,8 +583,14 @@ def complete_main():
 def reward_set(k, levels, ball_sprites):
     home = [call(COMPLETE, "ClaimBall", "GUI_Complete"), hide(COMPLETE), hide(GAMEPLAY), show(MENU),
             call(GM, "ShowFreeCoins")]
-    balls = ui("Balls", rect((0.5, 1), (0, -470), (560, 260)), [], [
-        icon("Ball%d" % i, s, rect((0.5, 0.5), (-135 + 270 * i, 0), (240, 240))) for i, s in enumerate(ball_sprites)])
+    # The won balls fill the card's middle: stamped on one by one, each with its sound, once the
+    # card has popped in, over rays that turn behind them.
+    at = COMPLETE + "/Reward%d/Panel/" % levels
+    balls = ui("Balls", rect((0.5, 1), (0, -560), (700, 320)), [
+        {"type": "StampIn", "targets": [at + "Balls/Ball%d" % i for i in range(len(ball_sprites))],
+         "sound": "AudioManager/starStamp", "firstDelay": 0.35, "interval": 0.25, "glow": at + "Rays",
+         "waitFor": at[:-1]},
+    ], [icon("Ball%d" % i, s, rect((0.5, 0.5), (-165 + 330 * i, 0), (300, 300))) for i, s in enumerate(ball_sprites)])
     buttons = button_row([
         button("ClaimButton", rect((0.5, 1), (0, 0), (600, 190), pivot=(0.5, 1)), "ui_button_yellow", home,
                caption="CLAIM BALL", caption_size=78),
@@ -590,7 +603,8 @@ def reward_set(k, levels, ball_sprites):
             label("Subtitle", "%d levels completed" % levels, rect((0.5, 1), (0, -250), (760, 80)), size=54,
                   color=SOFT_INK),
             balls, buttons, knight((330, -40), (200, 270), mirror=True),
-        ], title="NEW BALL!", title_color=GOLD, components=[pop_in(0.45)], scale=0),
+        ], title="NEW BALL!", title_color=GOLD, components=[pop_in(0.45)], scale=0,
+            under=[icon("Rays", "ui_rays", rect((0.5, 1), (0, -560), (760, 760)))]),
     ])
 
 
@@ -633,7 +647,7 @@ def failed_panel():
                [call(FAILED, "SkipLevel", "GUI_Failed")], caption="SKIP", caption_size=74, children=[video_mark()],
                components=[REWARDED_OFFER]),
         round_button("HomeButton", rect((0.5, 0), (220, 20), (160, 160), pivot=(0.5, 0)), home, "icon_home"),
-    ], y=40, below=True)
+    ], y=24, height=380, below=True)
     # The card ends under the cracked star, whole from its first frame; the buttons come under it.
     return panel("LevelFailedPanel", [
         card("Panel", rect((0.5, 0.5), (0, 170), (900, 680)), [
@@ -666,11 +680,12 @@ def item_pictures(sprites, size):
             for i, (sp, (x, y)) in enumerate(zip(sprites, spots))]
 
 
-def sweep_tweens(index, count, on_complete, last):
+def sweep_tweens(index, count, on_complete, last, tile):
     """The purchase sweep (id "10", a wave across every locked item, the last one ending it)
-    and the reveal (id "0") of one buyable item."""
-    sweep = tween("Scale", (1, 1, 1), (1.18, 1.18, 1), 0.16, "OutQuad", delay=0.07 * index, id="10",
-                  loops=4, loopType="Yoyo")
+    and the reveal (id "0") of one buyable item. The sweep swells the whole tile, lock and all:
+    the picture alone, under its lock, hardly showed it."""
+    sweep = tween("Scale", (1, 1, 1), (1.14, 1.14, 1), 0.16, "OutQuad", delay=0.07 * index, id="10",
+                  loops=4, loopType="Yoyo", target=tile)
     if last:
         sweep["onComplete"] = [on_complete]
     reveal = tween("Scale", (0.2, 0.2, 1), (1, 1, 1), 0.45, "OutBack", id="0")
@@ -730,7 +745,8 @@ def page_frame(name, page, caption, items, buy):
 def pins_page():
     items = []
     for n in range(10):
-        tw = sweep_tweens(n - 1, 9, call(SHOP, "UnlockPinsTweenFinished", "GUI_Shop"), n == 9) if n else ()
+        tw = sweep_tweens(n - 1, 9, call(SHOP, "UnlockPinsTweenFinished", "GUI_Shop"), n == 9,
+                          SHOP + "/Panel/PinsFrame/Pin%d" % n) if n else ()
         items.append(shop_item("Pin%d" % n, n % 5, n // 5, "pinhead_%d" % n, [call(SHOP, "SelectPin", "GUI_Shop", n)],
                                lock="" if n else None, tweens=tw))
     return page_frame("PinsFrame", "Pins", "PINS", items, buy_row("UnlockRandomPinHead", PIN_PRICE, "VideoButton"))
@@ -739,7 +755,8 @@ def pins_page():
 def balls_page():
     items = []
     for n in range(10):
-        tw = sweep_tweens(n - 1, 9, call(SHOP, "UnlockBallsTweenFinished", "GUI_Shop"), n == 9) if n else ()
+        tw = sweep_tweens(n - 1, 9, call(SHOP, "UnlockBallsTweenFinished", "GUI_Shop"), n == 9,
+                          SHOP + "/Panel/BallsFrame/Ball%d" % n) if n else ()
         items.append(shop_item("Ball%d" % n, n % 5, n // 5, BALL_SPRITES[n], [call(SHOP, "SelectBall", "GUI_Shop", n)],
                                lock="" if n else None, tweens=tw))
     return page_frame("BallsFrame", "Balls", "BALLS", items, buy_row("UnlockRandomBall", PIN_PRICE, "VideoButton"))
@@ -760,7 +777,8 @@ def special_page():
     for k, (kind, n) in enumerate(SPECIALS):
         choose = [call(SHOP, "SelectSpecial", "GUI_Shop", k + 1)]
         if k < 6:
-            tw = sweep_tweens(k, 6, call(SHOP, "UnlockSpecialTweenFinished", "GUI_Shop"), k == 5)
+            tw = sweep_tweens(k, 6, call(SHOP, "UnlockSpecialTweenFinished", "GUI_Shop"), k == 5,
+                              SHOP + "/Panel/SpecialFrame/Special%d" % (k + 1))
             items.append(shop_item("Special%d" % (k + 1), k % 5, k // 5, special_sprites(kind, n), choose,
                                    lock="", tweens=tw))
         else:

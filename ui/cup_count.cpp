@@ -1,0 +1,86 @@
+#include "ui/cup_count.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/render/camera.hpp"
+#include "engine/render/screen.hpp"
+#include "engine/ui/ui.hpp"
+#include "game/game_manager.hpp"
+#include "pieces/board_events.hpp"
+#include "pieces/level_counter_checker.hpp"
+
+namespace pf {
+
+PF_REGISTER_COMPONENT(CupCount, [](auto& t) {
+  t.field("label", &CupCount::label);
+  t.field("offset", &CupCount::offset);
+  t.field("popScale", &CupCount::popScale);
+  t.field("popSeconds", &CupCount::popSeconds);
+  t.field("fullColor", &CupCount::fullColor);
+});
+
+void CupCount::Awake() { BoardEvents::ListenBallInCup(*this, *this); }
+void CupCount::OnDestroy() { BoardEvents::StopListeningBallInCup(*this, *this); }
+
+void CupCount::OnBallInCup(const LevelCounterChecker& cup) {
+  // Only the cup of the board in play counts here (a board left behind may still count).
+  if (&cup == counter_.get()) counted_ = cup.counter;
+}
+
+void CupCount::LateUpdate() {
+  if (!label) return;
+  GameManager* gm = GameManager::Instance;
+  Camera* cam = Camera::main();
+  GameObject* board = gm ? gm->_currentLevel.get() : nullptr;
+  // Only while the board is played: not on the menu (the board below it waits there, unplayed)
+  // nor under a result panel, where it would stand out of the dimmed board.
+  bool playing = gm && gm->gameplayPanel && gm->gameplayPanel->activeSelf();
+  if (!cam || !board || board->isDestroyed() || !playing) {
+    if (label->activeSelf()) label->SetActive(false);
+    return;
+  }
+  if (board_.get() != board) {
+    // A new board (a restart is one too): its cup is looked up once.
+    board_ = board;
+    counter_ = board->GetComponentInChildren<LevelCounterChecker>();
+    GameObject* body = board->Find("CupBody");
+    body_.set(body ? body : counter_ ? counter_->gameObject() : nullptr);
+    counted_ = counter_ ? counter_->counter : 0;
+    shown_ = -1;
+  }
+  if (!body_) {
+    if (label->activeSelf()) label->SetActive(false);
+    return;
+  }
+  if (!label->activeSelf()) label->SetActive(true);
+  if (!rect_) {
+    rect_ = label->GetComponent<ui::RectTransform>();
+    text_ = label->GetComponentInChildren<ui::Text>();
+    if (text_) color_ = text_->color;
+  }
+  const int total = std::max(gm->gameBalls, 1);
+  const int count = std::min(counted_, total);
+  if (count != shown_ || total != total_) {
+    // Written only when it changes: no text is built in a steady frame.
+    if (text_) {
+      text_->text = std::to_string(count) + "/" + std::to_string(total);
+      text_->color = count >= total ? fullColor : color_;
+    }
+    if (shown_ >= 0 && count > shown_) sincePop_ = 0;
+    shown_ = count;
+    total_ = total;
+  }
+  if (!rect_) return;
+  // Riding the cup on the screen, in reference units from the canvas's lower left.
+  const float scale = std::max(std::min(Screen::width / 1080.0f, Screen::height / 1920.0f), 1e-6f);
+  Vec3 at = body_->transform.position();
+  Vec3 p = cam->WorldToScreenPoint({at.x + offset.x, at.y + offset.y, at.z});
+  rect_->anchoredPosition = {p.x / scale, p.y / scale};
+  sincePop_ += Time::unscaledDeltaTime;
+  float k = std::clamp(sincePop_ / std::max(popSeconds, 1e-3f), 0.0f, 1.0f);
+  float s = 1 + (popScale - 1) * (1 - k) * (1 - k);
+  label->transform.localScale = {s, s, 1};
+}
+
+}  // namespace pf
