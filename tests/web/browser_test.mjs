@@ -74,12 +74,10 @@ async function touch(page, path) {
   await page.touchscreen.tap(at.x, at.y);
   return at;
 }
-// PLAY once the menu's balls rest, touched again while the menu stays. Played while the launch
-// pour still runs, three balls can wedge in the menu's neck and the board never starts (a
-// fault of its own, open); this check is about the store, not that.
+// PLAY at once, as a player touches it (in the middle of the menu's launch pour), touched again
+// while the menu stays: a touch in the first moments after the store has loaded can be lost.
 async function play(page) {
   const button = 'Canvas/MenuPanel/PlayButton';
-  await ballsAtRest(page);
   for (let tries = 0; tries < 3; ++tries) {
     await touch(page, button);
     try {

@@ -244,10 +244,13 @@ def portal_exit():
 LINK_LEN = 0.6
 
 
-def rope_link():
+def rope_link(friction=None):
+    collider = {"type": "BoxCollider2D", "size": [0.16, LINK_LEN], "density": 6.0}
+    if friction is not None:
+        collider["friction"] = friction
     return obj("Link", (0, -LINK_LEN / 2), [
         {"type": "Rigidbody2D", "bodyType": "Dynamic", "linearDrag": 0.3, "angularDrag": 0.5},
-        {"type": "BoxCollider2D", "size": [0.16, LINK_LEN], "density": 6.0},
+        collider,
         {"type": "HingeJoint2D", "anchor": [0, LINK_LEN / 2], "connectedAnchor": [0, -LINK_LEN / 2],
          "autoConfigureConnectedAnchor": False},
     ], tag="Link", children=[obj("Sprite", (0, 0), [sr("rope_link", 8, (LINK_LEN + 0.08, 0.27))], rotation=90)])
@@ -306,7 +309,7 @@ def templates():
         "lava": liquid("Lava", "Lava", LAVA_ORANGE),
         "bomb": bomb(), "ice_bar": ice_bar(),
         "heart": heart(), "portal": portal(), "portal_exit": portal_exit(),
-        "rope_link": rope_link(), "rope": rope("Rope"), "rotating_pipe": rotating_pipe(),
+        "rope_link": rope_link(), "menu_rope_link": rope_link(friction=0.0), "rope": rope("Rope"), "rotating_pipe": rotating_pipe(),
         "rotating_chute": rotating_chute(),
     })
     return t
@@ -334,19 +337,23 @@ def menu_rope():
     hook_y = y + 0.6 + links * LINK_LEN
     rope_y = y + 0.6 + LINK_LEN / 2
     return [
-        # Balls created on one spot spring apart: tall walls keep every one of them in.
-        wall("HopperLeft", (-4.2, hopper_top), (-half - 0.1, y + door_t + 0.15), t=0.5),
-        wall("HopperRight", (4.2, hopper_top), (half + 0.1, y + door_t + 0.15), t=0.5),
-        wall("HopperLeftTop", (-4.2, HALF_H + 3.0), (-4.2, hopper_top - 0.2), t=0.5),
-        wall("HopperRightTop", (4.2, HALF_H + 3.0), (4.2, hopper_top - 0.2), t=0.5),
-        # The ball set is created on one spot; a thin peg under it parts the heap before it lands.
-        obj("Splitter", (0.1, 12.95), [{"type": "CircleCollider2D", "radius": 0.1, "friction": 0},
-                                      circle_shape(0.12, "#d8dde8", 8, "#5b6c8f", 0.04)]),
+        # Tall walls keep the whole set in while it lands. Nothing in the hopper, the funnel below
+        # or the open door and its rope (which hang into the funnel's neck) grips a ball, and
+        # nothing stands in the stream: a PLAY in the middle of the pour must never leave an arch
+        # of balls behind.
+        wall("HopperLeft", (-4.2, hopper_top), (-half - 0.1, y + door_t + 0.15), t=0.5, friction=0.0),
+        wall("HopperRight", (4.2, hopper_top), (half + 0.1, y + door_t + 0.15), t=0.5, friction=0.0),
+        wall("HopperLeftTop", (-4.2, HALF_H + 3.0), (-4.2, hopper_top - 0.2), t=0.5, friction=0.0),
+        wall("HopperRightTop", (4.2, HALF_H + 3.0), (4.2, hopper_top - 0.2), t=0.5, friction=0.0),
+        # A peg stood here to part the heap; with a wall it held two balls up. Its body stays as a
+        # sensor that touches nothing: every body of the scene shares Box2D's broad phase, so
+        # taking one away re-rolls the boards' measured runs (their figures sit close to the rules).
+        obj("PegPlace", (0.1, 12.95), [{"type": "CircleCollider2D", "radius": 0.1, "friction": 0, "isTrigger": True}]),
         obj("TrapHinge", (-half, y), [{"type": "Rigidbody2D", "bodyType": "Static"}]),
         # The links all start where the template puts them: at the door's end of the rope, so
         # that they climb to the hook instead of yanking the door up.
         obj("MenuRope", (half - 0.15, rope_y), [
-            {"type": "Ropes", "hook": "Menu/MenuRope/Hook", "linkPrefab": tmpl("rope_link"),
+            {"type": "Ropes", "hook": "Menu/MenuRope/Hook", "linkPrefab": tmpl("menu_rope_link"),
              "weigth": "Menu/MenuRope/TrapDoor", "links": links},
         ], children=[
             obj("Hook", (0, hook_y - rope_y), [{"type": "Rigidbody2D", "bodyType": "Static"},
@@ -354,7 +361,8 @@ def menu_rope():
             # The weight is the door: hinged to the world at its left end, held at its right.
             obj("TrapDoor", (0, y - rope_y), [
                 {"type": "Rigidbody2D", "bodyType": "Dynamic"},
-                {"type": "BoxCollider2D", "size": [2 * half, 2 * door_t], "offset": [-half + 0.15, 0], "density": 4.0},
+                {"type": "BoxCollider2D", "size": [2 * half, 2 * door_t], "offset": [-half + 0.15, 0], "density": 4.0,
+                 "friction": 0.0},
                 {"type": "HingeJoint2D", "connectedBody": "Menu/TrapHinge", "anchor": [-2 * half + 0.15, 0],
                  "autoConfigureConnectedAnchor": True},
                 {"type": "Weights", "distanceFromChainEnd": 0.6},
@@ -369,7 +377,7 @@ def menu_rope():
         # comes back to the menu, swung open by Play (MenuFlap).
         obj("MenuFlap", (-half, y), [
             {"type": "Rigidbody2D", "bodyType": "Static"},
-            {"type": "BoxCollider2D", "size": [2 * half, 2 * door_t], "offset": [half, 0]},
+            {"type": "BoxCollider2D", "size": [2 * half, 2 * door_t], "offset": [half, 0], "friction": 0.0},
             {"type": "ShapeRenderer", "kind": "polygon", "sortingOrder": 7, "color": "#8a6a45",
              "outlineColor": "#4a3520", "outlineWidth": 0.06,
              "points": [pt(0, -door_t), pt(2 * half, -door_t), pt(2 * half, door_t), pt(0, door_t)]},

@@ -24,8 +24,10 @@ def menu():
     }
     return obj("Menu", (0, 0), children=[
         obj("MenuSpawn", (0, 13.5)),
-        wall("FunnelLeft", (-5.5, 17.0), (-1.2, route_top), t=0.5),
-        wall("FunnelRight", (5.5, 17.0), (1.2, route_top), t=0.5),
+        # Smooth: with grip on these walls balls could wedge abreast in the neck, against the
+        # door and its rope that hang there once the rope has let go, and hold the set up.
+        wall("FunnelLeft", (-5.5, 17.0), (-1.2, route_top), t=0.5, friction=0.0),
+        wall("FunnelRight", (5.5, 17.0), (1.2, route_top), t=0.5, friction=0.0),
         trigger("MenuCounter", 0, 6.0, PIPE_W, 0.5, {"type": "MenuCounterChecker", "balls": 20}),
         pipe("menuPipesLeft", routes["Left"]),
         pipe("menuPipesRight", routes["Right"]),
