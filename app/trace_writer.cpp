@@ -146,7 +146,7 @@ void TraceWriter::Attach() {
     Write("log", {{"level", LogLevelName(level)}, {"text", text}});
   });
   GameObject::onActiveChanged = [](GameObject* obj) {
-    if (TraceWriter* w = attachedWriter(); w && IsTrackedPanel(obj))
+    if (TraceWriter* w = attachedWriter(); w && w->Wants("active") && IsTrackedPanel(obj))
       w->Write("active", {{"path", obj->path()}, {"active", obj->activeSelf()}});
   };
 }

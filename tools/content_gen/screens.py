@@ -671,7 +671,11 @@ TABS_X = {"Pins": -300, "Balls": 0, "Special": 300}
 
 
 def item_pictures(sprites, size):
-    """One picture, or a small cluster for the mixed and reward ball sets."""
+    """One picture, or a small cluster for the mixed and reward ball sets. A pin head is shown on
+    its bar, as it stands on a board: a round head alone would read as a ball."""
+    if isinstance(sprites, str) and sprites.startswith("pinhead_"):
+        return [icon("Bar", "pin_bar", rect((0.5, 0.5), (0.2 * size, 0), (0.8 * size, 0.17 * size))),
+                icon("Picture", sprites, rect((0.5, 0.5), (-0.16 * size, 0), (0.72 * size, 0.72 * size)))]
     if isinstance(sprites, str):
         return [icon("Picture", sprites, rect(size=(size, size)))]
     s = size * 0.62
@@ -791,7 +795,7 @@ def special_page():
 def previews():
     size = 360
     grow = tween("Scale", (0.4, 0.4, 1), (1, 1, 1), 0.4, "OutBack")
-    pins = [ui("Pin%d" % n, rect(size=(280, 280)), [image("pinhead_%d" % n), dict(grow)], active=(n == 0))
+    pins = [ui("Pin%d" % n, rect(size=(280, 280)), [dict(grow)], item_pictures("pinhead_%d" % n, 280), active=(n == 0))
             for n in range(13)]
     balls = [ui("Ball%d" % n, rect(size=(280, 280)), [dict(grow)], item_pictures(BALL_SPRITES[n], 260), active=(n == 0))
              for n in range(16)]
