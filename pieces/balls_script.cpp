@@ -70,6 +70,9 @@ void BallsScript::Update() {
   BoardEvents* game = BoardEvents::Current ? BoardEvents::Current() : nullptr;
   Bounds2D area;
   if (!game || !game->BoardInPlayArea(&area)) return;
+  // Most balls are on the board: their centre is inside, which settles it cheaply.
+  Vec3 p = transform().position();
+  if (p.x >= area.min.x && p.x <= area.max.x && p.y >= area.min.y) return;
   auto* body = GetComponent<Rigidbody2D>();
   auto* shape = GetComponent<Collider2D>();
   if (!body || !shape) return;

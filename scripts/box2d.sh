@@ -13,7 +13,7 @@
 # the source package cannot be fetched.
 set -euo pipefail
 cache_root=${PINFLOW_BOX2D_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/pinflow-box2d}
-recipe=4
+recipe=5
 cxx=${PINFLOW_BOX2D_CXX:-g++}
 command -v "$cxx" >/dev/null || { echo "box2d: no $cxx" >&2; exit 1; }
 
@@ -64,10 +64,10 @@ EOF
 # not; the patch clears the marks of the contacts each island took, after that island.
 # With many fast balls most contacts are of boxes that overlap without touching (a falling
 # body's box reaches four steps ahead), and every walk over them misses the cache: the hash
-# table keeps each pair's fixtures beside it (a probe reads no contact), a body counts its
-# touching contacts (the island search skips a body that touches nothing) and its contacts
-# with fixed bodies (b2Body::GetFixedContactCount, so the game's sweep skips a body that has
-# none), and the contact update asks for the next contact ahead.
+# table keeps each pair's fixtures beside it (a probe reads no contact), a body keeps its
+# touching contacts in the contact list's order (the island search walks only those) and
+# counts its contacts with fixed bodies (b2Body::GetFixedContactCount, so the game's sweep
+# skips a body that has none), and the contact update asks for the next contact ahead.
 # Every decision is the one Box2D made before, so the results stay bit for bit the same.
 patch -s -p1 -d "$work/src" <"$here/box2d-contacts.patch" ||
   { echo "box2d: scripts/box2d-contacts.patch does not apply" >&2; exit 1; }
