@@ -17,6 +17,7 @@ PF_REGISTER_COMPONENT(CupCount, [](auto& t) {
   t.field("offset", &CupCount::offset);
   t.field("popScale", &CupCount::popScale);
   t.field("popSeconds", &CupCount::popSeconds);
+  t.field("fullPopScale", &CupCount::fullPopScale);
   t.field("fullColor", &CupCount::fullColor);
 });
 
@@ -67,7 +68,10 @@ void CupCount::LateUpdate() {
       text_->text = std::to_string(count) + "/" + std::to_string(total);
       text_->color = count >= total ? fullColor : color_;
     }
-    if (shown_ >= 0 && count > shown_) sincePop_ = 0;
+    if (shown_ >= 0 && count > shown_) {
+      sincePop_ = 0;
+      fullPop_ = count >= total;
+    }
     shown_ = count;
     total_ = total;
   }
@@ -78,8 +82,11 @@ void CupCount::LateUpdate() {
   Vec3 p = cam->WorldToScreenPoint({at.x + offset.x, at.y + offset.y, at.z});
   rect_->anchoredPosition = {p.x / scale, p.y / scale};
   sincePop_ += Time::unscaledDeltaTime;
-  float k = std::clamp(sincePop_ / std::max(popSeconds, 1e-3f), 0.0f, 1.0f);
-  float s = 1 + (popScale - 1) * (1 - k) * (1 - k);
+  // The last ball's pop, larger, lasts twice as long.
+  const float seconds = std::max(fullPop_ ? 2 * popSeconds : popSeconds, 1e-3f);
+  const float peak = fullPop_ ? fullPopScale : popScale;
+  float k = std::clamp(sincePop_ / seconds, 0.0f, 1.0f);
+  float s = 1 + (peak - 1) * (1 - k) * (1 - k);
   label->transform.localScale = {s, s, 1};
 }
 

@@ -18,6 +18,7 @@ class CupCount : public Component, public BallInCupListener {
   Link<GameObject> label;  // a UI object anchored at the canvas's lower left, with a Text below it
   Vec2 offset{0, 2.5f};    // world units from the cup's picture (`CupBody`) to the label's centre
   float popScale = 1.3f;   // the label's size as a ball lands, easing back to 1
+  float fullPopScale = 1.7f;  // as the last ball lands
   float popSeconds = 0.22f;
   Color fullColor{1.0f, 0.84f, 0.3f, 1};  // the text once every ball is in
 
@@ -36,6 +37,7 @@ class CupCount : public Component, public BallInCupListener {
   int shown_ = -1, total_ = -1;
   Color color_{1, 1, 1, 1};  // the text's own, while the cup is not yet full
   float sincePop_ = 1e9f;
+  bool fullPop_ = false;  // the pop under way is the last ball's
 };
 
 }  // namespace pf

@@ -173,7 +173,7 @@ TEST_F(ResultEffects, TheCupCountsItsBallsOnItsFace) {
   ASSERT_EQ(LevelRecords("completed"), 1);
   EXPECT_EQ(count, std::to_string(gm().gameBalls) + "/" + std::to_string(gm().gameBalls));
   EXPECT_GE(seen.size(), 5u) << "counted up as the balls came in";
-  EXPECT_GT(biggest, 1.1f) << "a pop as a ball lands";
+  EXPECT_GT(biggest, 1.5f) << "a pop as a ball lands, the largest as the last one does";
   auto color = Find("Canvas/Hints/CupCount/Count")->GetComponent<ui::Text>()->color;
   EXPECT_LT(color.b, 0.5f) << "gold when full";
   // On the cup's face: its centre within the cup picture's width on the screen.

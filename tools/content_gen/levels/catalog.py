@@ -443,7 +443,7 @@ BRICKS = {34, 56, 67, 76, 83}
 TWIN = {46, 60, 70, 90, 100}
 # Where the share order brought many boards of one stack together, some open in the middle
 # instead: a layout of their own (a board opening right is the mirror of one opening left).
-MOVED = {57: M, 60: M, 63: M, 66: M}
+MOVED = {55: M, 57: M, 60: M, 63: M, 64: M, 66: M, 73: M}
 for _n, _side in MOVED.items():
     BOARDS[_n - 1] = (_side,) + BOARDS[_n - 1][1:]
 
@@ -502,6 +502,12 @@ def _variants1(stack):
     for st in stages[-1:]:
         for d in (2.0, 3.0, 4.0, 5.0):
             out += [dict(v, down={st: d}) for v in out[:12] if "jog" not in v]
+    # A lower chamber wider, towards the open side or away from it; alone or low.
+    for st in stages:
+        if st in ("Mid", "Low"):
+            for w in (2.0, 3.0, 4.0, -2.0):
+                out += [dict(v, wide={st: w}) for v in out[:12] if "jog" not in v]
+                out += [dict(v, wide={st: w}, down={stages[-1]: d}) for v in out[:4] for d in (2.0, 3.0)]
     base = list(out)
     # The whole stack off the pipe's line, towards the open side or away from it.
     for sh in (1.5, -1.5, -1.0):
@@ -538,91 +544,95 @@ def _thumbs(b):
         near = min(idx, key=lambda i: min(math.dist(h, cs[i]) for h in hz))
         orders["hazard's neighbour last"] = [i for i in orders["lowest first"] if i != near] + [near]
     return {k for k, o in orders.items() if play(b.chain, b.never, [names[i] for i in o])[0] == "won"}
-# The solver's report puts a board in the family of the first board it is 90% alike to; a
-# board is kept out of any family that is nearly (86%) as alike and already has four boards.
-_ALIKE, _NEARLY, _FAMILY = 0.9, 0.86, 4
+# The solver's report puts a board in the family of the first board it is 90% alike to
+# (fit.layout is the report's own measure, cell for cell); a family serves five boards at most.
+_ALIKE, _FAMILY = 0.9, 5
+
+
+def _board(n, tw):
+    from boards import START_X
+    side, _, make = BOARDS[n - 1]
+    b = Board(START_X[side], START_X[BOARDS[n % len(BOARDS)][0]])
+    b.bricks = n in BRICKS
+    b.tw = dict(tw)
+    make(b)
+    return b
 
 
 def _tweaks(skip=None, keep=None):
-    """Proposes, board by board, the first tweak that fits the board (frame, funnel, stages
-    clear of one another, heads a finger apart), hands no rule of thumb a win it did not have,
-    and puts the board in a family of under four; else the one with the least crowded family.
-    `skip`: board -> tweaks (dicts) that did not play there; `keep`: board -> the tweak it keeps
-    (boards not in `skip` keep theirs, so that only the boards that did not play move)."""
+    """Proposes the table board by board, in board order as the report makes its families: a
+    board keeps its tweak (`keep`, by default TWEAKS) while the family it lands in has room;
+    else it takes the first of `_variants` that fits (`fit.problems`: the frame, the funnel,
+    stages clear of one another, heads a finger apart, nothing in the way of a shelf's liquid),
+    hands no rule of thumb a win the plain board lacks, and lands in a family with room.
+    `skip`: board -> tweaks (dicts) that did not play there (a stuck run, a new rule of thumb, a
+    higher share, a piece without its role, a solution under 29 of 30). Returns the table and
+    the boards for which nothing had room (they keep theirs)."""
     from . import fit
-    from boards import START_X
-    sides = [side for side, _, _ in BOARDS]
-    families = []      # [first board's layout, boards in it]
-    out = {}
+    keep = TWEAKS if keep is None else keep
+    skip = skip or {}
+    heads, count, out, stuck = [], [], {}, []
     for n in range(1, len(BOARDS) + 1):
-        side, family, make = BOARDS[n - 1]
-        ox = START_X[sides[n % len(sides)]]
-        stack = family.rstrip("0123456789")
-        # A rope door flings the balls wide: its shelves stay where they are.
+        stack = BOARDS[n - 1][1].rstrip("0123456789")
         plain = n <= 10 or stack == "D"
-        best = None
-        b = Board(START_X[side], ox)
-        b.bricks = n in BRICKS
-        make(b)
-        base = _thumbs(b)
-        tries = [{}] if plain else _variants(stack, side)
-        if keep is not None and n not in (skip or {}):
-            tries = [keep.get(n, {})]
-        for tw in tries:
-            if skip and tw in skip.get(n, ()):
+        cur = keep.get(n, {})
+        base = _thumbs(_board(n, {}))
+        tries = [cur] + ([] if plain else [v for v in _variants(stack, BOARDS[n - 1][0]) if v != cur])
+        chosen = None
+        for k, tw in enumerate(tries):
+            if tw in skip.get(n, ()):
                 continue
-            b = Board(START_X[side], ox)
-            b.bricks = n in BRICKS
-            b.tw = dict(tw)
             try:
-                make(b)
+                b = _board(n, tw)
             except (IndexError, KeyError, ValueError):
                 continue
-            kept = keep is not None and n not in (skip or {})
-            if not kept and ([p for p in fit.problems(b) if "Hinge" not in p and not plain] or
-                             tw and _thumbs(b) - base):
+            if k > 0 and (fit.problems(b) or _thumbs(b) - base):
                 continue
             cells = fit.layout(b)
-            joins = next((j for j, (first, _) in enumerate(families) if fit.likeness(first, cells) >= _ALIKE), None)
-            near = [j for j, (first, _) in enumerate(families) if fit.likeness(first, cells) >= _NEARLY]
-            load = (families[joins][1] if joins is not None else 0, max([families[j][1] for j in near], default=0))
-            if best is None or load < best[0]:
-                best = (load, tw, cells, joins)
-            if load[0] < _FAMILY and load[1] < _FAMILY:
+            j = next((j for j, h in enumerate(heads) if fit.likeness(h, cells) >= _ALIKE), None)
+            if j is None or count[j] < _FAMILY:
+                chosen = (tw, cells, j)
                 break
-        if best is None:
-            raise ValueError("board %d: no tweak fits" % n)
-        load, tw, cells, joins = best
-        if joins is None:
-            families.append([cells, 1])
+        if chosen is None:
+            stuck.append(n)
+            cells = fit.layout(_board(n, cur))
+            chosen = (cur, cells, next((j for j, h in enumerate(heads) if fit.likeness(h, cells) >= _ALIKE), None))
+        tw, cells, j = chosen
+        if j is None:
+            heads.append(cells)
+            count.append(1)
         else:
-            families[joins][1] += 1
+            count[j] += 1
         if tw:
             out[n] = tw
-    return out
+    return out, stuck
 
 
 # What _tweaks() proposed, less the tweaks that did not play (kept as measured, so that a
 # change to one board's tweak does not move the others'): board -> tweak.
 TWEAKS = {
     25: {'sink': 0.2},
+    26: {'sink': -3.0, 'kind': 'SBB'},
     33: {'sink': 0.2},
     34: {'sink': -1.6, 'sx': 2.5, 'sy': -1.5},
     36: {'sink': -1.6, 'sx': 0.0, 'sy': -1.5},
+    38: {'sink': -1.0, 'sx': 0.0, 'sy': -1.5, 'wide': {'Mid': 3.0}},
     39: {'jog2': -3.0, 'at': 'Bridge'},
     41: {'jog2': -3.0, 'at': 'Bridge'},
     42: {'flip': 1, 'sink': -1.6},
+    43: {'shift': 0.8, 'turn': ('Mid', 'Bridge'), 'sx': 2.5, 'sy': -1.5, 'wide': {'Mid': 3.5}},
     44: {'sink': 0.2, 'sx': 2.5, 'sy': 0.0},
     45: {'sink': 0.4, 'sx': 2.5, 'sy': -1.5},
     47: {'sx': -2.5, 'sy': -1.5, 'shift': 1.5},
     48: {'sx': 0.0, 'sy': -1.5},
     49: {'flip': 1, 'sink': -1.6, 'shelves': 'across'},
-    50: {'sink': 0.2},
+    50: {'wide': {'Mid': -2.0}},
     51: {'sink': 0.2, 'sx': 0.0, 'sy': -1.5},
     52: {'flip': 1, 'sink': -1.6, 'shelves': 'across'},
     53: {'sink': -1.6, 'sx': 2.5, 'sy': -1.5, 'kind': 'SSB'},
-    54: {'sink': 0.2, 'sx': 2.5, 'sy': 2.5},
-    56: {'sink': -3.0},
+    54: {'sink': -1.0},
+    55: {'flip': 1},
+    56: {'down': {'Low': 3.5}, 'wide': {'Low': 2.5}},
     57: {'flip': 1, 'sink': 0.4},
     58: {'sink': -3.0, 'shelves': 'up'},
     59: {'sink': -4.0, 'shelves': 'up'},
@@ -630,15 +640,18 @@ TWEAKS = {
     61: {'sx': -2.5, 'sy': 0.0, 'shift': 1.5},
     62: {'sink': -4.0, 'shelves': 'up'},
     63: {'flip': 1, 'sink': 0.4},
-    64: {'sx': -2.5, 'sy': 0.0},
-    65: {'sink': -4.5},
+    64: {'flip': 1, 'shift': 1.5},
+    65: {'sink': 0.4, 'down': {'Low': 4.0}, 'wide': {'Low': 3.0}},
     66: {'flip': 1},
+    67: {'down': {'Low': 3.5}, 'wide': {'Low': 2.5}},
     68: {'sink': 0.2, 'sx': 2.5, 'sy': -1.5, 'kind': 'SBI'},
     69: {'sink': -3.0},
     71: {'jog': -3.0, 'sx': 2.5, 'sy': 0.0},
-    72: {'jog': 6.0, 'shelves': 'across'},
+    72: {'sink': -2.2, 'flip': 1, 'shift': 1.5},
+    73: {'shift': -1.0, 'turn': ('Upper', 'Lower')},
     74: {'jog2': -3.0, 'at': 'Upper'},
     75: {'shelves': 'up'},
+    76: {'sink': 0.4},
     77: {'sink': 0.2},
     78: {'sink': -3.0, 'kind': 'SBB'},
     79: {'jog2': -3.0, 'at': 'Upper', 'kind': 'SBB'},

@@ -167,7 +167,10 @@ class _Poly:
     def __init__(self, pos, verts):
         f = _f
         self.p = (f(pos[0]), f(f(pos[1]) + _SLOT))
-        vs = [(f(x), f(y)) for x, y in verts]
+        vs = []
+        for x, y in verts:
+            if (f(x), f(y)) not in vs:
+                vs.append((f(x), f(y)))
         cx, cy = sum(v[0] for v in vs) / len(vs), sum(v[1] for v in vs) / len(vs)
         vs.sort(key=lambda v: math.atan2(v[1] - cy, v[0] - cx))
         self.v, self.n = vs, []

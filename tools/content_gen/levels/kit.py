@@ -141,11 +141,25 @@ def spill(b, p, floor, hazard, top=TOP, decoy=True, bricks=False, pin_name=None,
             top += floor - y0
     m, cx = b.m, b.cx
     inner, outer = cx + m * HALF, cx - m * HALF
+    # A tweak widens a lower chamber ("wide": stage -> units): towards the open side (positive;
+    # its pit then stands clear of the pits above, its wall there stays under them), or away.
+    wide = b.tw.get("wide", {}).get(p, 0.0) if p != "Top" else 0.0
+    top_in = top
+    if wide > 0:
+        inner += m * wide
+        top_in = min(top, b.top_low - 0.3)
+        if top_in < floor + 3.4:
+            raise ValueError("%s: no room for a wide chamber under the pits above" % p)
+    elif wide < 0:
+        outer += m * wide
+    width = W
+    if wide:
+        cx, width = (inner + outer) / 2, abs(inner - outer)
     bricks = bricks or (b.bricks and p == "Top")
     kw = {"tag": "Bricks", "color": BRICK} if bricks else {}
     b.pieces.append(bx(p + "WallOut", outer, floor - 0.3, outer - m * 0.5, top, **kw))
     if decoy:
-        b.pieces.append(bx(p + "WallInTop", inner, floor + 2.9, inner + m * 0.5, top, **kw))
+        b.pieces.append(bx(p + "WallInTop", inner, floor + 2.9, inner + m * 0.5, top_in, **kw))
         # Under the side pin a sill closes the wall down to the pit's floor, so that nothing in
         # the pit leaks back into the column once the floor pin is out.
         if well is None:
@@ -160,9 +174,11 @@ def spill(b, p, floor, hazard, top=TOP, decoy=True, bricks=False, pin_name=None,
         side_name = side_name or p + "PinSide"
         b.pins.append(vpin(side_name, inner + m * 0.25, floor + 1.7, 2.4, 3.0, head="lead"))
     else:
-        b.pieces.append(bx(p + "WallIn", inner, floor - 0.3, inner + m * 0.5, top, **kw))
+        b.pieces.append(bx(p + "WallIn", inner, floor - 0.3, inner + m * 0.5, top_in, **kw))
     name = pin_name or p + "Pin"
-    b.pins.append(hpin(name, cx, floor, W + 0.9, -m * (W + 1.2), head="lead"))
+    b.pins.append(hpin(name, cx, floor, width + 0.9, -m * (width + 1.2), head="lead"))
+    if wide:
+        b.col = (min(inner, outer), max(inner, outer))
     b.chain.append(("hold", [name], [side_name] if decoy else []))
     b.floor = floor
     if p == "Top":
@@ -171,6 +187,7 @@ def spill(b, p, floor, hazard, top=TOP, decoy=True, bricks=False, pin_name=None,
 
 def _after_top(b, below):
     """The board's tweaks, once its top chamber stands (its lowest wall at `below`)."""
+    b.top_low = below
     if b.tw.get("jog"):
         was = b.cx
         to = was - b.m * b.tw["jog"]
