@@ -107,7 +107,8 @@ struct BoardDrop {
 };
 
 // A plain Box2D copy of every body and fixture of a world, as Box2D comes (its continuous
-// collision on for every body). Joints are left out: board 1 has none.
+// collision on for every body). Joints are left out: board 1 has none. Bare Box2D has no game
+// rules, so it keeps simulating the balls that fell off the board.
 struct BareCopy {
   b2World world{b2Vec2(0, -9.81f)};
   std::vector<b2Body*> balls;  // the dynamic ones
@@ -160,7 +161,8 @@ void BM_BoardBalls(benchmark::State& state) {
   state.counters["step_ms"] = dt * 1000;
   BoardDrop::Where w = drop.Count();
   state.counters["awake_at_end"] = w.awake;
-  // Board 1 holds some 500 balls: of more, most run over its sides and fall free.
+  // Board 1 holds some 500 balls: of more, most run over its sides, and the game takes each
+  // out of play (switched off) once it is wholly beside or under the board, moving away.
   state.counters["on_board_at_end"] = w.onBoard;
   state.counters["left_board"] = w.leftBoard;
   state.counters["died"] = w.died;

@@ -13,7 +13,7 @@
 # the source package cannot be fetched.
 set -euo pipefail
 cache_root=${PINFLOW_BOX2D_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/pinflow-box2d}
-recipe=6
+recipe=7
 cxx=${PINFLOW_BOX2D_CXX:-g++}
 command -v "$cxx" >/dev/null || { echo "box2d: no $cxx" >&2; exit 1; }
 
@@ -64,8 +64,9 @@ EOF
 # not; the patch clears the marks of the contacts each island took, after that island.
 # With many fast balls most contacts are of boxes that overlap without touching (a falling
 # body's box reaches four steps ahead), and every walk over them misses the cache: the hash
-# table keeps each pair's fixtures beside it (a probe reads no contact), a body keeps its
-# touching contacts in the contact list's order (the island search walks only those) and
+# table keeps each pair's fixtures beside it (a probe reads no contact), a body that is not
+# static keeps its touching contacts in the contact list's order, each with its serial (the
+# island search walks only those; a search among them reads no contact), and
 # counts its contacts with fixed bodies (b2Body::GetFixedContactCount, so the game's sweep
 # skips a body that has none), the contact update walks the contacts from an array in the
 # list's order, asking for those a few places ahead early, and a tree query pushes only the
