@@ -111,6 +111,12 @@ int Main(int argc, char** argv) {
   solve->add_option("--jobs", solveOpts.jobs, "Boards played at once (default 1): replays each on a thread, the search and the report each in a process")
       ->check(CLI::Range(1, 64));
   solve->add_flag("--check", solveOpts.check, "Replay the stored scripts instead of searching");
+  auto* solveFrameDt =
+      solve->add_option("--frame-dt", solveOpts.frameDt,
+                        "Replay or report: play every run at this frame time in seconds (default 1/60), as a device "
+                        "at another frame rate does")
+          ->check(finite)
+          ->check(CLI::Range(1e-6, 1.0 / 3.0));
   solve->add_option("--max-sequences", solveOpts.limits.maxSequences, "Sequences tried per board (default 400)")
       ->check(CLI::PositiveNumber);
   auto* solveReport = solve->add_flag("--report", solveOpts.report,
@@ -178,6 +184,9 @@ int Main(int argc, char** argv) {
   }
   if (*solve) {
     if (!*solveLevel && !*solveAll && !*solveReport) return usageError("solve: give --level N, --all or --report");
+    // The search writes the solutions, which replay at the default frame step.
+    if (*solveFrameDt && !solveOpts.check && !solveOpts.report)
+      return usageError("solve: --frame-dt needs --check or --report");
     if (solveOpts.contentDir.empty()) solveOpts.contentDir = !o.contentDir.empty() ? o.contentDir : DefaultContentDir();
     return RunSolveCommand(solveOpts);
   }

@@ -16,7 +16,7 @@ struct RunOptions {
   double maxSeconds = 0;        // 0: no limit
   int hour = -1;                // < 0: the real clock
   int startLevel = 0;           // > 0: start at this board, as a player who completed those before
-  bool memoryStore = false;     // the player's store in memory, not in the data directory (the solver)
+  bool memoryStore = false;     // the player's store in memory and no analytics log (the solver)
   bool offline = false;
   std::string script, trace;
   bool fps = false;

@@ -77,7 +77,8 @@ Session::Session(const RunOptions& options, std::unique_ptr<DataDirLock> lock)
   // The player's progress in the data directory (which the store creates when missing).
   PlayerPrefs::Use(options_.memoryStore ? std::make_shared<MemoryStore>() : SqliteStore::Open(options_.dataDir));
   StartAtLevel(options_.startLevel);
-  Analytics::SetDataDir(options_.dataDir);
+  // The solver's games leave nothing behind: no analytics log either (a file created per run).
+  Analytics::SetDataDir(options_.memoryStore ? std::string() : options_.dataDir);
   OutputGuard::Set(options_.dataDir, options_.contentDir);
   Analytics::BeginSession(options_.headless, options_.seed);
 

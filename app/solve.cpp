@@ -458,6 +458,7 @@ std::string fit(const std::string& s, size_t w) { return s.size() <= w ? s : s.s
 }  // namespace
 
 int RunSolveCommand(const SolveOptions& options) {
+  if (options.frameDt > 0) BoardRun::SetFrameDt(options.frameDt);
   if (options.report) {
     ReportSettings r;
     r.contentDir = options.contentDir;
@@ -492,7 +493,8 @@ int RunSolveCommand(const SolveOptions& options) {
   const int jobs = std::max(1, options.jobs);
   auto t0 = std::chrono::steady_clock::now();
   auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(); };
-  std::printf("pinflow solve: %zu board(s), %d job(s)%s\n", levels.size(), jobs, options.check ? ", replaying" : "");
+  std::printf("pinflow solve: %zu board(s), %d job(s)%s, frames of %.6g s\n", levels.size(), jobs,
+              options.check ? ", replaying" : "", BoardRun::FrameDt());
 
   bool allPassed = true;
   if (options.check) {

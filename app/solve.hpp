@@ -124,6 +124,7 @@ struct SolveOptions {
   int seeds = 2, sample = 240;
   bool solutionsOnly = false;
   std::string jsonPath, fromPath;
+  double frameDt = 0;  // > 0: every run plays at this frame step instead of the default 1/60 s
 };
 int RunSolveCommand(const SolveOptions& options);
 

@@ -1038,7 +1038,8 @@ int RunReport(const ReportSettings& settings) {
     for (int s = 1; s <= seeds; ++s) items.push_back({n, s});
   auto t0 = std::chrono::steady_clock::now();
   auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(); };
-  std::printf("pinflow solve --report: %zu board(s) x %d seed(s), %d job(s)\n", levels.size(), seeds, jobs);
+  std::printf("pinflow solve --report: %zu board(s) x %d seed(s), %d job(s), frames of %.6g s\n", levels.size(), seeds,
+              jobs, BoardRun::FrameDt());
   auto results = runItems(items, jobs, [&](int level, int seed) {
     json r = MeasureBoardSeed(settings, level, seed);
     int won = 0;
@@ -1061,7 +1062,7 @@ int RunReport(const ReportSettings& settings) {
   json report = {{"content", settings.contentDir}, {"seeds", seeds}, {"jobs", jobs},
                  {"allBoards", static_cast<int>(std::set<int>(levels.begin(), levels.end()).size()) == count},
                  {"maxComplete", settings.maxComplete}, {"sample", settings.sample},
-                 {"solutionsOnly", settings.solutionsOnly}};
+                 {"solutionsOnly", settings.solutionsOnly}, {"frameDt", BoardRun::FrameDt()}};
   json boards = json::array();
   std::map<int, std::vector<json>> by;
   for (auto& r : results) by[r["level"].get<int>()].push_back(r);

@@ -42,6 +42,13 @@ struct Scratch {
 
 }  // namespace
 
+namespace {
+std::atomic<double> frameDt{BoardRun::kFrameDt};
+}
+
+void BoardRun::SetFrameDt(double seconds) { frameDt.store(seconds); }
+double BoardRun::FrameDt() { return frameDt.load(std::memory_order_relaxed); }
+
 const std::string& SolveScratchDir() {
   static Scratch scratch;
   return scratch.dir;
@@ -85,7 +92,7 @@ BoardRun::BoardRun(const std::string& contentDir, int level, uint64_t seed, bool
     } else if (type == "log" && r.value("level", "") == "error") {
       errors_.push_back(r.value("text", ""));
     }
-  }, {"level", "hazard", "log"});
+  });
   session_->Start();
   // The board this run plays is read as part of start-up, not in its first frame: the runner
   // is measured from there, and the solver's workers keep the read board between runs.
@@ -135,7 +142,7 @@ PlayOutcome BoardRun::Run(double grace) {
       if (now >= doneAt + grace) return PlayOutcome::Open;
     }
     if (now >= kMaxGameSeconds) return PlayOutcome::Unsettled;
-    session_->Frame(kFrameDt);
+    session_->Frame(FrameDt());
     if (probe) probe();
   }
 }

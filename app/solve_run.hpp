@@ -33,6 +33,10 @@ class BoardRun {
   static constexpr double kWinHoldSeconds = 2.2;
   static constexpr double kMaxGameSeconds = 180;
   static constexpr double kFrameDt = 1.0 / 60.0;  // the headless default: solutions replay at it
+  // The frame step every run of this process plays at (`solve --frame-dt`); set before any run
+  // starts, read by every run (threads and forks alike).
+  static void SetFrameDt(double seconds);
+  static double FrameDt();
   // How long a run watches once its script is played: a bomb's 2 s fuse, a ball still rolling in.
   static constexpr double kGraceSeconds = 2.5;
 

@@ -47,6 +47,8 @@ TEST_F(CliTest, BadUsageIsExplainedWithExitTwo) {
       {"render", "--out", "x.png"},
       {"render", "--level", "2", "--template", "levels/level02.json", "--out", "x.png"},
       {"render", "--level", "2"},
+      {"solve", "--level", "2", "--frame-dt", "0.02"},  // the search writes solutions at 1/60
+      {"solve", "--check", "--level", "2", "--frame-dt", "0"},
   };
   for (const auto& args : cases) {
     auto r = RunProgram(args);

@@ -1,6 +1,7 @@
 // Games on threads of one process: each plays exactly as it does alone.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -68,6 +69,18 @@ TEST(GamesOnThreads, TwoGamesAtOnceTraceAsEachAlone) {
       ASSERT_EQ(b.trace.size(), a.trace.size());
       for (size_t k = 0; k < a.trace.size(); ++k) ASSERT_EQ(b.trace[k], a.trace[k]) << "record " << k;
     }
+}
+
+// A solver's game keeps its store in memory and writes no analytics log: its analytics events
+// still reach the script (the solution waits on one) but no file is made in its folder.
+TEST(GamesOnThreads, ASolverGameWritesNoAnalyticsLog) {
+  Log::SetQuiet(true);
+  app::BoardRun run(threadsContent(), 1, 1);
+  run.Script(app::ReadScriptLines(app::SolutionPath(threadsContent(), 1, true)));
+  EXPECT_EQ(run.Run(2.5), app::PlayOutcome::Won);
+  Log::SetQuiet(false);
+  for (const auto& e : std::filesystem::recursive_directory_iterator(app::SolveScratchDir()))
+    EXPECT_NE(e.path().filename(), "analytics.jsonl") << e.path();
 }
 
 // The solver's pool: every job's result in its place, and a job that throws names its board

@@ -2,9 +2,11 @@
 // fresh start would, the paced solutions, and the level rules read off a report.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <set>
 
+#include "app/solve.hpp"
 #include "app/solve_orders.hpp"
 #include "app/solve_report.hpp"
 #include "app/solve_run.hpp"
@@ -63,6 +65,39 @@ TEST(BoardWatchTest, FollowsTheBoardInPlayAcrossARestart) {
   run.Script({R"({"do":"wait_until","until":"started","timeout":40})"});
   ASSERT_EQ(run.Run(0), app::PlayOutcome::Open);
   EXPECT_TRUE(started.Check(run.scene()));
+  Log::SetQuiet(false);
+}
+
+// `solve --frame-dt`: every run of the process plays its frames at the step it is given (a
+// device at 50 frames a second), the physics still at its own fixed step.
+TEST(BoardRunTest, PlaysAtTheFrameStepItIsGiven) {
+  Log::SetQuiet(true);
+  app::BoardRun::SetFrameDt(0.02);
+  {
+    app::BoardRun run(shippedContent(), 1, 1);
+    run.Script({R"({"do":"wait_until","until":"started","timeout":40})"});
+    ASSERT_EQ(run.Run(0), app::PlayOutcome::Open);
+    EXPECT_FLOAT_EQ(Time::deltaTime, 0.02f);
+    const double frames = run.gameTime() / 0.02;
+    EXPECT_NEAR(frames, std::round(frames), 1e-6) << "run time is a whole number of 1/50 s frames";
+  }
+  app::BoardRun::SetFrameDt(app::BoardRun::kFrameDt);
+  Log::SetQuiet(false);
+}
+
+// Level 1's side pin is a trap whatever the device's frame rate: pulled first, it lets the
+// balls onto the spikes (a pile once rested there by its own friction at 50 frames a second).
+TEST(BoardRunTest, LevelOnesTrapSpringsAtOtherFrameRates) {
+  Log::SetQuiet(true);
+  const std::string dir = shippedContent();
+  const auto trap = app::ReadScriptLines(app::SolutionPath(dir, 1, false));
+  for (double dt : {1.0 / 30, 1.0 / 50, 1.0 / 120}) {
+    app::BoardRun::SetFrameDt(dt);
+    for (uint64_t seed : {1u, 2u})
+      EXPECT_EQ(app::PlayFromRestart(dir, 1, trap, app::BoardRun::kGraceSeconds, seed).outcome, app::PlayOutcome::Failed)
+          << "frames of " << dt << " s, seed " << seed;
+  }
+  app::BoardRun::SetFrameDt(app::BoardRun::kFrameDt);
   Log::SetQuiet(false);
 }
 

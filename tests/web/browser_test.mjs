@@ -172,6 +172,7 @@ const music = (m) => m.playing.some((p) => p.object === 'mainMusic');
 
 const completePanel = 'Canvas/LevelCompletedPanel';
 const nextButton = 'Canvas/LevelCompletedPanel/Panel/Buttons/NextButton';
+const coinsLine = 'Canvas/LevelCompletedPanel/Panel/CoinsLine';
 
 try {
   await check('a stored solution replays headless in the page and its trace says the level was won', async () => {
@@ -236,14 +237,17 @@ try {
                   (await dump(page, [nextButton])).objects[nextButton].active, 10000);
       await page.waitForTimeout(2500);
       const shot = await page.screenshot({ path: join(out, 'complete.png') });
-      // The panel is drawn where the game says its Next button is: a green button on the
-      // panel's white card (the text on the button is white too).
+      // The panel is drawn where the game says it is: a green button where its Next button is
+      // (the text on the button is white), and the white card beside its coins line (the
+      // buttons stand below the card).
       const at = await locate(page, nextButton);
       const fx = at.x / phone.viewport.width, fy = at.y / phone.viewport.height;
+      const line = await locate(page, coinsLine);
+      const cy = line.y / phone.viewport.height;
       const green = await share(page, shot, [fx - 0.2, fy - 0.012, fx + 0.2, fy + 0.012], 'green');
-      const card = await share(page, shot, [0.13, fy - 0.01, 0.2, fy + 0.01], 'white');
-      expect(green > 0.4 && card > 0.8, `no complete panel on the screenshot at ${fx.toFixed(2)}, ${fy.toFixed(2)}: ` +
-             `${(green * 100).toFixed(0)}% green button, ${(card * 100).toFixed(0)}% white card`);
+      const card = await share(page, shot, [0.13, cy - 0.01, 0.2, cy + 0.01], 'white');
+      expect(green > 0.4 && card > 0.8, `no complete panel on the screenshot (Next at ${fx.toFixed(2)}, ${fy.toFixed(2)}; ` +
+             `coins line at ${cy.toFixed(2)}): ${(green * 100).toFixed(0)}% green button, ${(card * 100).toFixed(0)}% white card`);
 
       await until(page, 'the win in the store', async () => (await stored(page)).LevelCompleted >= 1, 10000);
       await until(page, 'the copy to IndexedDB',
