@@ -7,6 +7,7 @@
 #include "engine/audio/audio_source.hpp"
 #include "engine/physics/physics.hpp"
 #include "game/game_manager.hpp"
+#include "pieces/board_events.hpp"
 #include "pieces/bomb_script.hpp"
 #include "pieces/level_counter_checker.hpp"
 #include "pieces/level_start_counter.hpp"
@@ -103,6 +104,13 @@ bool CanMove(GameObject& board, float reach, bool onlyHeld) {
 bool StuckHint::PlayerCanMove(GameObject& board, float reach) { return CanMove(board, reach, false); }
 bool StuckHint::PlayerCanMoveSomethingHeld(GameObject& board, float reach) { return CanMove(board, reach, true); }
 
+void StuckHint::Awake() { BoardEvents::ListenBallInCup(*this, *this); }
+void StuckHint::OnDestroy() { BoardEvents::StopListeningBallInCup(*this, *this); }
+
+void StuckHint::OnBallInCup(const LevelCounterChecker& cup) {
+  if (&cup == end_.get()) inCup_ = cup.counter;  // a board left behind may still count
+}
+
 GameObject* StuckHint::BoardInPlay() const {
   GameManager* gm = GameManager::Instance;
   if (!gm || !gm->_currentLevel) return nullptr;
@@ -139,6 +147,7 @@ void StuckHint::Watch(GameObject* board) {
   for (PinScript* p : board->GetComponentsInChildren<PinScript>(true)) pins_.emplace_back(p);
   start_.set(board->GetComponentInChildren<LevelStartCounter>());
   end_.set(board->GetComponentInChildren<LevelCounterChecker>());
+  inCup_ = end_ ? end_->counter : 0;
 }
 
 bool StuckHint::MachineryIdle() const {
@@ -201,7 +210,7 @@ void StuckHint::Update() {
   if (!board || Time::deltaTime <= 0) return;
   // Only once the whole set has poured in, and not while the cup is finishing the level.
   if (!start_ || start_->counter < gm->gameBalls) return;
-  if (end_ && end_->counter >= gm->gameBalls) return;
+  if (inCup_ >= gm->gameBalls) return;
   // The fallback: the balls have stood still since the last action for long enough, whatever
   // else on the board still quivers.
   bool idle = MachineryIdle();
@@ -226,7 +235,9 @@ void StuckHint::Update() {
   rested_ += Time::deltaTime;
   if (judged_ || rested_ < restSeconds) return;
   judged_ = true;
-  if (!PlayerCanMove(*board, reach) && hintPanel) ShowHint();
+  // At rest the contacts say what bears on each pin: judged at once, a grazed pin no longer
+  // keeps the hint waiting for the fallback.
+  if (!PlayerCanMoveSomethingHeld(*board, reach) && hintPanel) ShowHint();
 }
 
 void StuckHint::ShowHint() {

@@ -61,11 +61,16 @@ class StuckHintTest : public GameTest {
 struct Stall {
   const char* fixture;
   const char* tapFirst;  // "" for none
+  double frameDt = 1.0 / 60;
 };
 class StallingBoard : public StuckHintTest, public ::testing::WithParamInterface<Stall> {};
 
-TEST_P(StallingBoard, SaysSoWithinThreeSecondsOfComingToRest) {
+// At rest for its 1.2 s, judged at once: a grazed pin no longer holds it back until the balls
+// have stood still for the fallback's 2.5 s (it came 2.4 s after rest at 60 frames a second,
+// 3.7 s at 30).
+TEST_P(StallingBoard, SaysSoWithinTwoSecondsOfComingToRest) {
   const Stall& c = GetParam();
+  frameDt = c.frameDt;
   Play(c.fixture);
   if (*c.tapFirst) {
     // While the pin holds the balls, the board rests but is not stuck.
@@ -74,7 +79,7 @@ TEST_P(StallingBoard, SaysSoWithinThreeSecondsOfComingToRest) {
   }
   double wait = SecondsFromRestToHint(30);
   EXPECT_GE(wait, 0) << "no hint";
-  EXPECT_LE(wait, 3.0);
+  EXPECT_LE(wait, 2.0);
   EXPECT_EQ(LevelRecords("failed"), 0) << "a stall is not a failure";
   Seconds(1.0);
   int heard = 0;
@@ -85,8 +90,11 @@ TEST_P(StallingBoard, SaysSoWithinThreeSecondsOfComingToRest) {
 INSTANTIATE_TEST_SUITE_P(Fixtures, StallingBoard,
                          ::testing::Values(Stall{"stall_pit", ""},          // poured straight into a pit
                                            Stall{"stall_pin", "Pin1/Bar"},   // the pin drops them in; the far pin holds nothing
-                                           Stall{"stall_graze", ""}),        // a pin grazes the balls but holds nothing up
-                         [](const auto& info) { return std::string(info.param.fixture); });
+                                           Stall{"stall_graze", ""},         // a pin grazes the balls but holds nothing up
+                                           Stall{"stall_graze", "", 1.0 / 30}),
+                         [](const auto& info) {
+                           return std::string(info.param.fixture) + (info.param.frameDt > 0.02 ? "_30fps" : "");
+                         });
 
 // A pin within a finger of the balls counts as a move at first sight; only the fallback, once
 // no ball has moved for a while, sees that nothing bears on it.
