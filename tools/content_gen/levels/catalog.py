@@ -611,6 +611,7 @@ def _tweaks(skip=None, keep=None):
 # What _tweaks() proposed, less the tweaks that did not play (kept as measured, so that a
 # change to one board's tweak does not move the others'): board -> tweak.
 TWEAKS = {
+    29: {'jog': -3.0, 'shift': -1.0},
     25: {'sink': 0.2},
     26: {'sink': -3.0, 'kind': 'SBB'},
     33: {'sink': 0.2},
