@@ -13,7 +13,7 @@
 # the source package cannot be fetched.
 set -euo pipefail
 cache_root=${PINFLOW_BOX2D_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/pinflow-box2d}
-recipe=5
+recipe=6
 cxx=${PINFLOW_BOX2D_CXX:-g++}
 command -v "$cxx" >/dev/null || { echo "box2d: no $cxx" >&2; exit 1; }
 
@@ -67,7 +67,9 @@ EOF
 # table keeps each pair's fixtures beside it (a probe reads no contact), a body keeps its
 # touching contacts in the contact list's order (the island search walks only those) and
 # counts its contacts with fixed bodies (b2Body::GetFixedContactCount, so the game's sweep
-# skips a body that has none), and the contact update asks for the next contact ahead.
+# skips a body that has none), the contact update walks the contacts from an array in the
+# list's order, asking for those a few places ahead early, and a tree query pushes only the
+# nodes that overlap its box.
 # Every decision is the one Box2D made before, so the results stay bit for bit the same.
 patch -s -p1 -d "$work/src" <"$here/box2d-contacts.patch" ||
   { echo "box2d: scripts/box2d-contacts.patch does not apply" >&2; exit 1; }
