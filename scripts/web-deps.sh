@@ -10,7 +10,9 @@ sources=(libsdl2 libsdl2-ttf freetype box2d sqlite3)
 jobs=${PINFLOW_WEB_JOBS:-$(nproc)}
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs} # emcc needs Debian's acorn
 
-emver=$(emcc --version | head -1 | sed 's/.*) \([0-9.]*\).*/\1/')
+# sed reads all of it: `head` would close the pipe early and emcc (Python) dies of the broken
+# pipe, which pipefail turns into a failed build now and then.
+emver=$(emcc --version | sed -n '1s/.*) \([0-9.]*\).*/\1/p')
 # The .dsc names carry the source versions apt would fetch now.
 dscs=$(apt-get source --print-uris "${sources[@]}" 2>/dev/null | awk '/\.dsc /{print $2}' | sort)
 if [ "$(echo "$dscs" | grep -c .)" -ne ${#sources[@]} ]; then

@@ -611,6 +611,7 @@ def _tweaks(skip=None, keep=None):
 # What _tweaks() proposed, less the tweaks that did not play (kept as measured, so that a
 # change to one board's tweak does not move the others'): board -> tweak.
 TWEAKS = {
+    29: {'jog': -3.0, 'shift': -1.0},
     25: {'sink': 0.2},
     26: {'sink': -3.0, 'kind': 'SBB'},
     33: {'sink': 0.2},
@@ -655,12 +656,10 @@ TWEAKS = {
     77: {'sink': 0.2},
     78: {'sink': -3.0, 'kind': 'SBB'},
     79: {'jog2': -3.0, 'at': 'Upper', 'kind': 'SBB'},
-    81: {'sink': -3.0, 'kind': 'SBB'},
     82: {'sx': 0.0, 'sy': -1.5, 'kind': 'SBB'},
     84: {'shelves': 'up'},
     85: {'jog': -4.5, 'sx': 0.0, 'sy': -1.5},
     86: {'jog': -4.5, 'sx': 0.0, 'sy': -1.5},
-    87: {'jog': -3.0, 'sx': 0.0, 'sy': -1.5},
     89: {'jog': -4.5, 'sx': 0.0, 'sy': -1.5},
     91: {'shift': -1.5},
     92: {'jog2': -3.0, 'at': 'Upper', 'shelves': 'up'},
