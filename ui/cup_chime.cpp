@@ -19,25 +19,19 @@ PF_REGISTER_COMPONENT(CupChime, [](auto& t) {
 void CupChime::Awake() { BoardEvents::ListenBallInCup(*this, *this); }
 void CupChime::OnDestroy() { BoardEvents::StopListeningBallInCup(*this, *this); }
 
-void CupChime::OnBallInCup(const LevelCounterChecker& cup) {
-  // Only the cup of the board in play is heard (a board left behind may still count).
-  if (&cup == counter_.get()) counted_ = cup.counter;
-}
+void CupChime::OnBallInCup(const LevelCounterChecker& cup) { cup_.Heard(cup); }
 
 void CupChime::LateUpdate() {
   GameManager* gm = GameManager::Instance;
   if (!gm || !source) return;
   GameObject* board = gm->_currentLevel.get();
   if (!board || board->isDestroyed()) return;
-  if (board_.get() != board) {
-    // A new board (a restart is one too): its counter is looked up once.
-    board_ = board;
-    counter_ = board->GetComponentInChildren<LevelCounterChecker>();
-    heard_ = counted_ = counter_ ? counter_->counter : 0;
+  if (cup_.Follow(board)) {
+    heard_ = cup_.count();  // what a new board's cup holds already is not heard
     return;
   }
-  if (!counter_) return;
-  const int count = counted_;
+  if (!cup_.cup()) return;
+  const int count = cup_.count();
   if (count <= heard_) {
     heard_ = count;
     return;

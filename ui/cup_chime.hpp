@@ -4,11 +4,11 @@
 // counts (BoardEvents); arrivals closer together than `minInterval` share one chime.
 #include "engine/engine.hpp"
 #include "pieces/ball_in_cup_listener.hpp"
+#include "pieces/level_counter_checker.hpp"
 
 namespace pf {
 
 class AudioSource;
-class LevelCounterChecker;
 
 class CupChime : public Component, public BallInCupListener {
  public:
@@ -24,9 +24,7 @@ class CupChime : public Component, public BallInCupListener {
   void LateUpdate() override;
 
  private:
-  Link<GameObject> board_;  // weak: a later board may take a destroyed one's address
-  Link<LevelCounterChecker> counter_;
-  int counted_ = 0;  // the board's cup count, as the cup last reported it
+  PlayedCup cup_;
   int heard_ = 0;
   double last_ = -1;
 };

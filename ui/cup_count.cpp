@@ -24,10 +24,7 @@ PF_REGISTER_COMPONENT(CupCount, [](auto& t) {
 void CupCount::Awake() { BoardEvents::ListenBallInCup(*this, *this); }
 void CupCount::OnDestroy() { BoardEvents::StopListeningBallInCup(*this, *this); }
 
-void CupCount::OnBallInCup(const LevelCounterChecker& cup) {
-  // Only the cup of the board in play counts here (a board left behind may still count).
-  if (&cup == counter_.get()) counted_ = cup.counter;
-}
+void CupCount::OnBallInCup(const LevelCounterChecker& cup) { cup_.Heard(cup); }
 
 void CupCount::LateUpdate() {
   if (!label) return;
@@ -41,13 +38,9 @@ void CupCount::LateUpdate() {
     if (label->activeSelf()) label->SetActive(false);
     return;
   }
-  if (board_.get() != board) {
-    // A new board (a restart is one too): its cup is looked up once.
-    board_ = board;
-    counter_ = board->GetComponentInChildren<LevelCounterChecker>();
+  if (cup_.Follow(board)) {
     GameObject* body = board->Find("CupBody");
-    body_.set(body ? body : counter_ ? counter_->gameObject() : nullptr);
-    counted_ = counter_ ? counter_->counter : 0;
+    body_.set(body ? body : cup_.cup() ? cup_.cup()->gameObject() : nullptr);
     shown_ = -1;
   }
   if (!body_) {
@@ -61,7 +54,7 @@ void CupCount::LateUpdate() {
     if (text_) color_ = text_->color;
   }
   const int total = std::max(gm->gameBalls, 1);
-  const int count = std::min(counted_, total);
+  const int count = std::min(cup_.count(), total);
   if (count != shown_ || total != total_) {
     // Written only when it changes: no text is built in a steady frame.
     if (text_) {

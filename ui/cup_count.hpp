@@ -4,10 +4,10 @@
 // seen missing. Hears the cup through BoardEvents, as the cup's chime does.
 #include "engine/engine.hpp"
 #include "pieces/ball_in_cup_listener.hpp"
+#include "pieces/level_counter_checker.hpp"
 
 namespace pf {
 
-class LevelCounterChecker;
 namespace ui {
 class RectTransform;
 class Text;
@@ -28,12 +28,10 @@ class CupCount : public Component, public BallInCupListener {
   void LateUpdate() override;
 
  private:
-  Link<GameObject> board_;  // weak: a later board may take a destroyed one's address
-  Link<LevelCounterChecker> counter_;
+  PlayedCup cup_;
   Link<GameObject> body_;
   Link<ui::RectTransform> rect_;
   Link<ui::Text> text_;
-  int counted_ = 0;
   int shown_ = -1, total_ = -1;
   Color color_{1, 1, 1, 1};  // the text's own, while the cup is not yet full
   float sincePop_ = 1e9f;
