@@ -29,12 +29,13 @@ void CupCount::OnBallInCup(const LevelCounterChecker& cup) { cup_.Heard(cup); }
 void CupCount::LateUpdate() {
   if (!label) return;
   GameManager* gm = GameManager::Instance;
-  Camera* cam = Camera::main();
   GameObject* board = gm ? gm->_currentLevel.get() : nullptr;
   // Only while the board is played: not on the menu (the board below it waits there, unplayed)
   // nor under a result panel, where it would stand out of the dimmed board.
   bool playing = gm && gm->gameplayPanel && gm->gameplayPanel->activeSelf();
-  if (!cam || !board || board->isDestroyed() || !playing) {
+  // The camera is looked for (a walk over the scene's components) only while the count shows.
+  Camera* cam = board && !board->isDestroyed() && playing ? Camera::main() : nullptr;
+  if (!cam) {
     if (label->activeSelf()) label->SetActive(false);
     return;
   }
