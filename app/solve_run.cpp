@@ -92,7 +92,7 @@ BoardRun::BoardRun(const std::string& contentDir, int level, uint64_t seed, bool
     } else if (type == "log" && r.value("level", "") == "error") {
       errors_.push_back(r.value("text", ""));
     }
-  });
+  }, {"level", "hazard", "log"});  // only these: a contact's sound is not built for nothing
   session_->Start();
   // The board this run plays is read as part of start-up, not in its first frame: the runner
   // is measured from there, and the solver's workers keep the read board between runs.

@@ -65,6 +65,8 @@ void eachLooseBody(const Scene& scene, F&& fn) {
     return;
   }
   for (b2Body* b = physics->world()->GetBodyList(); b; b = b->GetNext()) {
+    // A body's Box2D type is its rigidbody's: the walls are told apart without reading those.
+    if (b->GetType() != b2_dynamicBody) continue;
     auto* rec = reinterpret_cast<const PhysicsBody*>(b->GetUserData().pointer);
     if (rec && rec->rigidbody && rec->rigidbody->body() == b && loose(rec->rigidbody)) fn(rec->rigidbody);
   }

@@ -34,7 +34,8 @@ void ConfettiBurst::OnEnable() {
     float v = speed * (0.35f + 0.65f * Unit(state));
     pieces_[i].velocity = {std::sin(a) * v, std::cos(a) * v};
     pieces_[i].spin = (Unit(state) * 2 - 1) * 720;
-    pieces_[i].scale = 0.9f + 0.9f * Unit(state);
+    // Large enough to read as a celebration at phone size, not as specks.
+    pieces_[i].scale = 1.2f + 1.0f * Unit(state);
     pieces_[i].delay = i % 3 == 2 ? secondWave : 0.0f;
     GameObject& k = *kids[i];
     k.transform.localPosition = {0, 0, k.transform.localPosition.z};

@@ -38,7 +38,7 @@ pause 2              # the panel's buttons
 shot complete
 tap 415 790          # HOME
 pause 3
-tap 97 760           # SHOP
+tap 200 770          # SHOP
 pause 1.5
 shot shop
 mkdir -p docs/images

@@ -501,6 +501,8 @@ hz["bomb"] = sprite(1, 1, [
        0.34, 0.2, 0.14, 1, 1),
     at(L("circle", fill=rad("#5a5f6e", "#141620", [0.36, 0.34]), outline=outline("#05060a", 0.035)), 0.44, 0.58, 0.8,
        0.8, 1, 1),
+    # A cool rim light, so that the dark ball keeps its round edge on dark and night backdrops.
+    at(L("ring", thickness=0.07, fill=flat(alpha("#a9b6d6", 0.55))), 0.44, 0.58, 0.75, 0.75, 1, 1),
     at(L("circle", gloss={"strength": 0.85}), 0.44, 0.58, 0.74, 0.74, 1, 1),
 ])
 hz["fuse_spark"] = sprite(0.6, 0.6, [

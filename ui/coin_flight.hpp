@@ -2,7 +2,8 @@
 // The reward lands: a few coins arc from the complete panel's coins line to the coin pill in the
 // corner (where the top bar's pill stands), and the pill's count ticks up as each arrives, from
 // the balance before the reward to the balance after. It runs inside the panel's own intervals
-// (done 1.45 s after the panel shows, before its interstitial at 1.5 s) and changes no timing.
+// (the content has the last coin land about 1.2 s after the panel shows, before its interstitial
+// at 1.5 s) and changes no timing.
 #include <string>
 #include <vector>
 

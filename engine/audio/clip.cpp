@@ -15,10 +15,9 @@
 
 namespace pf {
 
-namespace {
-
-constexpr double kMaxLength = 60;  // seconds; bounds the memory a recipe can ask for
-constexpr double kNyquist = AudioClip::kSampleRate / 2.0;
+// The parts of a recipe, named outside this file's anonymous namespace because the checked
+// recipe of a streamed clip (ClipRecipe) holds them.
+namespace clip_synth {
 
 enum class PartType { Tone, Sweep, Chord, Noise };
 enum class Wave { Sine, Square, Triangle, Saw };
@@ -42,6 +41,15 @@ struct Recipe {
   double volume = 1;
   std::vector<Part> parts;
 };
+
+}  // namespace clip_synth
+
+namespace {
+
+using namespace clip_synth;
+
+constexpr double kMaxLength = 60;  // seconds; bounds the memory a recipe can ask for
+constexpr double kNyquist = AudioClip::kSampleRate / 2.0;
 
 // Reads one recipe, failing through the context with the JSON path of the fault.
 class Reader {
@@ -204,11 +212,10 @@ const std::array<float, kTable + 2>& sineTable() {
   return table;
 }
 
-// Adds `weight` times the wave to buf, its frequency starting at `freq` and multiplied by
-// `glide` every sample (1: steady).
+// Adds `weight` times the wave to buf, from the oscillator's phase and step, its step
+// multiplied by `glide` every sample (1: steady); the oscillator is left where it ends.
 template <class Shape>
-void addWave(Shape shape, float* buf, size_t n, double freq, double glide, float weight) {
-  double phase = 0, inc = freq / AudioClip::kSampleRate;
+void addWave(Shape shape, float* buf, size_t n, double& phase, double& inc, double glide, float weight) {
   for (size_t i = 0; i < n; ++i) {
     buf[i] += weight * shape(static_cast<float>(phase));
     phase += inc;
@@ -217,7 +224,7 @@ void addWave(Shape shape, float* buf, size_t n, double freq, double glide, float
   }
 }
 
-void addWave(Wave w, float* buf, size_t n, double freq, double glide, float weight) {
+void addWave(Wave w, float* buf, size_t n, double& phase, double& inc, double glide, float weight) {
   switch (w) {
     case Wave::Sine: {
       const float* t = sineTable().data();
@@ -225,69 +232,182 @@ void addWave(Wave w, float* buf, size_t n, double freq, double glide, float weig
         float x = ph * kTable;
         int i = static_cast<int>(x);
         return t[i] + (t[i + 1] - t[i]) * (x - static_cast<float>(i));
-      }, buf, n, freq, glide, weight);
+      }, buf, n, phase, inc, glide, weight);
     }
-    case Wave::Square: return addWave([](float ph) { return ph < 0.5f ? 1.0f : -1.0f; }, buf, n, freq, glide, weight);
-    case Wave::Triangle: return addWave([](float ph) { return 4 * std::fabs(ph - 0.5f) - 1; }, buf, n, freq, glide, weight);
-    case Wave::Saw: return addWave([](float ph) { return 2 * ph - 1; }, buf, n, freq, glide, weight);
+    case Wave::Square: return addWave([](float ph) { return ph < 0.5f ? 1.0f : -1.0f; }, buf, n, phase, inc, glide, weight);
+    case Wave::Triangle: return addWave([](float ph) { return 4 * std::fabs(ph - 0.5f) - 1; }, buf, n, phase, inc, glide, weight);
+    case Wave::Saw: return addWave([](float ph) { return 2 * ph - 1; }, buf, n, phase, inc, glide, weight);
   }
 }
 
-// Attack to full, decay to the sustain level, and a release that ends with the part; in
-// simple loops per segment, which the compiler vectorises.
-void applyEnvelope(const Envelope& e, float* buf, size_t n) {
+}  // namespace
+
+namespace clip_synth {
+
+// A part placed in its clip, with what its synthesis needs worked out once.
+struct PlacedPart {
+  Part part;
+  size_t s0 = 0, n = 0;     // its first sample in the clip and its length in samples
+  double glide = 1;         // per-sample step factor of a sweep
+  float weight = 1;         // each oscillator's share (a chord's notes)
+  float lowpass = 0;        // the one-pole filter's coefficient; 0: none
+  size_t a = 0, d = 0, r = 0;  // envelope: attack ends, decay ends, release length
+  size_t osc = 0, oscCount = 0;  // its oscillators in the stream's list
+  uint32_t seed = 0;        // noise
+};
+
+}  // namespace clip_synth
+
+struct ClipRecipe {
+  using PlacedPart = clip_synth::PlacedPart;
+  size_t frames = 0;
+  float volume = 1;
+  std::vector<PlacedPart> parts;
+  size_t oscillators = 0;
+  std::vector<double> startIncs;  // every oscillator's first step
+};
+
+// Where one part has got to: its next sample, its filter's two passes, its noise.
+struct ClipStream::PartState {
+  size_t i = 0;
+  float y1 = 0, y2 = 0;
+  uint32_t x = 0;
+};
+
+namespace {
+
+constexpr size_t kBlock = 1024;
+
+std::shared_ptr<const ClipRecipe> Place(const Recipe& r, const std::string& name) {
+  auto c = std::make_shared<ClipRecipe>();
   const double sr = AudioClip::kSampleRate;
-  const size_t a = std::min(n, static_cast<size_t>(e.attack * sr));
-  const size_t d = std::min(n, a + static_cast<size_t>(e.decay * sr));
-  const float sustain = static_cast<float>(e.sustain);
-  for (size_t i = 0; i < a; ++i) buf[i] *= static_cast<float>(i) / static_cast<float>(a);
-  for (size_t i = a; i < d; ++i) buf[i] *= 1 - (1 - sustain) * static_cast<float>(i - a) / static_cast<float>(d - a);
-  for (size_t i = d; i < n; ++i) buf[i] *= sustain;
-  const size_t r = std::min(n, static_cast<size_t>(e.release * sr));
-  for (size_t i = n - r; i < n; ++i) buf[i] *= static_cast<float>(n - i) / static_cast<float>(r);
+  c->frames = static_cast<size_t>(std::llround(r.length * sr));
+  c->volume = static_cast<float>(r.volume);
+  const uint32_t seed = static_cast<uint32_t>(std::hash<std::string>{}(name));
+  for (size_t k = 0; k < r.parts.size(); ++k) {
+    const Part& p = r.parts[k];
+    PlacedPart pp;
+    pp.part = p;
+    pp.s0 = static_cast<size_t>(std::llround(p.start * sr));
+    pp.n = std::min(static_cast<size_t>(std::llround(p.duration * sr)), c->frames - std::min(pp.s0, c->frames));
+    if (pp.n == 0) continue;  // starts at the clip's end: adds nothing
+    pp.seed = seed + static_cast<uint32_t>(k) * 7919u;
+    // Exponential glide: equal musical steps per unit of time.
+    if (p.type == PartType::Sweep) pp.glide = std::pow(p.to / p.freq, 1.0 / std::max<double>(static_cast<double>(pp.n), 1));
+    if (p.type == PartType::Chord) pp.weight = 1.0f / std::sqrt(static_cast<float>(p.freqs.size()));
+    if (p.lowpass > 0)
+      pp.lowpass = static_cast<float>(1 - std::exp(-2 * std::numbers::pi * std::min(p.lowpass, kNyquist) / sr));
+    pp.a = std::min(pp.n, static_cast<size_t>(p.env.attack * sr));
+    pp.d = std::min(pp.n, pp.a + static_cast<size_t>(p.env.decay * sr));
+    pp.r = std::min(pp.n, static_cast<size_t>(p.env.release * sr));
+    pp.osc = c->oscillators;
+    if (p.type == PartType::Chord)
+      for (double f : p.freqs) c->startIncs.push_back(f / sr);
+    else if (p.type != PartType::Noise)
+      c->startIncs.push_back(p.freq / sr);
+    pp.oscCount = c->startIncs.size() - pp.osc;
+    c->oscillators = c->startIncs.size();
+    c->parts.push_back(std::move(pp));
+  }
+  return c;
 }
 
-void synthesisePart(const Part& p, uint32_t seed, std::vector<float>& out) {
-  const double sr = AudioClip::kSampleRate;
-  const size_t s0 = static_cast<size_t>(std::llround(p.start * sr));
-  const size_t n = std::min(static_cast<size_t>(std::llround(p.duration * sr)), out.size() - std::min(s0, out.size()));
-  std::vector<float> buf(n);
-  switch (p.type) {
-    case PartType::Tone:
-      addWave(p.wave, buf.data(), n, p.freq, 1.0, 1.0f);
-      break;
-    case PartType::Sweep:
-      // Exponential glide: equal musical steps per unit of time.
-      addWave(p.wave, buf.data(), n, p.freq, std::pow(p.to / p.freq, 1.0 / std::max<double>(static_cast<double>(n), 1)), 1.0f);
-      break;
-    case PartType::Chord: {
-      const float norm = 1.0f / std::sqrt(static_cast<float>(p.freqs.size()));
-      for (double f : p.freqs) addWave(p.wave, buf.data(), n, f, 1.0, norm);
-      break;
-    }
-    case PartType::Noise: {
-      uint32_t x = seed ? seed : 0x9e3779b9u;  // xorshift: the same noise on every start
+// Attack to full, decay to the sustain level, and a release that ends with the part, for the
+// part's samples [i, i + n); in simple loops per segment, which the compiler vectorises.
+void applyEnvelope(const PlacedPart& p, float* buf, size_t i, size_t n) {
+  const size_t end = i + n;
+  const float sustain = static_cast<float>(p.part.env.sustain);
+  auto from = [&](size_t k) { return std::clamp(k, i, end); };
+  for (size_t k = from(0); k < from(p.a); ++k) buf[k - i] *= static_cast<float>(k) / static_cast<float>(p.a);
+  for (size_t k = from(p.a); k < from(p.d); ++k)
+    buf[k - i] *= 1 - (1 - sustain) * static_cast<float>(k - p.a) / static_cast<float>(p.d - p.a);
+  for (size_t k = from(p.d); k < end; ++k) buf[k - i] *= sustain;
+  for (size_t k = from(p.n - p.r); k < end; ++k) buf[k - i] *= static_cast<float>(p.n - k) / static_cast<float>(p.r);
+}
+
+}  // namespace
+
+ClipStream::ClipStream(std::shared_ptr<const ClipRecipe> recipe)
+    : recipe_(std::move(recipe)),
+      parts_(recipe_->parts.size()),
+      phases_(recipe_->oscillators),
+      incs_(recipe_->oscillators),
+      block_(kBlock),
+      scratch_(kBlock) {
+  restart();
+}
+
+ClipStream::~ClipStream() = default;
+
+size_t ClipStream::frames() const { return recipe_->frames; }
+
+void ClipStream::restart() {
+  for (size_t k = 0; k < parts_.size(); ++k) {
+    const uint32_t seed = recipe_->parts[k].seed;
+    parts_[k] = {0, 0, 0, seed ? seed : 0x9e3779b9u};  // xorshift: the same noise on every start
+  }
+  std::fill(phases_.begin(), phases_.end(), 0.0);
+  std::copy(recipe_->startIncs.begin(), recipe_->startIncs.end(), incs_.begin());
+  begin_ = end_ = 0;
+  before_ = 0;
+}
+
+// The next block: every part sounding in it, in the recipe's order, each made as a whole
+// part would be (its wave, two filter passes, its envelope) and added at its gain.
+void ClipStream::next() {
+  before_ = end_ > begin_ ? block_[end_ - begin_ - 1] : 0.0f;
+  begin_ = end_;
+  const size_t count = std::min(kBlock, recipe_->frames - begin_);
+  end_ = begin_ + count;
+  std::fill(block_.begin(), block_.begin() + static_cast<std::ptrdiff_t>(count), 0.0f);
+  for (size_t k = 0; k < recipe_->parts.size(); ++k) {
+    const PlacedPart& p = recipe_->parts[k];
+    if (p.s0 >= end_ || p.s0 + p.n <= begin_) continue;
+    PartState& st = parts_[k];
+    const size_t lo = std::max(begin_, p.s0), n = std::min(end_, p.s0 + p.n) - lo;
+    float* buf = scratch_.data();
+    std::fill(buf, buf + n, 0.0f);
+    if (p.part.type == PartType::Noise) {
+      uint32_t x = st.x;
       for (size_t i = 0; i < n; ++i) {
         x ^= x << 13;
         x ^= x >> 17;
         x ^= x << 5;
         buf[i] = static_cast<float>(x) / 2147483648.0f - 1.0f;
       }
-      break;
+      st.x = x;
+    } else {
+      for (size_t o = p.osc; o < p.osc + p.oscCount; ++o) addWave(p.part.wave, buf, n, phases_[o], incs_[o], p.glide, p.weight);
     }
-  }
-  if (p.lowpass > 0) {
-    // Two one-pole passes: a gentle 12 dB per octave roll-off.
-    const float a = static_cast<float>(1 - std::exp(-2 * std::numbers::pi * std::min(p.lowpass, kNyquist) / sr));
-    for (int pass = 0; pass < 2; ++pass) {
-      float y = 0;
-      for (float& s : buf) s = y += a * (s - y);
+    if (p.lowpass > 0) {
+      // Two one-pole passes: a gentle 12 dB per octave roll-off.
+      const float a = p.lowpass;
+      float y = st.y1;
+      for (size_t i = 0; i < n; ++i) buf[i] = y += a * (buf[i] - y);
+      st.y1 = y;
+      y = st.y2;
+      for (size_t i = 0; i < n; ++i) buf[i] = y += a * (buf[i] - y);
+      st.y2 = y;
     }
+    applyEnvelope(p, buf, st.i, n);
+    st.i += n;
+    const float gain = static_cast<float>(p.part.gain);
+    float* out = block_.data() + (lo - begin_);
+    for (size_t i = 0; i < n; ++i) out[i] += gain * buf[i];
   }
-  applyEnvelope(p.env, buf.data(), n);
-  const float gain = static_cast<float>(p.gain);
-  for (size_t i = 0; i < n; ++i) out[s0 + i] += gain * buf[i];
+  const float vol = recipe_->volume;
+  for (size_t i = 0; i < count; ++i) block_[i] = SoftClip(block_[i] * vol);
 }
+
+float ClipStream::At(size_t i) {
+  if (i >= recipe_->frames) return 0;
+  if (begin_ > 0 && i + 1 == begin_) return before_;
+  if (i < begin_) restart();
+  while (i >= end_) next();
+  return block_[i - begin_];
+}
+
+namespace {
 
 struct LoadedClips {
   std::map<std::string, std::shared_ptr<const AudioClip>> byName;
@@ -324,11 +444,15 @@ std::shared_ptr<const AudioClip> Add(const std::string& name, const json& recipe
     clips()[name] = clip;
     return clip;
   }
-  clip->samples.assign(clip->frames, 0.0f);
-  uint32_t seed = static_cast<uint32_t>(std::hash<std::string>{}(name));
-  for (size_t i = 0; i < r.parts.size(); ++i) synthesisePart(r.parts[i], seed + static_cast<uint32_t>(i) * 7919u, clip->samples);
-  const float vol = static_cast<float>(r.volume);
-  for (float& s : clip->samples) s = SoftClip(s * vol);
+  auto placed = Place(r, name);
+  ClipStream stream(placed);
+  if (r.length > AudioClip::kStreamedAbove) {
+    clip->stream = placed;
+    clip->first = stream.At(0);
+  } else {
+    clip->samples.resize(clip->frames);
+    for (size_t i = 0; i < clip->frames; ++i) clip->samples[i] = stream.At(i);
+  }
   clips()[name] = clip;
   return clip;
 }

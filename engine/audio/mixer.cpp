@@ -49,16 +49,19 @@ void Mixer::Mix(float* out, int frames, int rate) {
     Voice& v = *vp;
     if (!v.sounding()) continue;
     const std::vector<float>& s = v.clip->samples;
+    ClipStream* stream = v.clip->stream && v.stream && v.stream->recipe() == v.clip->stream.get() ? v.stream.get() : nullptr;
+    const size_t size = stream ? stream->frames() : s.size();
+    const float first = stream ? v.clip->first : size ? s[0] : 0.0f;
     const float gain = v.mute ? 0.0f : std::max(v.volume, 0.0f) * listener;
     const double step = std::max(v.pitch, 0.0f) / rate;  // clip seconds per output sample
     for (int i = 0; i < frames; ++i) {
       // Linear interpolation between the clip's samples at the fractional position.
       double at = v.position * AudioClip::kSampleRate;
       size_t i0 = static_cast<size_t>(at);
-      if (i0 < s.size()) {
+      if (i0 < size) {
         float frac = static_cast<float>(at - static_cast<double>(i0));
-        float a = s[i0];
-        float b = i0 + 1 < s.size() ? s[i0 + 1] : (v.loop ? s[0] : 0.0f);
+        float a = stream ? stream->At(i0) : s[i0];
+        float b = i0 + 1 < size ? (stream ? stream->At(i0 + 1) : s[i0 + 1]) : (v.loop ? first : 0.0f);
         out[i] += gain * (a + (b - a) * frac);
       }
       if (!Step(v, step)) break;

@@ -29,6 +29,7 @@ inline float SoftClip(float x) {
 // The playback state of one source as the mixer sees it. Guarded by the mixer's mutex.
 struct Voice {
   std::shared_ptr<const AudioClip> clip;
+  std::unique_ptr<ClipStream> stream;  // makes a streamed clip's samples as they are mixed
   double position = 0;  // seconds into the clip
   float volume = 1, pitch = 1;
   bool loop = false, mute = false;

@@ -38,10 +38,29 @@ Vec2 Transform::InverseTransformPoint(Vec2 world) const {
 }
 
 Vec3 Transform::position() const {
-  const Transform* t = parent();
-  if (!t) return localPosition;
-  Vec2 p = t->TransformPoint(localPosition.xy());
-  return {p.x, p.y, t->position().z + localPosition.z};
+  const GameObject* up = owner_->parent();
+  if (!up) return localPosition;
+  // One walk up instead of two recursions (scripts ask this of every ball every frame): the
+  // point through each parent's TransformPoint in turn, the depth summed from the root down,
+  // the same operations in the same order.
+  constexpr int kDepth = 16;
+  const Transform* chain[kDepth];
+  int n = 0;
+  Vec2 p = localPosition.xy();
+  for (const GameObject* a = up; a; a = a->parent()) {
+    const Transform& at = a->transform;
+    p = rotate({p.x * at.localScale.x, p.y * at.localScale.y}, at.localRotation) + at.localPosition.xy();
+    if (n < kDepth) chain[n] = &at;
+    ++n;
+  }
+  float z;
+  if (n > kDepth) {
+    z = up->transform.position().z;
+  } else {
+    z = chain[n - 1]->localPosition.z;
+    for (int i = n - 2; i >= 0; --i) z = z + chain[i]->localPosition.z;
+  }
+  return {p.x, p.y, z + localPosition.z};
 }
 
 void Transform::setPosition(Vec3 world) {

@@ -169,12 +169,14 @@ GameObject* Scene::Find(std::string_view path) const {
 }
 
 namespace {
+// Parents before children; a visit returning false ends the whole walk, not only its level,
+// so that the first match in that order is the one kept.
 template <class F>
-void walk(const std::vector<std::shared_ptr<GameObject>>& objs, F&& f) {
+bool walk(const std::vector<std::shared_ptr<GameObject>>& objs, F&& f) {
   for (auto& o : objs) {
-    if (!f(o.get())) return;
-    walk(o->children(), f);
+    if (!f(o.get()) || !walk(o->children(), f)) return false;
   }
+  return true;
 }
 }  // namespace
 

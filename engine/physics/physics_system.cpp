@@ -330,7 +330,15 @@ void PhysicsSystem::syncBody(PhysicsBody& r) {
 
 void PhysicsSystem::SyncTransforms() {
   impl_->compact();
-  for (PhysicsBody* r : impl_->bodies) syncBody(*r);
+  // Every step asks this of every body and almost every answer is "unchanged": that check
+  // stays here, inline; syncBody does the rest (and looks again) for the few others.
+  for (PhysicsBody* r : impl_->bodies) {
+    const b2Body* b = r->body;
+    if (!b || !b->IsEnabled()) continue;
+    Pose p = WorldPose(r->object);
+    if (same(p.pos, r->pos) && same(p.rot, r->rot) && same(p.scale, r->scale) && r->childColliders == 0) continue;
+    syncBody(*r);
+  }
 }
 
 void PhysicsSystem::FixedStep(float dt) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -244,6 +245,63 @@ TEST_F(AudioTest, MixerSumsSourcesAtTheirVolumesAndClipsSoftly) {
   EXPECT_NEAR(a->time(), 0.005, 1e-6);
 }
 
+// A long clip (music) is not held as samples but made as it plays. Mixed, it sounds sample
+// for sample as the same clip held whole: at the clip's rate and others, at other pitches,
+// looping over its end.
+TEST_F(AudioTest, LongClipsAreMadeAsTheyPlaySampleForSample) {
+  // Every kind of part, filtered and shaped, across the stream's block edges (1024 samples),
+  // over each other and up to the clip's end.
+  auto streamed = addClip("long", R"({"length": 6, "volume": 0.9, "parts": [
+      {"type": "tone", "freq": 440, "start": 0.02, "duration": 0.01},
+      {"type": "chord", "freqs": [262, 330, 392], "wave": "triangle", "start": 0.5, "duration": 2.3,
+       "envelope": {"attack": 0.15, "decay": 0.4, "sustain": 0.7, "release": 0.4}, "filter": {"lowpass": 1400}},
+      {"type": "sweep", "freq": 200, "to": 900, "wave": "saw", "start": 1.0, "duration": 3.1, "gain": 0.6},
+      {"type": "tone", "freq": 97, "wave": "square", "start": 2.0, "duration": 1.7, "gain": 0.4},
+      {"type": "noise", "start": 4.9, "duration": 1.1, "gain": 0.3, "filter": {"lowpass": 900}},
+      {"type": "tone", "freq": 523, "start": 5.5, "duration": 0.5, "gain": 2}]})");
+  ASSERT_GT(streamed->length(), AudioClip::kStreamedAbove);
+  ASSERT_TRUE(streamed->stream);
+  EXPECT_TRUE(streamed->samples.empty());
+  ASSERT_EQ(streamed->frames, 6u * AudioClip::kSampleRate);
+
+  auto whole = std::make_shared<AudioClip>();
+  whole->name = "whole";
+  ClipStream reader(streamed->stream);
+  for (size_t i = 0; i < streamed->frames; ++i) whole->samples.push_back(reader.At(i));
+  EXPECT_EQ(whole->samples[0], streamed->first);
+  float peak = 0;
+  for (float s : whole->samples) peak = std::max(peak, std::fabs(s));
+  EXPECT_GT(peak, 0.5f);
+  EXPECT_LE(peak, 1.0f);
+  // Reading back starts again from the beginning and gives the same samples.
+  for (size_t i : {200000u, 5u, 1023u, 1024u, 1023u, 2047u, 264599u, 0u}) EXPECT_EQ(reader.At(i), whole->samples[i]) << i;
+  EXPECT_EQ(reader.At(streamed->frames), 0);
+
+  struct Case {
+    float pitch;
+    int rate;
+    bool loop;
+  };
+  for (Case c : {Case{1, AudioClip::kSampleRate, false}, Case{0.37f, 48000, true}, Case{1.9f, 22050, true}}) {
+    std::vector<float> heard[2];
+    for (int k = 0; k < 2; ++k) {
+      auto* s = source("s", k ? whole : streamed);
+      s->pitch = c.pitch;
+      s->loop = c.loop;
+      s->Play();
+      std::vector<float> block(1024);
+      for (int b = 0; b < c.rate * 7 / 1024; ++b) {  // 7 s: past the end, and round again when looping
+        Mixer::Shared().Mix(block.data(), static_cast<int>(block.size()), c.rate);
+        heard[k].insert(heard[k].end(), block.begin(), block.end());
+      }
+      s->Stop();
+    }
+    auto diff = std::mismatch(heard[0].begin(), heard[0].end(), heard[1].begin());
+    EXPECT_EQ(diff.first - heard[0].begin(), heard[0].end() - heard[0].begin())
+        << "pitch " << c.pitch << " at " << c.rate << " Hz";
+  }
+}
+
 // ---- recipes ----
 
 TEST_F(AudioTest, RecipesSynthesiseToTheirLength) {
@@ -382,8 +440,10 @@ TEST_F(AudioTest, ShippedSoundsLoadThroughTheContentLibrary) {
     auto music = AudioClipLibrary::Find(piece);
     ASSERT_TRUE(music) << piece;
     EXPECT_GE(music->length(), 60.0) << piece;
-    EXPECT_LT(std::fabs(music->samples.front()), 0.02f) << piece;
-    EXPECT_LT(std::fabs(music->samples.back()), 0.02f) << piece;
+    ASSERT_TRUE(music->stream) << piece;  // made as it plays
+    ClipStream samples(music->stream);
+    EXPECT_LT(std::fabs(samples.At(0)), 0.02f) << piece;
+    EXPECT_LT(std::fabs(samples.At(music->frames - 1)), 0.02f) << piece;
   }
 
   // A fault in a sound file is reported with its file and JSON path.

@@ -345,6 +345,10 @@ TEST_F(CoreTest, FindByPathAndTag) {
   EXPECT_EQ(scene.FindWithTag(Tag("Pin")), panel);
   EXPECT_EQ(Tag("Pin").id(), panel->tag().id());
   EXPECT_EQ(Tag("Pin").name(), "Pin");
+  // The first in tree order wins, also over a later root or a later sibling of an ancestor.
+  scene.CreateObject("Later", root)->setTag(Tag("Pin"));
+  scene.CreateObject("LaterRoot")->setTag(Tag("Pin"));
+  EXPECT_EQ(scene.FindWithTag(Tag("Pin")), panel);
 }
 
 // One walk for every tree: parents before children, in order; a visit may pass over what

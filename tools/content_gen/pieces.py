@@ -148,6 +148,14 @@ def bricks():
 
 # ---- bombs and ice ----
 
+# The bomb's picture is drawn a little larger than its body (1.3 across; its ball is 0.8 of that,
+# 1.04, over the body's 1.0), so that an unlit bomb reads as a bomb and not as a dark ball; it
+# is shifted so that the ball sits on the body (the ball is centred at (0.44, 0.58) of the
+# picture, y down).
+BOMB_PIC = 1.3
+BOMB_AT = (round(0.06 * BOMB_PIC, 3), round(0.08 * BOMB_PIC, 3))
+
+
 def bomb():
     return obj("Bomb", (0, 0), [
         {"type": "Rigidbody2D", "bodyType": "Dynamic"},
@@ -155,7 +163,7 @@ def bomb():
         {"type": "BombScript", "bombExplosion": "Explosion", "bombSprite": "Sprite", "thisBombBalls": "BlastArea",
          "ballsExplosionPartile": tmpl("ball_blast")},
     ], tag="Bomb", children=[
-        obj("Sprite", (0, 0.06), [sr("bomb", 9, (1.1, 1.1))]),
+        obj("Sprite", BOMB_AT, [sr("bomb", 9, (BOMB_PIC, BOMB_PIC))]),
         obj("Explosion", (0, 0), [sr("explosion", 24, (3.6, 3.6)),
                                   {"type": "AudioSource", "clip": "bombFuse", "playOnAwake": True}], active=False),
         # The blast area rides on the bomb's body and adds nothing to its mass.
@@ -171,10 +179,12 @@ def bomb():
 def bomb_fuse():
     """What a lit bomb shows of its time: the cord burning down, a spark, a ring running down.
 
-    Only pictures (no body): it rides the bomb. Positions match the bomb picture (1.1 across,
-    0.06 up); the cord runs from the cap out to the upper right."""
+    Only pictures (no body): it rides the bomb. Positions match the bomb picture (BOMB_PIC
+    across, at BOMB_AT); the cord runs from the cap out to the upper right, the ring round the
+    body's centre."""
     def at(bx, by):  # a point of the bomb picture's box (0..1, y down) in local units
-        return pt((bx - 0.5) * 1.1, (0.5 - by) * 1.1)
+        return pt((bx - 0.5) * BOMB_PIC, (0.5 - by) * BOMB_PIC)
+    centre = (-BOMB_AT[0], -BOMB_AT[1])
     start, bend, end = at(0.64, 0.3), at(0.74, 0.08), at(0.93, 0.06)
     n = 8
     curve = [pt((1 - t) ** 2 * start[0] + 2 * (1 - t) * t * bend[0] + t * t * end[0],
@@ -183,17 +193,17 @@ def bomb_fuse():
     ring_n = 33
     ring = [pt(0.8 * math.cos(math.pi / 2 - 2 * math.pi * k / (ring_n - 1)),
                0.8 * math.sin(math.pi / 2 - 2 * math.pi * k / (ring_n - 1))) for k in range(ring_n)]
-    return obj("Fuse", (0, 0.06), [
-        {"type": "ShapeRenderer", "kind": "polyline", "points": curve, "width": 0.075,
-         "color": [0.83, 0.66, 0.42, 1], "outlineColor": [0.24, 0.16, 0.08, 1], "outlineWidth": 0.025,
+    return obj("Fuse", BOMB_AT, [
+        {"type": "ShapeRenderer", "kind": "polyline", "points": curve, "width": 0.09,
+         "color": [0.86, 0.7, 0.45, 1], "outlineColor": [0.24, 0.16, 0.08, 1], "outlineWidth": 0.03,
          "sortingOrder": 8},
         {"type": "BombFuse", "explosion": "Explosion", "bombSprite": "Sprite", "cord": "Fuse",
          "spark": "Fuse/Spark", "ring": "Fuse/Ring", "ringTrack": "Fuse/Track", "cordStart": start, "cordBend": bend,
          "cordEnd": end, "ringRadius": 0.8, "shock": "Shock"},
     ], children=[
         obj("Spark", end, [sr("fuse_spark", 11, (0.85, 0.85))], active=False),
-        obj("Track", (0, 0), [circle_shape(0.8, [1, 1, 1, 0], 10, [0.1, 0.1, 0.14, 0.35], 0.14)]),
-        obj("Ring", (0, 0), [{"type": "ShapeRenderer", "kind": "polyline", "points": ring, "width": 0.1,
+        obj("Track", centre, [circle_shape(0.8, [1, 1, 1, 0], 10, [0.1, 0.1, 0.14, 0.35], 0.14)]),
+        obj("Ring", centre, [{"type": "ShapeRenderer", "kind": "polyline", "points": ring, "width": 0.1,
                               "color": [1, 0.84, 0.25, 1], "sortingOrder": 10}]),
     ])
 

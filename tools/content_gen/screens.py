@@ -253,11 +253,13 @@ def menu_widgets():
         coin_box("CoinBox", (-MARGIN - 150, -165)),
         offer,
         play,
-        menu_disc(button("ShopButton", rect((0, 0), (190, 380), (200, 200)), "ui_round_button",
+        # SHOP and SETTINGS stand as a pair under PLAY, right of the menu pipe's lower run (in a
+        # corner they sat over it, the caption on the pipe).
+        menu_disc(button("ShopButton", rect((0.5, 0), (-140, 380), (200, 200)), "ui_round_button",
                          [show(SHOP)], icon_sprite="icon_shop",
                          children=[label("Label", "SHOP", rect((0.5, 0), (0, -40), (220, 60)), size=44, outline=3)]),
                   ROUND_ORANGE),
-        menu_disc(button("SettingsButton", rect((1, 0), (-190, 380), (200, 200)), "ui_round_button",
+        menu_disc(button("SettingsButton", rect((0.5, 0), (140, 380), (200, 200)), "ui_round_button",
                          [show(SETTINGS)], icon_sprite="icon_settings",
                          children=[label("Label", "SETTINGS", rect((0.5, 0), (0, -40), (260, 60)), size=44,
                                          outline=3)]),
@@ -512,7 +514,9 @@ def reward_strip(y):
     return ui("Reward", rect((0.5, 1), (0, y), (w, 140)), [
         image("ui_round_button", [1, 1, 1, 0.9]),
         {"type": "RewardProgress", "bar": at + "Bar/Fill", "count": at + "Count", "caption": at + "Caption",
-         "balls": [at + "Ball%d" % k for k in range(3)], "sound": "AudioManager/rewardStep"},
+         "balls": [at + "Ball%d" % k for k in range(3)], "sound": "AudioManager/rewardStep",
+         # Done by 1.05 s: the card reads finished a while before the interstitial at 1.5 s.
+         "delay": 0.65, "seconds": 0.4},
     ], balls + [
         label("Caption", "NEW BALL", rect((0, 1), (170, -12), (300, 50), pivot=(0, 1)), size=40, color=SOFT_INK,
               align="MiddleLeft"),
@@ -540,7 +544,7 @@ def stars(y):
     # The card grows in from 0.1 s to 0.55 s: the first star lands as it arrives.
     return ui("Stars", rect((0.5, 1), (0, y), (720, 260)), [
         {"type": "StampIn", "targets": [path + "Star%d" % i for i in range(3)], "sound": "AudioManager/starStamp",
-         "firstDelay": 0.3, "interval": 0.22, "glow": COMPLETE + "/Panel/Rays"},
+         "firstDelay": 0.25, "interval": 0.2, "glow": COMPLETE + "/Panel/Rays"},
     ], kids)
 
 
@@ -568,8 +572,8 @@ def complete_main():
         icon("Coin", "icon_coin", rect((0, 0.5), (70, 0), (90, 90))),
         ui("Amount", rect((0, 0.5), (130, 0), (400, 100), pivot=(0, 0.5)), [
             text("+ 0", 76, INK),
-            # Counts up from 0 while the stars land, done at 1.1 s, well before the interstitial.
-            {"type": "CountUp", "tick": "AudioManager/coinTick", "delay": 0.3, "seconds": 0.8},
+            # Counts up from 0 while the stars land, done at 0.85 s, well before the interstitial.
+            {"type": "CountUp", "tick": "AudioManager/coinTick", "delay": 0.2, "seconds": 0.65},
         ]),
     ])
     # The card ends under the reward strip, whole from its first frame; the buttons come under it.
@@ -598,11 +602,13 @@ def reward_set(k, levels, ball_sprites):
                [call(COMPLETE, "NextLevelButton", "GUI_Complete")], caption="NEXT", caption_size=70),
     ], y=40, height=380)
     return ui("Reward%d" % levels, rect(stretch=True), [], [
-        # Over the complete card and its buttons, so that it covers them; its knight clear of the coin pill.
+        # Over the complete card and its buttons, so that it covers them. Its knight stands exactly
+        # over the complete card's (the two cards' tops are 10 apart), so the knight bounces as the
+        # reward comes instead of a second one crowding the coin pill.
         card("Panel", rect((0.5, 0.5), REWARD_CARD[0], REWARD_CARD[1]), [
             label("Subtitle", "%d levels completed" % levels, rect((0.5, 1), (0, -250), (760, 80)), size=54,
                   color=SOFT_INK),
-            balls, buttons, knight((330, -40), (200, 270), mirror=True),
+            balls, buttons, knight((-330, -50), (240, 323)),
         ], title="NEW BALL!", title_color=GOLD, components=[pop_in(0.45)], scale=0,
             under=[icon("Rays", "ui_rays", rect((0.5, 1), (0, -560), (760, 760)))]),
     ])
@@ -631,7 +637,10 @@ def coin_flight():
     return ui("CoinFlight", rect(stretch=True), [{
         "type": "CoinFlight", "coins": [at + "Coin%d" % i for i in range(6)],
         "from": COMPLETE + "/Panel/CoinsLine/Coin", "pill": at + "CoinPill", "pillCoin": at + "CoinPill/Coin",
-        "pillCount": at + "CoinPill/Coins", "topBarPill": GAMEPLAY + "/CoinBox", "tick": "AudioManager/coinTick"}], [
+        "pillCount": at + "CoinPill/Coins", "topBarPill": GAMEPLAY + "/CoinBox", "tick": "AudioManager/coinTick",
+        # The last coin lands about 1.2 s after the panel shows: the card and the pill stand
+        # finished for a moment before the interstitial comes at 1.5 s.
+        "delay": 0.55, "interval": 0.07, "flight": 0.28}], [
         coin_box("CoinPill", (-145, -110), width=230),
     ] + [icon("Coin%d" % i, "icon_coin", rect((0.5, 0.5), (0, 0), (90, 90)), active=False) for i in range(6)])
 
