@@ -87,6 +87,36 @@ Vec2 squareEdge(float deg) {
 
 FillPoint fp(float x, float y) { return {x, y, x, 1 - y}; }
 
+// Tex's opaque rectangle: on each row from the centre outwards the opaque run through the
+// centre column, and of the rectangles those runs bound, the biggest.
+void findOpaque(const uint8_t* rgba, int w, int h, DrawCache::Tex& t) {
+  if (w < 3 || h < 3) return;
+  const int cx = w / 2, cy = h / 2;
+  auto opaque = [&](int x, int y) { return rgba[(static_cast<size_t>(y) * w + x) * 4 + 3] == 255; };
+  if (!opaque(cx, cy)) return;
+  auto run = [&](int y, int& l, int& r) {
+    l = r = cx;
+    while (l > 0 && opaque(l - 1, y)) --l;
+    while (r + 1 < w && opaque(r + 1, y)) ++r;
+  };
+  int l = 0, r = 0;
+  run(cy, l, r);
+  int top = cy, bottom = cy, bestArea = 0;
+  for (;;) {
+    int area = (r - l + 1) * (bottom - top + 1);
+    if (area > bestArea) {
+      bestArea = area;
+      t.opaqueU0 = static_cast<float>(l) / w, t.opaqueU1 = static_cast<float>(r + 1) / w;
+      t.opaqueV0 = static_cast<float>(top) / h, t.opaqueV1 = static_cast<float>(bottom + 1) / h;
+    }
+    if (top == 0 || bottom + 1 == h || !opaque(cx, top - 1) || !opaque(cx, bottom + 1)) break;
+    int l1, r1, l2, r2;
+    run(--top, l1, r1);
+    run(++bottom, l2, r2);
+    l = std::max({l, l1, l2}), r = std::min({r, r1, r2});
+  }
+}
+
 void quadPoints(std::vector<FillPoint>& out, float x0, float y0, float x1, float y1) {
   FillPoint a = fp(x0, y0), b = fp(x1, y0), c = fp(x1, y1), d = fp(x0, y1);
   out.insert(out.end(), {a, b, c, a, c, d});
@@ -246,14 +276,20 @@ DrawCache::Tex DrawCache::SpriteTexture(RenderBackend& b, const Sprite* sprite, 
   Tex tex;
   if (ppu > 0) {
     pf::Image img = Rasterize(s.recipe, static_cast<float>(ppu));
-    if (img.width > 0 && img.height > 0) tex = {b.CreateTexture(img.width, img.height, img.rgba.data()), img.width, img.height};
+    if (img.width > 0 && img.height > 0) {
+      tex = {b.CreateTexture(img.width, img.height, img.rgba.data()), img.width, img.height};
+      findOpaque(img.rgba.data(), img.width, img.height, tex);
+    }
   } else {
     // The sprite library owns the pixels; rasterising fills them once, in place (at the
     // density they had where a texture cache has let them go).
     EnsureRasterized(s, !s.recipe.is_null() && s.pixelWidth > 0 ? s.pixelsPerUnit : 100);
     if (s.pixelWidth > 0 && s.pixelHeight > 0 &&
         s.rgba.size() >= static_cast<size_t>(s.pixelWidth) * s.pixelHeight * 4)
+    {
       tex = {b.CreateTexture(s.pixelWidth, s.pixelHeight, s.rgba.data()), s.pixelWidth, s.pixelHeight};
+      findOpaque(s.rgba.data(), s.pixelWidth, s.pixelHeight, tex);
+    }
   }
   sprites_[k] = tex;
   return tex;

@@ -40,6 +40,10 @@ class DrawCache {
   struct Tex {
     TextureId id = 0;
     int w = 0, h = 0;
+    // The biggest rectangle about the centre where every texel is opaque (texture fractions,
+    // u and v from the top left); empty for text and for pictures open at the centre. What
+    // lies wholly under it is hidden when the picture is drawn whole, upright and untinted.
+    float opaqueU0 = 0, opaqueV0 = 0, opaqueU1 = 0, opaqueV1 = 0;
   };
   // A white text line at a pixel size (outlinePx > 0: its outline only).
   Tex TextTexture(RenderBackend& b, const std::string& line, int px, bool bold, int outlinePx = 0);

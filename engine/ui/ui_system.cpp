@@ -162,13 +162,57 @@ void UiSystem::DrawCanvases(RenderBackend& backend) {
         else tints_.emplace_back(g, b->currentTint());
       }
   std::sort(tints_.begin(), tints_.end(), [](auto& a, auto& b) { return a.first < b.first; });
-  for (auto& n : nodes) {
-    if (auto* im = n.object->GetComponent<Image>(); im && im->enabled()) {
-      auto t = std::lower_bound(tints_.begin(), tints_.end(), static_cast<const Image*>(im),
-                                [](auto& a, const Image* b) { return a.first < b; });
-      bool tinted = t != tints_.end() && t->first == im;
-      DrawImage(backend, *cache_, *im, n.frame, tinted ? t->second : Color{1, 1, 1, 1});
-    }
+  auto tintOf = [&](const Image* im) {
+    auto t = std::lower_bound(tints_.begin(), tints_.end(), im, [](auto& a, const Image* b) { return a.first < b; });
+    return t != tints_.end() && t->first == im ? t->second : Color{1, 1, 1, 1};
+  };
+  // The box of a node's rectangle in output pixels, and whether it stays upright.
+  auto box = [&](const NodeFrame& f, float& x0, float& y0, float& x1, float& y1) {
+    const Rect& r = f.rect;
+    Vec2 a = ToOutput(backend, f.toScreen({r.x, r.y})), b = ToOutput(backend, f.toScreen({r.x + r.width, r.y + r.height}));
+    Vec2 c = ToOutput(backend, f.toScreen({r.x, r.y + r.height})), d = ToOutput(backend, f.toScreen({r.x + r.width, r.y}));
+    x0 = std::min({a.x, b.x, c.x, d.x}), x1 = std::max({a.x, b.x, c.x, d.x});
+    y0 = std::min({a.y, b.y, c.y, d.y}), y1 = std::max({a.y, b.y, c.y, d.y});
+    return f.toScreen.b == 0 && f.toScreen.c == 0;
+  };
+  // A card drawn whole over others (the reward card over the complete panel, the shop over the
+  // menu) hides what lies wholly under its opaque middle: that is not drawn at all.
+  covers_.clear();
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    auto* im = nodes[i].object->GetComponent<Image>();
+    if (!im || !im->enabled() || !im->sprite || (im->imageType == ImageType::Filled && im->fillAmount < 1)) continue;
+    Color c = im->color, t = tintOf(im);
+    if (c.a * t.a < 1) continue;
+    float x0, y0, x1, y1;
+    if (!box(nodes[i].frame, x0, y0, x1, y1)) continue;
+    float drawn = std::max(nodes[i].frame.rect.width, nodes[i].frame.rect.height) *
+                  nodes[i].frame.toScreen.uniformScale() * OutputScale(backend);
+    DrawCache::Tex tex = cache_->SpriteTexture(backend, im->sprite.sprite, drawn);
+    if (!tex.id || !(tex.opaqueU1 > tex.opaqueU0) || !(tex.opaqueV1 > tex.opaqueV0)) continue;
+    // Flipped rectangles (a negative scale) map u from the other side.
+    const Rect& r = nodes[i].frame.rect;
+    Vec2 p = ToOutput(backend, nodes[i].frame.toScreen({r.x + r.width * tex.opaqueU0, r.y + r.height * (1 - tex.opaqueV0)}));
+    Vec2 q = ToOutput(backend, nodes[i].frame.toScreen({r.x + r.width * tex.opaqueU1, r.y + r.height * (1 - tex.opaqueV1)}));
+    constexpr float kEdge = 2;  // filtered edge pixels of the opaque part may show what is below
+    Cover cv{i, std::min(p.x, q.x) + kEdge, std::min(p.y, q.y) + kEdge, std::max(p.x, q.x) - kEdge,
+             std::max(p.y, q.y) - kEdge};
+    if (cv.x1 > cv.x0 && cv.y1 > cv.y0) covers_.push_back(cv);
+  }
+  auto hidden = [&](size_t i) {
+    if (covers_.empty() || covers_.back().node <= i) return false;
+    float x0, y0, x1, y1;
+    box(nodes[i].frame, x0, y0, x1, y1);
+    // A text's outline and its lines' ink may stand a little past its rectangle.
+    constexpr float kPad = 8;
+    x0 -= kPad, y0 -= kPad, x1 += kPad, y1 += kPad;
+    for (const Cover& cv : covers_)
+      if (cv.node > i && x0 >= cv.x0 && y0 >= cv.y0 && x1 <= cv.x1 && y1 <= cv.y1) return true;
+    return false;
+  };
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    const Node& n = nodes[i];
+    if (hidden(i)) continue;
+    if (auto* im = n.object->GetComponent<Image>(); im && im->enabled()) DrawImage(backend, *cache_, *im, n.frame, tintOf(im));
     if (auto* tx = n.object->GetComponent<Text>(); tx && tx->enabled()) DrawText(backend, *cache_, *tx, n.frame);
   }
   cache_->Sweep(backend);

@@ -66,6 +66,12 @@ class UiSystem : public EngineSystem {
   mutable std::vector<Node> hitNodes_;
   std::vector<Node> drawNodes_;
   std::vector<std::pair<const Image*, Color>> tints_;
+  // Output-pixel rectangles of the opaque pictures drawn, with the node each is drawn at.
+  struct Cover {
+    size_t node;
+    float x0, y0, x1, y1;
+  };
+  std::vector<Cover> covers_;
   EngineContext* context_ = &EngineContext::Current();
   Scene& scene_;
   std::weak_ptr<Component> pressed_;

@@ -436,6 +436,45 @@ TEST_F(UiTest, DrawnCanvasKeepsOrderTintAndFitsLongText) {
   EXPECT_EQ(fb.textures.size(), made + 1);
 }
 
+// A picture drawn whole, upright and opaque over others hides what lies wholly under its
+// opaque middle (the reward card over the complete panel): that is not drawn. What stands out
+// past the middle, or lies under a translucent or turned card, is drawn.
+TEST_F(UiTest, WhatLiesWhollyUnderAnOpaqueCardIsNotDrawn) {
+  // A card sprite: opaque but for its corner texels.
+  Sprite card;
+  card.name = "card";
+  card.pixelWidth = card.pixelHeight = 16;
+  card.rgba.assign(16 * 16 * 4, 255);
+  for (int y : {0, 15})
+    for (int x : {0, 15}) card.rgba[(y * 16 + x) * 4 + 3] = 0;
+  struct Case {
+    const char* name;
+    float alpha, turn;
+    bool underDrawn;
+  };
+  const Case cases[] = {{"opaque card", 1, 0, false}, {"translucent card", 0.9f, 0, true}, {"turned card", 1, 10, true}};
+  for (const Case& c : cases) {
+    auto* under = element("Under", canvasObj, {200, 200}, {0, 0});
+    under->AddComponent<ui::Image>()->color = {1, 0, 0, 1};
+    auto* beside = element("Beside", canvasObj, {200, 200}, {280, 0});  // stands out past the card
+    beside->AddComponent<ui::Image>()->color = {0, 1, 0, 1};
+    auto* top = element("Card", canvasObj, {600, 600}, {0, 0});
+    auto* im = top->AddComponent<ui::Image>();
+    im->sprite.sprite = &card;
+    im->color = {1, 1, 1, c.alpha};
+    top->transform.localRotation = c.turn;
+    FakeBackend fb;
+    ui->DrawCanvases(fb);
+    auto drawn = [&](Color col) {
+      return std::any_of(fb.draws.begin(), fb.draws.end(), [&](auto& d) { return !d.v.empty() && d.v[0].color == col; });
+    };
+    EXPECT_EQ(drawn({1, 0, 0, 1}), c.underDrawn) << c.name;
+    EXPECT_TRUE(drawn({0, 1, 0, 1})) << c.name;
+    EXPECT_TRUE(std::any_of(fb.draws.begin(), fb.draws.end(), [](auto& d) { return d.tex != 0; })) << c.name;
+    for (GameObject* o : {under, beside, top}) o->SetActive(false);
+  }
+}
+
 TEST_F(UiTest, ToastsQueueTwoSecondsEachAndTraceWhenShown) {
   std::vector<std::pair<std::string, double>> shown;
   Trace::SetSink([&](const std::string& type, nlohmann::json f) {
