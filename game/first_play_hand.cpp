@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/prefs/player_prefs.hpp"
+#include "engine/render/sprite_renderer.hpp"
 #include "game/game_manager.hpp"
 #include "game/progress_keys.hpp"
 #include "pieces/pin_script.hpp"
@@ -11,6 +12,7 @@ namespace pf {
 
 PF_REGISTER_COMPONENT(FirstPlayHand, [](auto& t) {
   t.field("hand", &FirstPlayHand::hand);
+  t.field("ripple", &FirstPlayHand::ripple);
   t.field("level", &FirstPlayHand::level);
   t.field("pin", &FirstPlayHand::pin);
   t.field("above", &FirstPlayHand::above);
@@ -26,6 +28,7 @@ bool FirstPlayHand::Shown() const { return hand && hand->activeSelf(); }
 
 void FirstPlayHand::Show(bool on) {
   if (hand && hand->activeSelf() != on) hand->SetActive(on);
+  if (ripple && ripple->activeSelf() != on) ripple->SetActive(on);
 }
 
 PinScript* FirstPlayHand::Target(GameObject& board) {
@@ -62,6 +65,15 @@ void FirstPlayHand::Update() {
   hand->transform.setPosition({at.x, at.y + above - kBob * wave, at.z});
   float s = 1.0f + kPulse * wave;
   hand->transform.localScale = {s, s, 1};
+  if (ripple) {
+    // Rings out from the head as the finger reaches its lowest (a quarter into the pulse), as a
+    // tap would, and fades as it grows.
+    float r = std::fmod(phase_ + 0.75f, 1.0f);
+    ripple->transform.setPosition({at.x, at.y, at.z});
+    float rs = 0.7f + 0.9f * r;
+    ripple->transform.localScale = {rs, rs, 1};
+    if (auto* sr = ripple->GetComponent<SpriteRenderer>()) sr->color.a = 1 - r;
+  }
 }
 
 }  // namespace pf

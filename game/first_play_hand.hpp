@@ -10,9 +10,11 @@ class PinScript;
 
 // Shows `hand` (a world sprite) over the pin named `pin` on level `level` until that pin is
 // tapped; then stores keys::TutorialDone and never shows it again. A tap on another pin keeps it.
+// `ripple` (a world sprite, optional) rings out from the pin's head each time the finger dips.
 class FirstPlayHand : public Component {
  public:
   Link<GameObject> hand;
+  Link<GameObject> ripple;
   int level = 1;
   std::string pin = "Pin1";
   float above = 1.7f;  // world units between the pin's head and the hand's centre

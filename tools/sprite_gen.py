@@ -849,12 +849,26 @@ ui["fail_mark"] = sprite(1, 1, [
 ])
 # The first-play hand: a finger pointing down at a pin, skin with a dark outline so it reads on any board.
 _skin = dict(fill=lin("#ffe2c4", "#f4b98c", 90), outline=outline("#5a3422", 0.035))
+# A white rim round it keeps it apart from wooden posts and the balls; the curled fingers and
+# knuckles make it a hand rather than a block with a stick.
+_halo = dict(fill=flat("#ffffff"))
 ui["hand_pointer"] = sprite(1, 1, [
     at(L("capsule", fill=flat(alpha("#1d2340", 0.3))), 0.54, 0.7, 0.2, 0.56, 1, 1),
+    at(L("roundbox", radius=0.15, **_halo), 0.5, 0.3, 0.64, 0.52, 1, 1),
+    at(L("capsule", **_halo), 0.5, 0.66, 0.26, 0.66, 1, 1),
+    at(L("capsule", **_halo), 0.28, 0.36, 0.24, 0.42, 1, 1),
     at(L("roundbox", radius=0.12, **_skin), 0.5, 0.3, 0.56, 0.44, 1, 1),
+    at(L("capsule", **_skin), 0.62, 0.5, 0.14, 0.16, 1, 1),
+    at(L("capsule", **_skin), 0.72, 0.46, 0.13, 0.16, 1, 1),
+    at(L("capsule", fill=flat(alpha("#b5704a", 0.55))), 0.5, 0.14, 0.36, 0.035, 1, 1),
     at(L("capsule", **_skin), 0.5, 0.66, 0.18, 0.6, 1, 1),
     at(L("capsule", **_skin), 0.29, 0.36, 0.16, 0.34, 1, 1),
     at(L("capsule", fill=flat(alpha("#ffffff", 0.6))), 0.5, 0.86, 0.1, 0.1, 1, 1),
+])
+# The first-play tap: a ring that grows out from the pin's head and fades.
+ui["tap_ripple"] = sprite(1, 1, [
+    L("circle", inset=0.06, fill=_clear, outline=outline(alpha("#ffffff", 0.95), 0.09)),
+    L("circle", inset=0.13, fill=_clear, outline=outline(alpha("#ffc93c", 0.9), 0.05)),
 ])
 
 # ------------------------------------------------------------------ board themes

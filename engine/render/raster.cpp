@@ -6,6 +6,7 @@
 #include "engine/core/content_limits.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <array>
 #include <cmath>
 #include <initializer_list>
@@ -620,8 +621,15 @@ Image Draw(const Recipe& r, float ppu) {
   img.height = std::clamp(static_cast<int>(std::lround(r.info.height * ppu)), 1, kMaxRasterSide);
   float sx = static_cast<float>(img.width) / r.info.width, sy = static_cast<float>(img.height) / r.info.height;
   float pxPerUnit = (sx + sy) / 2;
-  std::vector<Premul> canvas(static_cast<size_t>(img.width) * img.height);
-
+  // Each layer's pixel box, worked out once.
+  struct Box {
+    Placed pl;
+    int x0, x1, y0, y1;
+    float ow;
+    Premul outline;
+  };
+  std::vector<Box> boxes;
+  boxes.reserve(r.layers.size());
   for (const Layer& l : r.layers) {
     Placed pl = Place(l, r.info);
     Vec2 lo, hi;
@@ -636,56 +644,72 @@ Image Draw(const Recipe& r, float ppu) {
     int x1 = std::min(img.width - 1, static_cast<int>(std::ceil(maxX * sx)) + 2);
     int y0 = std::max(0, static_cast<int>(std::floor(minY * sy)) - 2);
     int y1 = std::min(img.height - 1, static_cast<int>(std::ceil(maxY * sy)) + 2);
-    float ow = l.outline ? l.outlineWidth : 0;
-    Premul outline = P(l.outlineColor);
-
-    for (int y = y0; y <= y1; ++y)
-      for (int x = x0; x <= x1; ++x) {
-        Vec2 world{(static_cast<float>(x) + 0.5f) / sx, (static_cast<float>(y) + 0.5f) / sy};
-        Vec2 p = Rotate(world - pl.center, -l.rotation);
-        float d = ShapeDistance(pl, p) * pxPerUnit;
-        float full = Clamp01(0.5f - d);
-        if (full <= 0) continue;
-        float inner = ow > 0 ? Clamp01(0.5f - d - ow * pxPerUnit) : full;
-        Premul px{};
-        if (inner > 0) {
-          px = P(FillColor(l.fill, pl, p));
-          if (l.pattern.type != PatternType::None) {
-            float pd = PatternDistance(l.pattern, p) * pxPerUnit;
-            px = Over(P(l.pattern.color, Clamp01(0.5f - pd)), px);
-          }
-          if (l.gloss > 0) {
-            Vec2 n{p.x / pl.half.x, p.y / pl.half.y};
-            px = Gloss(l.gloss, n, px);
-          }
-          px = {px.r * inner, px.g * inner, px.b * inner, px.a * inner};
-        }
-        float band = full - inner;
-        if (band > 0) px = {px.r + outline.r * band, px.g + outline.g * band, px.b + outline.b * band,
-                            px.a + outline.a * band};
-        float o = l.opacity;
-        Premul src{px.r * o, px.g * o, px.b * o, px.a * o};
-        Premul& dst = canvas[static_cast<size_t>(y) * img.width + x];
-        dst = Over(src, dst);
-      }
+    boxes.push_back({pl, x0, x1, y0, y1, l.outline ? l.outlineWidth : 0, P(l.outlineColor)});
   }
 
-  img.rgba.resize(canvas.size() * 4);
+  // The picture is composed a band of rows at a time: every pixel's layers are laid in the
+  // same order either way, and a band of float pixels is a small part of a whole picture's
+  // (a backdrop's would be 13 MB beside its 3 MB of bytes).
+  const int bandRows = std::clamp(65536 / img.width, 1, img.height);
+  std::vector<Premul> canvas(static_cast<size_t>(img.width) * bandRows);
+  img.rgba.resize(static_cast<size_t>(img.width) * img.height * 4);
   auto to8 = [](float v) { return static_cast<uint8_t>(std::lround(Clamp01(v) * 255.0f)); };
-  for (size_t i = 0; i < canvas.size(); ++i) {
-    const Premul& c = canvas[i];
-    float a = std::min(c.a, 1.0f);
-    uint8_t* o = &img.rgba[i * 4];
-    if (a > 1e-6f) {
-      o[0] = to8(c.r / a), o[1] = to8(c.g / a), o[2] = to8(c.b / a);
-    } else {
-      o[0] = o[1] = o[2] = 0;
+  for (int by = 0; by < img.height; by += bandRows) {
+    const int bandEnd = std::min(img.height, by + bandRows) - 1;
+    std::fill(canvas.begin(), canvas.end(), Premul{});
+    for (size_t li = 0; li < r.layers.size(); ++li) {
+      const Layer& l = r.layers[li];
+      const Box& bx = boxes[li];
+      const Placed& pl = bx.pl;
+      const float ow = bx.ow;
+      const Premul outline = bx.outline;
+      for (int y = std::max(bx.y0, by); y <= std::min(bx.y1, bandEnd); ++y)
+        for (int x = bx.x0; x <= bx.x1; ++x) {
+          Vec2 world{(static_cast<float>(x) + 0.5f) / sx, (static_cast<float>(y) + 0.5f) / sy};
+          Vec2 p = Rotate(world - pl.center, -l.rotation);
+          float d = ShapeDistance(pl, p) * pxPerUnit;
+          float full = Clamp01(0.5f - d);
+          if (full <= 0) continue;
+          float inner = ow > 0 ? Clamp01(0.5f - d - ow * pxPerUnit) : full;
+          Premul px{};
+          if (inner > 0) {
+            px = P(FillColor(l.fill, pl, p));
+            if (l.pattern.type != PatternType::None) {
+              float pd = PatternDistance(l.pattern, p) * pxPerUnit;
+              px = Over(P(l.pattern.color, Clamp01(0.5f - pd)), px);
+            }
+            if (l.gloss > 0) {
+              Vec2 n{p.x / pl.half.x, p.y / pl.half.y};
+              px = Gloss(l.gloss, n, px);
+            }
+            px = {px.r * inner, px.g * inner, px.b * inner, px.a * inner};
+          }
+          float band = full - inner;
+          if (band > 0) px = {px.r + outline.r * band, px.g + outline.g * band, px.b + outline.b * band,
+                              px.a + outline.a * band};
+          float o = l.opacity;
+          Premul src{px.r * o, px.g * o, px.b * o, px.a * o};
+          Premul& dst = canvas[static_cast<size_t>(y - by) * img.width + x];
+          dst = Over(src, dst);
+        }
     }
-    o[3] = to8(a);
+    const size_t first = static_cast<size_t>(by) * img.width, count = static_cast<size_t>(bandEnd - by + 1) * img.width;
+    for (size_t i = 0; i < count; ++i) {
+      const Premul& c = canvas[i];
+      float a = std::min(c.a, 1.0f);
+      uint8_t* o = &img.rgba[(first + i) * 4];
+      if (a > 1e-6f) {
+        o[0] = to8(c.r / a), o[1] = to8(c.g / a), o[2] = to8(c.b / a);
+      } else {
+        o[0] = o[1] = o[2] = 0;
+      }
+      o[3] = to8(a);
+    }
   }
   // Give fully transparent pixels next to the picture its colour, so that filtered sampling
-  // at the edges does not blend towards black.
-  std::vector<uint8_t> src = img.rgba;
+  // at the edges does not blend towards black. In place: only transparent pixels change, and
+  // they read only pixels that are not.
+  const std::vector<uint8_t>& src = img.rgba;
   for (int y = 0; y < img.height; ++y)
     for (int x = 0; x < img.width; ++x) {
       size_t i = (static_cast<size_t>(y) * img.width + x) * 4;
@@ -719,8 +743,14 @@ void EnsureRasterized(Sprite& sprite, float pixelsPerUnit) {
   if (!sprite.rgba.empty()) return;
   RecipeContext ctx("sprite '" + sprite.name + "'");
   Image img = Draw(ReadRecipe(sprite.recipe, ctx), pixelsPerUnit);
+  // Made again at the density they had (let go after an upload): the same pixels, the same version.
+  const bool again = sprite.pixelsVersion != 0 && sprite.pixelWidth == img.width && sprite.pixelHeight == img.height &&
+                     sprite.pixelsPerUnit == pixelsPerUnit;
+  static std::atomic<uint64_t> versions{0};
+  if (!again) sprite.pixelsVersion = ++versions;
   sprite.pixelWidth = img.width;
   sprite.pixelHeight = img.height;
+  sprite.pixelsPerUnit = pixelsPerUnit;
   sprite.rgba = std::move(img.rgba);
 }
 

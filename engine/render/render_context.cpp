@@ -62,6 +62,7 @@ void TextureCache::Release(const Sprite& constSprite) {
   if (s.recipe.is_null()) return;
   std::vector<uint8_t>().swap(s.rgba);
   s.pixelWidth = s.pixelHeight = 0;
+  s.pixelsVersion = 0;
 }
 
 TextureId TextureCache::Get(const Sprite& constSprite, float pixelsPerUnit) {
@@ -72,13 +73,19 @@ TextureId TextureCache::Get(const Sprite& constSprite, float pixelsPerUnit) {
   // Round the density up to a power of two so that small zoom changes reuse the pixels.
   float ppu = std::exp2(std::ceil(std::log2(std::max(pixelsPerUnit, 1.0f))));
   if (side > 0 && ppu * side > kMaxTextureSide) ppu = kMaxTextureSide / side;
-  if (!s.recipe.is_null()) {
+  const bool recipe = !s.recipe.is_null();
+  if (recipe) {
+    // The latest pixels' density (their size stays when the pixels themselves are let go).
     float have = s.height > 0 && s.pixelHeight > 0 ? s.pixelHeight / s.height : 0;
-    if (!s.rgba.empty() && have > 0 && pixelsPerUnit > have * 1.5f) {
+    if (have > 0 && pixelsPerUnit > have * 1.5f) {
       s.rgba.clear();
       s.pixelWidth = s.pixelHeight = 0;
     }
-    if (s.rgba.empty()) EnsureRasterized(s, ppu);
+    // This cache's texture holds the latest pixels: nothing to make or upload.
+    if (auto it = entries_.find(&constSprite); it != entries_.end() && it->second.tex && s.pixelWidth > 0 &&
+                                               it->second.version == s.pixelsVersion)
+      return it->second.tex;
+    if (s.rgba.empty()) EnsureRasterized(s, s.pixelWidth > 0 ? s.pixelsPerUnit : ppu);
   }
   if (s.rgba.empty() || s.pixelWidth <= 0 || s.pixelHeight <= 0 ||
       s.rgba.size() < static_cast<size_t>(s.pixelWidth) * s.pixelHeight * 4)
@@ -90,12 +97,19 @@ TextureId TextureCache::Get(const Sprite& constSprite, float pixelsPerUnit) {
   }
   if (!e.tex) {
     e.tex = backend_.CreateTexture(s.pixelWidth, s.pixelHeight, s.rgba.data());
-  } else if (e.data != s.rgba.data()) {
+  } else if (recipe || e.data != s.rgba.data()) {
     backend_.UpdateTexture(e.tex, s.rgba.data());
   }
   e.data = s.rgba.data();
+  e.version = s.pixelsVersion;
   e.w = s.pixelWidth;
   e.h = s.pixelHeight;
+  // The texture holds a recipe's pixels now; the picture is made again only for another cache
+  // or a finer density. Pixels given as such (no recipe) stay: there is nothing to make them from.
+  if (recipe) {
+    std::vector<uint8_t>().swap(s.rgba);
+    e.data = nullptr;
+  }
   return e.tex;
 }
 

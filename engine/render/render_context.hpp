@@ -45,7 +45,8 @@ class TextureCache {
  private:
   struct Entry {
     TextureId tex = 0;
-    const uint8_t* data = nullptr;
+    const uint8_t* data = nullptr;  // pixels given as such (no recipe) it was made from
+    uint64_t version = 0;           // of a recipe's pixels it holds
     int w = 0, h = 0;
   };
   RenderBackend& backend_;

@@ -15,9 +15,13 @@ struct Sprite {
   float width = 1, height = 1;  // world units at scale 1
   Vec2 pivot{0.5f, 0.5f};       // 0..1 within the picture, (0.5, 0.5) = centre
   JsonValue recipe;             // the content's recipe, kept for rasterising
-  // Filled on first use by the rasteriser / renderer:
+  // Filled on first use by the rasteriser / renderer. A recipe's pixels are let go once a
+  // texture holds them; their size, density and version stay, so that another texture cache
+  // makes the same pixels again.
   int pixelWidth = 0, pixelHeight = 0;
   std::vector<uint8_t> rgba;
+  float pixelsPerUnit = 0;     // the density they were rasterised at
+  uint64_t pixelsVersion = 0;  // changes whenever they are made at another density or anew
   TextureId texture = 0;
 };
 

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "engine/content/content.hpp"
+#include "engine/render/render_context.hpp"
 #include "engine/render/sprite.hpp"
 #include "tests/support/scratch.hpp"
 
@@ -165,6 +166,91 @@ TEST(Raster, PixelSizeFollowsWorldSizeAndIsCapped) {
   EXPECT_EQ(big.height, 683);
   EXPECT_THROW(Rasterize(Circle(), 0), std::invalid_argument);
   EXPECT_THROW(Rasterize(Circle(), std::numeric_limits<float>::quiet_NaN()), std::invalid_argument);
+}
+
+// A picture is composed a band of rows at a time: a big one is whole across the bands' edges.
+TEST(Raster, BigPicturesAreWholeAcrossTheirRows) {
+  json square = {{"size", {8, 8}}, {"layers", {{{"shape", "rect"}, {"fill", {{"type", "flat"}, {"color", "#ff0000"}}}}}}};
+  Image full = Rasterize(square, 64);  // 512 x 512: several bands
+  ASSERT_EQ(full.height, 512);
+  int clear = 0;
+  for (int y = 1; y < full.height - 1; ++y)
+    for (int x = 1; x < full.width - 1; ++x) clear += At(full, x, y).a != 255 || At(full, x, y).r != 255;
+  EXPECT_EQ(clear, 0);
+  json disc = Circle();
+  disc["size"] = {8, 8};
+  Image round = Rasterize(disc, 64);
+  // From the middle out, each row covers no more than the one before it, and the rows
+  // mirror each other (to the rounding of a pixel or two).
+  auto covered = [&](int y) {
+    int n = 0;
+    for (int x = 0; x < round.width; ++x) n += At(round, x, y).a > 127;
+    return n;
+  };
+  for (int y = 1; y < round.height / 2; ++y) {
+    EXPECT_LE(covered(y - 1), covered(y)) << "row " << y;
+    EXPECT_NEAR(covered(y), covered(round.height - 1 - y), 2) << "row " << y;
+  }
+}
+
+// The texture holds a recipe's pixels; the sprite keeps only their size and density, so a
+// second cache makes the very same pixels again, and a finer density reaches every cache.
+TEST(Raster, ARecipesPixelsAreHeldByItsTexturesOnly) {
+  struct Backend : RenderBackend {
+    std::map<TextureId, std::vector<uint8_t>> pixels;  // what each texture was given
+    std::map<TextureId, int> widths;
+    int uploads = 0;
+    TextureId next = 0;
+    int width() const override { return 100; }
+    int height() const override { return 100; }
+    TextureId CreateTexture(int w, int h, const uint8_t* rgba) override {
+      ++uploads;
+      pixels[++next].assign(rgba, rgba + static_cast<size_t>(w) * h * 4);
+      widths[next] = w;
+      return next;
+    }
+    void UpdateTexture(TextureId t, const uint8_t* rgba) override {
+      ++uploads;
+      pixels[t].assign(rgba, rgba + pixels[t].size());
+    }
+    void DestroyTexture(TextureId t) override { pixels.erase(t); }
+    void DrawTriangles(const RenderVertex*, int, const int*, int, TextureId) override {}
+    void SetClip(int, int, int, int) override {}
+  };
+  SpriteLibrary::Clear();
+  StubContext ctx;
+  const Sprite* s = SpriteLibrary::Add("held", Circle(), ctx);
+  Backend a, b;
+  TextureCache first(a), second(b);
+  const std::vector<uint8_t> at64 = Rasterize(Circle(), 64).rgba, at128 = Rasterize(Circle(), 128).rgba;
+
+  TextureId t = first.Get(*s, 40);  // rounded up to 64 pixels a unit
+  EXPECT_EQ(a.pixels[t], at64);
+  EXPECT_TRUE(s->rgba.empty());
+  EXPECT_EQ(s->pixelWidth, 64);
+  EXPECT_EQ(first.Get(*s, 50), t) << "drawn again: nothing made or uploaded";
+  EXPECT_EQ(a.uploads, 1);
+
+  TextureId u = second.Get(*s, 20);  // would be 32 on its own: it takes the sprite's 64
+  EXPECT_EQ(b.pixels[u], at64);
+  EXPECT_TRUE(s->rgba.empty());
+
+  TextureId fine = first.Get(*s, 120);  // much finer: made anew
+  EXPECT_EQ(a.pixels[fine], at128);
+  TextureId followed = second.Get(*s, 20);
+  EXPECT_EQ(b.pixels[followed], at128);
+  EXPECT_EQ(b.widths[followed], 128);
+  EXPECT_EQ(second.Get(*s, 20), followed);
+  EXPECT_EQ(b.uploads, 2);
+  EXPECT_TRUE(s->rgba.empty());
+
+  // Pixels given as such have nothing to be made from again: they stay.
+  Sprite given;
+  given.pixelWidth = given.pixelHeight = 2;
+  given.rgba.assign(16, 255);
+  EXPECT_NE(first.Get(given, 10), 0u);
+  EXPECT_EQ(given.rgba.size(), 16u);
+  SpriteLibrary::Clear();
 }
 
 TEST(Raster, BadRecipesAreContentErrorsAtTheFaultyValue) {

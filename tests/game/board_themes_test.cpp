@@ -81,11 +81,12 @@ TEST_F(BoardThemesTest, EachBoardKeepsItsOwnThemeAndNightShadesThemAll) {
   GameObject* board30 = gm()._currentLevel.get();
   ShapeRenderer* wall30 = board30->Find("FrameLeft")->GetComponent<ShapeRenderer>();
   EXPECT_EQ(wall30->material, unit().ThemeFor(30)->material);
-  // Drawn once, so that the backdrop has pixels and a texture.
+  // Drawn once, so that the backdrop has a texture (its pixels live there only).
   auto backend = SdlRenderBackend::CreateOffscreen(54, 96);
   TextureCache textures(*backend);
   RenderSystem::RenderScene(scene(), *backend, textures);
-  ASSERT_FALSE(unit().ThemeFor(30)->backdropDay.sprite->rgba.empty());
+  ASSERT_GT(unit().ThemeFor(30)->backdropDay.sprite->pixelWidth, 0);
+  ASSERT_TRUE(unit().ThemeFor(30)->backdropDay.sprite->rgba.empty());
   gm().currentLevelNumber = 31;
   gm().CreateLevel();
   Frames(2);
@@ -104,7 +105,7 @@ TEST_F(BoardThemesTest, EachBoardKeepsItsOwnThemeAndNightShadesThemAll) {
   EXPECT_TRUE(sameColour(Camera::main()->barBelowColor, t31.groundDay));
   EXPECT_FALSE(sameColour(t31.skyDay, unit().ThemeFor(30)->skyDay)) << "each theme has its own sky";
   const Sprite& left = *unit().ThemeFor(30)->backdropDay.sprite;
-  EXPECT_TRUE(left.rgba.empty()) << "the backdrop of the ten left behind let go of its pixels";
+  EXPECT_EQ(left.pixelWidth, 0) << "the backdrop of the ten left behind let go of its pixels and textures";
 
   const Color& dayCloud = Find("Menu/Cloud0")->GetComponent<SpriteRenderer>()->color;
   EXPECT_NEAR(dayCloud.r, unit().cloudDay.r, 1e-4);

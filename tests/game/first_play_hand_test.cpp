@@ -41,6 +41,16 @@ TEST_F(FirstPlayHandTest, PointsAtTheFirstPinUntilItIsTappedAndAWrongTapKeepsIt)
   float s0 = Find("FirstPlayHand")->transform.localScale.x;
   Seconds(0.3);
   EXPECT_NE(Find("FirstPlayHand")->transform.localScale.x, s0);
+  // With it, a tap rings out from the pin's head, growing as it fades.
+  GameObject* ripple = Find("FirstPlayRipple");
+  ASSERT_TRUE(ripple->activeSelf());
+  Vec3 r = ripple->transform.position(), head = Find("board:Pin1/Head")->transform.position();
+  EXPECT_NEAR(r.x, head.x, 1e-4f);
+  EXPECT_NEAR(r.y, head.y, 1e-4f);
+  float size0 = ripple->transform.localScale.x;
+  Frames(3);
+  float grown = ripple->transform.localScale.x;
+  EXPECT_NE(grown, size0) << "it moves with the pulse";
 
   TapObject("board:Pin2/Bar");  // the wrong pin
   Seconds(0.5);
@@ -53,6 +63,7 @@ TEST_F(FirstPlayHandTest, PointsAtTheFirstPinUntilItIsTappedAndAWrongTapKeepsIt)
   TapObject("board:Pin1/Bar");
   Frames(2);
   EXPECT_FALSE(HandShown());
+  EXPECT_FALSE(ripple->activeSelf()) << "gone with the hand";
   EXPECT_EQ(PlayerPrefs::GetInt(keys::TutorialDone), 1);
   GameManager::Instance->RestartLevel();
   UntilInPlay();

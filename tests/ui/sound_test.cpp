@@ -127,5 +127,35 @@ TEST_F(Sound, BallsIntoTheCupChimeHigherAsItFills) {
   EXPECT_GT(pitches.back() - pitches.front(), 0.5f);
 }
 
+// Nothing on the way to and from a result arrives in silence: the camera's slide to the board
+// whooshes once, and each result panel's buttons pop in with one sound as they come (2.35 s
+// after the panel), not when the panel shows.
+TEST_F(Sound, TheSlideWhooshesAndTheResultButtonsPopInHeard) {
+  StartWith();
+  EXPECT_EQ(Count("whoosh"), 0) << "not at launch";
+  ToFirstBoard();
+  EXPECT_EQ(Count("whoosh"), 1) << "one slide, one whoosh";
+  for (const char* outcome : {"LevelComplete", "LevelFailed"}) {
+    SCOPED_TRACE(outcome);
+    GameObject* panel = std::string(outcome) == "LevelComplete" ? gm().levelCompletedPanel.get()
+                                                                : gm().levelFailedPanel.get();
+    int before = Count("popIn");
+    ASSERT_TRUE(Call("GameManager", outcome));
+    for (int f = 0; f < 600 && !panel->activeSelf(); ++f) Frames(1);
+    ASSERT_TRUE(panel->activeSelf());
+    Seconds(2.2);
+    EXPECT_EQ(Count("popIn"), before) << "not before the buttons come";
+    Seconds(0.5);
+    EXPECT_EQ(Count("popIn"), before + 1);
+    Seconds(2.0);
+    EXPECT_EQ(Count("popIn"), before + 1) << "once per showing";
+    Call("GameManager", "RestartLevel");
+    gm().levelCompletedPanel->SetActive(false);
+    gm().levelFailedPanel->SetActive(false);
+    gm()._levelFailedOnce = false;
+    Frames(2);
+  }
+}
+
 }  // namespace
 }  // namespace pf::test

@@ -122,6 +122,11 @@ def audio():
     sources.append(obj("stuckHint", None, [{"type": "AudioSource", "clip": "stuckHint", "volume": 0.6}]))
     # Poison or lava reaching the cup is heard at once: a low "wrong" buzz.
     sources.append(obj("cupSpoilt", None, [{"type": "AudioSource", "clip": "cupSpoilt", "volume": 0.6}]))
+    # A result panel's buttons pop in with a sound; the camera's slide to a board whooshes.
+    sources.append(obj("popIn", None, [{"type": "AudioSource", "clip": "popIn", "volume": 0.5}]))
+    sources.append(obj("whoosh", None, [{"type": "AudioSource", "clip": "whoosh", "volume": 0.5},
+                                        {"type": "CameraWhoosh", "sound": "AudioManager/whoosh",
+                                         "camera": "Main Camera"}]))
     # Every button of the interface clicks.
     sources.append(obj("buttonClick", None, [{"type": "AudioSource", "clip": "buttonClick", "volume": 0.6},
                                              {"type": "UiClickSound", "source": "AudioManager/buttonClick"}]))
@@ -187,7 +192,10 @@ def main_scene(level_files, ball_files):
         obj("Balls", (0, 0)),
         # Drawn over the board; FirstPlayHand on the canvas's hints moves it onto level 1's first pin.
         obj("FirstPlayHand", (0, 0), [{"type": "SpriteRenderer", "sprite": "hand_pointer", "sortingOrder": 60,
-                                       "size": [2.4, 2.4]}], active=False),
+                                       "size": [2.7, 2.7]}], active=False),
+        # The tap it shows, ringing out from the pin's head (FirstPlayHand places and fades it).
+        obj("FirstPlayRipple", (0, 0), [{"type": "SpriteRenderer", "sprite": "tap_ripple", "sortingOrder": 59,
+                                         "size": [2.2, 2.2]}], active=False),
         # Drawn over the board where a ball died or the cup was spoilt; FailMark on the hints puts it there.
         obj("FailMark", (0, 0), [{"type": "SpriteRenderer", "sprite": "fail_mark", "sortingOrder": 59,
                                   "size": [3.2, 3.2]}], active=False),

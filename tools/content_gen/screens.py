@@ -367,12 +367,14 @@ HINTS = CANVAS + "/Hints"
 def hints():
     """Always active, so that its watcher runs; the hint itself shows only when the board is stuck."""
     no_moves = ui("NoMoves", rect(stretch=True), [transition(HINTS + "/NoMoves", "Card")], [
-        card("Card", rect((0.5, 0.5), (0, -120), (800, 540)), [
-            label("Text", "No more moves", rect((0.5, 1), (0, -130), (680, 120)), size=84, color=INK),
-            label("Why", "The balls can't reach the cup", rect((0.5, 1), (0, -235), (680, 64)), size=44,
+        # Over the cup, which a stuck board's balls cannot reach (the board stands centred on the
+        # screen, its cup this far below the middle): the balls that stalled stay in sight.
+        card("Card", rect((0.5, 0.5), (0, -520), (800, 470)), [
+            label("Text", "No more moves", rect((0.5, 1), (0, -105), (680, 120)), size=84, color=INK),
+            label("Why", "The balls can't reach the cup", rect((0.5, 1), (0, -200), (680, 64)), size=44,
                   color=SOFT_INK),
             # Inside the card, clear of its lower edge.
-            button("RetryButton", rect((0.5, 0), (0, 50), (520, 180), pivot=(0.5, 0)), "ui_button_green",
+            button("RetryButton", rect((0.5, 0), (0, 40), (500, 165), pivot=(0.5, 0)), "ui_button_green",
                    [call(HINTS, "Retry", "StuckHint")], caption="RETRY", caption_size=88,
                    caption_rect=rect((0.5, 0.5), (55, 4), (300, 140)),
                    children=[icon("Icon", "icon_restart", rect((0, 0.5), (105, 4), (110, 110)))]),
@@ -389,7 +391,7 @@ def hints():
         label("Count", "0/20", rect(stretch=True), size=64, color=WHITE, outline=7),
     ], active=False)
     return ui("Hints", rect(stretch=True), [{"type": "StuckHint", "hintPanel": HINTS + "/NoMoves", "sound": "AudioManager/stuckHint"},
-                                            {"type": "FirstPlayHand", "hand": "FirstPlayHand"},
+                                            {"type": "FirstPlayHand", "hand": "FirstPlayHand", "ripple": "FirstPlayRipple"},
                                             {"type": "FailMark", "mark": "FailMark", "message": FAILED + "/Panel/Message",
                                              "cupSound": "AudioManager/cupSpoilt"},
                                             {"type": "TapCoinPop", "pop": HINTS + "/TapCoins"},
@@ -497,7 +499,7 @@ def button_row(children, y=70, height=420, below=False):
         at = rect((0.5, 0), (0, -y), (880, height), pivot=(0.5, 1))
     else:
         at = rect((0.5, 0), (0, y), (880, height), pivot=(0.5, 0))
-    return ui("Buttons", at, [pop_in(0.4)], children, scale=0)
+    return ui("Buttons", at, [pop_in(0.4), {"type": "PopSound", "sound": "AudioManager/popIn"}], children, scale=0)
 
 
 def reward_strip(y):
