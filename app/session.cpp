@@ -59,6 +59,8 @@ Session::Session(const RunOptions& options, std::unique_ptr<DataDirLock> lock)
   // Nothing is heard in a headless run: its clips keep their lengths (sources still play
   // for as long) without being synthesised.
   AudioClipLibrary::SetSynthesis(!options_.headless);
+  // A window builds one game: parsed files need not outlive it for a next one (the solver's).
+  ContentLibrary::ShareParsedFiles(options_.headless);
   if (options_.headless) {
     // A headless run touches no SDL subsystem: its screen is virtual (the UI's reference
     // size unless set) and its input is the script.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <filesystem>
 #include <stdexcept>
 
@@ -123,6 +124,11 @@ void BoardRun::Script(const std::vector<std::string>& lines) {
   all.insert(all.end(), lines.begin(), lines.end());
   std::vector<ScriptAction> actions;
   for (size_t i = 0; i < all.size(); ++i) actions.push_back(ParseScriptLine(all[i], static_cast<int>(i) + 1));
+  // A hold is written in frames of the game's own step (a turn's 45 frames are 0.75 s); at
+  // another frame step it lasts as long, as a player's finger would.
+  if (const double dt = FrameDt(); dt != kFrameDt)
+    for (ScriptAction& a : actions)
+      if (a.kind == "hold") a.frames = std::max(1, static_cast<int>(std::lround(a.frames * kFrameDt / dt)));
   script_ = std::make_unique<ScriptExecutor>(*session_, std::move(actions));
 }
 

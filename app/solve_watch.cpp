@@ -2,9 +2,9 @@
 
 #include <box2d/box2d.h>
 
-
 #include "app/state_dump.hpp"
 #include "engine/core/scene.hpp"
+#include "engine/core/time.hpp"
 #include "engine/physics/physics.hpp"
 #include "game/game_manager.hpp"
 #include "pieces/bomb_script.hpp"
@@ -138,9 +138,11 @@ bool BoardWatch::Check(const Scene& scene) {
     if (dx * dx + dy * dy > kRestDistance * kRestDistance) still = false;
   });
   if (seen != windowStart_.size()) still = false;  // bodies came or went
-  slowFrames_ = slow ? slowFrames_ + 1 : 0;
+  // Counted in frames of the game's own clock, so that a board settles as long at every frame step.
+  const int frames = Time::gameFrameSteps;
+  slowFrames_ = slow ? slowFrames_ + frames : 0;
   if (still) {
-    ++quietFrames_;
+    quietFrames_ += frames;
   } else {
     quietFrames_ = 0;
     windowStart_.clear();

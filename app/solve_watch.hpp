@@ -28,8 +28,9 @@ std::optional<BoardCondition> BoardConditionNamed(const std::string& name);
 const char* BoardConditionName(BoardCondition c);
 
 // Checked once before each frame; holds when the condition is met. Settled: no tapped pin is
-// still sliding, no lit bomb is waiting, and for the last kSettledFrames checks every loose
-// body was slow, or none moved more than kRestDistance.
+// still sliding, no lit bomb is waiting, and for the last kSettledFrames frames of the game's
+// own clock (Time::kGameFrame, 0.5 s of game time at every frame step) every loose body was
+// slow, or none moved more than kRestDistance.
 // A board's pieces are fixed once it is built, so they are gathered when the board in play
 // changes and each check is then a few comparisons per piece.
 class BoardWatch {

@@ -61,7 +61,10 @@ class Engine {
   std::unique_ptr<EngineContext> context_;
   std::vector<std::unique_ptr<EngineSystem>> systems_;
   std::unique_ptr<Scene> scene_;
+  void beginGameFrames(int64_t upTo, double step, double most);
+  int64_t stepGameFrame(double step, double most);
   double physicsAccumulator_ = 0;
+  std::vector<int64_t> stepFrames_;  // clock frames of the steps still to run (a few; reserved)
   bool paused_ = false;
 };
 

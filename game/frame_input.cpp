@@ -18,6 +18,10 @@ void FrameInput::OnFrame() {
     gm_.quitGamePanel->SetActive(true);
 }
 
+void FrameInput::OnStep() {
+  for (const PointerPiece* kind : PointerPiece::All()) kind->OnStep();
+}
+
 void FrameInput::Pause() { Time::timeScale = 0; }
 void FrameInput::Resume() { Time::timeScale = 1; }
 
@@ -40,6 +44,11 @@ void FrameInput::OnApplicationPause(bool paused) {
 void GameManager::Update() {
   if (Instance != this) return;
   FrameInput(*this).OnFrame();
+}
+
+void GameManager::FixedUpdate() {
+  if (Instance != this) return;
+  FrameInput(*this).OnStep();
 }
 
 void GameManager::PauseGameButton() { FrameInput(*this).Pause(); }

@@ -11,6 +11,7 @@ class FrameInput {
  public:
   explicit FrameInput(GameManager& gm) : gm_(gm) {}
   void OnFrame();
+  void OnStep();  // before each physics step
   void Pause();
   void Resume();
   void OnApplicationPause(bool paused);

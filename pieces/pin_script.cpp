@@ -39,12 +39,35 @@ void PinScript::ChangePinHeads() {
   thisPinHead->sprite = ElementAt(pinHeads, n, "PinScript", "pinHeads");
 }
 
-void PinScript::Update() {
+// The slide runs in frames of the game's own clock on game time, not per device frame: the
+// physics steps meet the pin where they meet it at the game's own frame rate, whatever the
+// device's, and a pull lands in the clock frame it lands in there.
+void PinScript::slide(bool show) {
   if (!startMovement) return;
   Vec3& lp = transform().localPosition;
-  Vec2 next = MoveTowards({lp.x, lp.y}, targetPosition, movementSpeed * Time::deltaTime);
-  lp = {next.x, next.y, 0};
+  if (firstFrame_ < 0) {
+    firstFrame_ = Time::NextGameFrame();
+    slidTo_ = firstFrame_ - 1;
+    at_ = {lp.x, lp.y};
+  }
+  const float step = movementSpeed * static_cast<float>(Time::kGameFrame);
+  for (const int64_t upTo = Time::gameFrame; slidTo_ < upTo; ++slidTo_) {
+    if (at_.x == targetPosition.x && at_.y == targetPosition.y) {
+      slidTo_ = upTo;
+      break;
+    }
+    at_ = MoveTowards(at_, targetPosition, step);
+  }
+  Vec2 shown = at_;
+  const double part = Time::gameFramePart;
+  if (show && part > 0 && slidTo_ + 1 >= firstFrame_)
+    shown = MoveTowards(at_, targetPosition, step * static_cast<float>(part));
+  lp = {shown.x, shown.y, 0};
 }
+
+void PinScript::FixedUpdate() { slide(false); }
+
+void PinScript::Update() { slide(true); }
 
 }  // namespace pf
 

@@ -28,8 +28,18 @@ class PinScript : public Component {
   Vec2 targetPosition;
 
   void Awake() override;
+  void FixedUpdate() override;
   void Update() override;
   void ChangePinHeads();
+
+ private:
+  // Slides the pin through the frames of the game's clock up to now; `show` puts it between
+  // two of them as far as the game time is past the last (what is drawn, not what the
+  // physics meets).
+  void slide(bool show);
+  int64_t firstFrame_ = -1;  // the clock frame of the first slide step
+  int64_t slidTo_ = 0;       // the last clock frame slid
+  Vec2 at_;                  // the pose after it
 };
 
 }  // namespace pf

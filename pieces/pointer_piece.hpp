@@ -47,6 +47,10 @@ class PointerPiece {
   // Once a frame from the game's frame input. `tapsOpen`: no result panel is up, so a new
   // press may work the board. A kind that reads the pointer in its own component does nothing.
   virtual void OnFrame(bool tapsOpen) const = 0;
+  // Before each physics step, from the game's frame input, with the game's frame clock at the
+  // frames that step follows (`Time::gameFrame`): a kind that moves what the physics meets
+  // brings it there. Most kinds do nothing.
+  virtual void OnStep() const {}
   // Every action of this kind on `board`, in the order of the board's tree.
   virtual void ListActions(const GameObject& board, std::vector<PieceAction>& out) const = 0;
   // Whether `hit` (the top collider's object under a press) is this kind's to work, so that

@@ -1,6 +1,7 @@
 #include "engine/content/content.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -210,7 +211,7 @@ class ParsedFiles {
     return it->second.doc;
   }
   void put(const std::string& path, std::string text, std::shared_ptr<const json> doc) {
-    if (text.size() > kMaxBytes / 4) return;
+    if (text.size() > kMaxBytes / 4 || !shared_) return;
     std::lock_guard lock(mutex_);
     if (auto it = entries_.find(path); it != entries_.end()) {
       bytes_ -= it->second.text.size();
@@ -225,9 +226,17 @@ class ParsedFiles {
     bytes_ += text.size();
     entries_[path] = Entry{std::move(text), std::move(doc), ++clock_};
   }
+  void share(bool on) {
+    shared_ = on;
+    if (on) return;
+    std::lock_guard lock(mutex_);
+    entries_.clear();
+    bytes_ = 0;
+  }
 
  private:
   static constexpr size_t kMaxBytes = size_t{4} << 20;
+  std::atomic<bool> shared_{true};
   struct Entry {
     std::string text;
     std::shared_ptr<const json> doc;
@@ -660,6 +669,8 @@ void Library::loadAssetFile(const AssetKind& kind, const std::string& file,
     }
   }
 }
+
+void ContentLibrary::ShareParsedFiles(bool on) { parsedFiles().share(on); }
 
 std::shared_ptr<const json> ContentLibrary::KeepRecipe(const json& recipe, const LoadContext& ctx) {
   if (auto* asset = dynamic_cast<const AssetContext*>(&ctx); asset && asset->document())

@@ -30,6 +30,11 @@ class ContentLibrary {
   // A recipe that a loader keeps, shared with the parsed file it came from where `ctx` is an
   // asset file's (parsed files are never changed), else a copy.
   static std::shared_ptr<const json> KeepRecipe(const json& recipe, const LoadContext& ctx);
+  // Parsed files are shared by every library in the process (on by default), so that a
+  // process building game after game (the solver, tests) parses each file once. Off, a parsed
+  // file lives only as long as the library that uses it: a program that builds one game holds
+  // no second copy of its text and no parse of files it has done with.
+  static void ShareParsedFiles(bool on);
   // A settings file at the top of the folder ("services.json") that Lint reads with the
   // parser of the code that uses it: `check` returns false with a message on a fault.
   // Registered by that code, so that the content layer needs none of it.

@@ -29,6 +29,17 @@ struct TimeState {
   float maximumDeltaTime = 1.0f / 3.0f;
   int64_t frameCount = 0;
   double timeD = 0, unscaledTimeD = 0;  // double accumulators, no drift
+  // The game's own frame clock (see Time::kGameFrame): the frames the pieces that move per
+  // frame are to show, what this frame added to them, and how far into the next one the game
+  // time is (0 on the clock's grid). During FixedUpdate `gameFrame` is the frames that step
+  // follows when the game runs at its own frame rate.
+  int64_t gameFrame = 0;
+  int gameFrameSteps = 0;
+  double gameFramePart = 0;
+  // The accumulator of physics steps as it runs at the game's own frame rate, and the clock
+  // frames it has begun: which of those frames each physics step falls in.
+  double gameFrameAccumulator = 0;
+  int64_t gameFramesBegun = 0;
 };
 
 // The drawable area and display wishes of one game (see engine/render/screen.hpp).

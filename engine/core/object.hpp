@@ -66,6 +66,9 @@ class Component : public std::enable_shared_from_this<Component> {
   virtual void OnDisable() {}
   virtual void Start() {}
   virtual void Update() {}
+  // Before each physics step, with the game's frame clock at the frames that step follows
+  // (`Time::gameFrame`): for pieces whose motion the physics must meet on its own clock.
+  virtual void FixedUpdate() {}
   virtual void LateUpdate() {}
   virtual void OnCollisionEnter2D(const Collision2D&) {}
   virtual void OnTriggerEnter2D(Collider2D*) {}

@@ -81,7 +81,7 @@ struct OpInfo {
 
 // Per-frame hooks a type overrides; the scene runs a hook only over the components whose
 // type has it, rather than calling an empty one on every live component each frame.
-enum HookBits : unsigned { kHookUpdate = 1, kHookLateUpdate = 2, kHookGUI = 4, kHookAll = 7 };
+enum HookBits : unsigned { kHookUpdate = 1, kHookLateUpdate = 2, kHookGUI = 4, kHookFixedUpdate = 8, kHookAll = 15 };
 
 // The hooks of T that are not Component's own empty ones. A hook it cannot see (private, or
 // overloaded) counts as overridden.
@@ -102,6 +102,11 @@ constexpr unsigned HookMask() {
     if constexpr (!std::is_same_v<decltype(&T::OnGUI), void (Component::*)()>) m |= kHookGUI;
   } else {
     m |= kHookGUI;
+  }
+  if constexpr (requires { &T::FixedUpdate; }) {
+    if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>) m |= kHookFixedUpdate;
+  } else {
+    m |= kHookFixedUpdate;
   }
   return m;
 }

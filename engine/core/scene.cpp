@@ -56,6 +56,7 @@ Scene::~Scene() {
   updaters_.clear();
   lateUpdaters_.clear();
   guiUsers_.clear();
+  fixedUpdaters_.clear();
   roots_.clear();
   pendingDestroy_.clear();
   for (auto& r : sequences_)
@@ -210,6 +211,7 @@ void Scene::OnComponentAttached(Component* c) {
   if (hooks & kHookUpdate) updaters_.push_back(c);
   if (hooks & kHookLateUpdate) lateUpdaters_.push_back(c);
   if (hooks & kHookGUI) guiUsers_.push_back(c);
+  if (hooks & kHookFixedUpdate) fixedUpdaters_.push_back(c);
 }
 
 void Scene::Activate(std::vector<Component*>& enabling, std::vector<Component*>& disabling) {
@@ -254,6 +256,14 @@ void Scene::RunStarts() {
   startQueue_.erase(std::remove_if(startQueue_.begin(), startQueue_.end(),
                                    [](Component* c) { return c->started_ || c->destroyed_ || !c->liveEnabled_; }),
                     startQueue_.end());
+}
+
+void Scene::RunFixedUpdates() {
+  size_t n = fixedUpdaters_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = fixedUpdaters_[i];
+    if (c->liveEnabled_ && c->started_ && !c->destroyed_) Guard(c, "FixedUpdate", [&] { c->FixedUpdate(); });
+  }
 }
 
 void Scene::RunUpdates() {
@@ -535,7 +545,7 @@ void Scene::FlushDestroyed() {
   }
   if (liveDirty_) {
     auto gone = [](Component* c) { return c->destroyed_; };
-    for (auto* list : {&live_, &updaters_, &lateUpdaters_, &guiUsers_})
+    for (auto* list : {&live_, &updaters_, &lateUpdaters_, &guiUsers_, &fixedUpdaters_})
       list->erase(std::remove_if(list->begin(), list->end(), gone), list->end());
     startQueue_.erase(std::remove_if(startQueue_.begin(), startQueue_.end(),
                                      [](Component* c) { return c->destroyed_; }),

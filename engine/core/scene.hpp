@@ -86,6 +86,7 @@ class Scene {
 
   // ---- frame steps (the engine calls these in order) ----
   void RunStarts();
+  void RunFixedUpdates();  // before each physics step
   void RunUpdates();
   void RunScheduled();  // delayed calls, timed destruction, then sequences
   void RunLateUpdates();
@@ -159,8 +160,8 @@ class Scene {
   float physicsStep_ = kDefaultPhysicsStep;
   std::vector<std::shared_ptr<GameObject>> roots_;
   std::vector<Component*> live_;
-  // The live components whose type has Update / LateUpdate / OnGUI, in creation order.
-  std::vector<Component*> updaters_, lateUpdaters_, guiUsers_;
+  // The live components whose type has Update / LateUpdate / OnGUI / FixedUpdate, in creation order.
+  std::vector<Component*> updaters_, lateUpdaters_, guiUsers_, fixedUpdaters_;
   std::vector<Component*> startQueue_;
   std::vector<std::shared_ptr<GameObject>> pendingDestroy_;
   std::vector<std::shared_ptr<Component>> pendingComponentDestroy_;

@@ -1,4 +1,5 @@
 #pragma once
+#include <cmath>
 #include <cstdint>
 
 #include "engine/core/context.hpp"
@@ -23,6 +24,21 @@ struct Time {
   // (`Scene::SetPhysicsStep`).
   static float PhysicsStep();
   static inline constexpr ContextReading<float, &Time::PhysicsStep> fixedDeltaTime{};
+
+  // The game's own frame step. The boards are made and measured at it, and the pieces whose
+  // per-frame motion the physics meets (sliding pins, turning pipes) move in frames of it, on
+  // game time, so that a device at 30 or 120 frames a second plays them as at 60.
+  static constexpr double kGameFrame = 1.0 / 60.0;
+  static inline constexpr Value<&TimeState::gameFrame> gameFrame{};
+  static inline constexpr Value<&TimeState::gameFrameSteps> gameFrameSteps{};
+  static inline constexpr Value<&TimeState::gameFramePart> gameFramePart{};
+  // The frames of the game's clock that game time `t` has reached.
+  static int64_t GameFramesAt(double t) { return static_cast<int64_t>(std::floor(t / kGameFrame + 1e-6)); }
+  // The first frame of the game's clock at or after the game time now: the frame in which a
+  // press now would land at the game's own frame rate.
+  static int64_t NextGameFrame() {
+    return static_cast<int64_t>(std::ceil(EngineContext::Current().time.timeD / kGameFrame - 1e-6));
+  }
 
   static void Reset() { EngineContext::Current().time = TimeState{}; }
   // Starts a frame of `realDt` seconds.

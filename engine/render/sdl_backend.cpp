@@ -181,10 +181,10 @@ int SdlRenderBackend::height() const {
 }
 
 TextureId SdlRenderBackend::CreateTexture(int w, int h, const uint8_t* rgba) {
-  // On the own offscreen target a texture's pixels are read back for drawing it (drawOwn):
-  // SDL's software renderer lets a streaming texture be locked, which hands out its pixels.
+  // Where the software renderer draws (offscreen or a window), a texture's pixels are read back
+  // for drawing it (drawOwn): it lets a streaming texture be locked, which hands out its pixels.
   SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
-                                     surface_ ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC, w, h);
+                                     (surface_ || software_) ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC, w, h);
   if (!t) return 0;
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
@@ -234,16 +234,19 @@ void SdlRenderBackend::DrawTriangles(const RenderVertex* v, int count, const int
   }
   if (!(t && software_)) FlushBackground();  // else the copy below may hide it
   if (!t && fillRect(v, count, indices, indexCount)) return;
-  // On the own target a tinted picture (text, a faded image) is drawn by drawOwn: SDL blends a
-  // colour-modulated copy into an RGBA target pixel by pixel through its generic blitter.
+  // Where the software renderer draws, triangles are drawn by drawOwn, also a tinted picture
+  // (text, a faded image): SDL blends a colour-modulated copy pixel by pixel through its
+  // generic blitter, fills each pixel of a triangle's box with a division per channel, and
+  // blends a translucent triangle through a scratch surface of its box.
   auto tinted = [&] {
     for (int i = 0; i < count; ++i)
       if (!sameColor(v[i].color, Color{1, 1, 1, 1})) return true;
     return false;
   };
-  if (t && software_ && !(surface_ && tinted()) && softwareBlit(v, count, indices, indexCount, *t)) return;
+  SDL_Surface* own = ownSurface();
+  if (t && software_ && !(own && tinted()) && softwareBlit(v, count, indices, indexCount, *t)) return;
   FlushBackground();
-  if (surface_ && drawOwn(v, count, indices, indexCount, t)) return;
+  if (own && drawOwn(own, v, count, indices, indexCount, t)) return;
   thread_local std::vector<SDL_Vertex> sv;
   sv.resize(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i)
@@ -303,17 +306,24 @@ void SdlRenderBackend::DrawTriangles(const RenderVertex* v, int count, const int
   SDL_RenderGeometry(renderer_, t ? t->texture : nullptr, sv.data(), count, indices, indices ? indexCount : 0);
 }
 
-bool SdlRenderBackend::drawOwn(const RenderVertex* v, int count, const int* idx, int n, Tex* t) {
-  if (!surface_ || SDL_GetRenderTarget(renderer_)) return false;
+SDL_Surface* SdlRenderBackend::ownSurface() const {
+  if (surface_) return surface_;
+  if (!software_) return nullptr;
+  SDL_Window* w = SDL_RenderGetWindow(renderer_);
+  return w ? SDL_GetWindowSurface(w) : nullptr;
+}
+
+bool SdlRenderBackend::drawOwn(SDL_Surface* surface, const RenderVertex* v, int count, const int* idx, int n, Tex* t) {
+  if (!surface || SDL_GetRenderTarget(renderer_)) return false;
   soft::Target target;
-  const SDL_PixelFormat* f = surface_->format;
-  if (f->BytesPerPixel != 4) return false;
-  target.pixels = static_cast<uint8_t*>(surface_->pixels);
-  target.pitch = surface_->pitch;
+  const SDL_PixelFormat* f = surface->format;
+  if (f->BytesPerPixel != 4 || SDL_MUSTLOCK(surface)) return false;
+  target.pixels = static_cast<uint8_t*>(surface->pixels);
+  target.pitch = surface->pitch;
   target.rShift = f->Rshift, target.gShift = f->Gshift, target.bShift = f->Bshift;
   // A format without alpha keeps its spare byte at the one shift left over.
   target.aShift = f->Amask ? f->Ashift : 48 - f->Rshift - f->Gshift - f->Bshift;
-  int x0 = 0, y0 = 0, x1 = surface_->w, y1 = surface_->h;
+  int x0 = 0, y0 = 0, x1 = surface->w, y1 = surface->h;
   if (vpW_ > 0) x0 = vpX_, y0 = vpY_, x1 = vpX_ + vpW_, y1 = vpY_ + vpH_;
   target.offsetX = static_cast<float>(x0), target.offsetY = static_cast<float>(y0);
   if (clipped_) {
@@ -322,7 +332,7 @@ bool SdlRenderBackend::drawOwn(const RenderVertex* v, int count, const int* idx,
     x1 = std::min(x1, cx + clipW_), y1 = std::min(y1, cy + clipH_);
   }
   target.x0 = std::max(x0, 0), target.y0 = std::max(y0, 0);
-  target.x1 = std::min(x1, surface_->w), target.y1 = std::min(y1, surface_->h);
+  target.x1 = std::min(x1, surface->w), target.y1 = std::min(y1, surface->h);
   if (target.x0 >= target.x1 || target.y0 >= target.y1) return true;  // all clipped away
 
   soft::Image im;
@@ -433,7 +443,8 @@ bool SdlRenderBackend::softwareBlit(const RenderVertex* v, int count, const int*
         t.srcH != src.h) {
       dropScaled(t);
       // In the target's own format, so that each frame's copy is a plain one.
-      Uint32 format = surface_ ? surface_->format->format : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888);
+      SDL_Surface* own = ownSurface();
+      Uint32 format = own ? own->format->format : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888);
       t.scaled = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, w, h);
       if (t.scaled && SDL_SetRenderTarget(renderer_, t.scaled) == 0) {
         SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_NONE);

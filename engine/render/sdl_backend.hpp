@@ -84,9 +84,13 @@ class SdlRenderBackend : public RenderBackend {
   static void dropScaled(Tex& t);
   bool softwareBlit(const RenderVertex* v, int count, const int* idx, int n, Tex& t);
   bool fillRect(const RenderVertex* v, int count, const int* idx, int n);
-  // Triangles drawn by soft_raster straight into the own offscreen surface; false where that
-  // cannot be done (a window's renderer, a texture that cannot be read), and SDL draws them.
-  bool drawOwn(const RenderVertex* v, int count, const int* idx, int n, Tex* t);
+  // Triangles drawn by soft_raster straight into `surface` (ownSurface()); false where that
+  // cannot be done (a render target set, a pixel format not of 32 bits, a texture that cannot
+  // be read), and SDL draws them.
+  bool drawOwn(SDL_Surface* surface, const RenderVertex* v, int count, const int* idx, int n, Tex* t);
+  // What drawOwn draws into: the offscreen surface, or the window's framebuffer that SDL's
+  // software renderer draws into; nullptr for other renderers.
+  SDL_Surface* ownSurface() const;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Surface* surface_ = nullptr;  // offscreen target, owned with the renderer
   bool software_ = false;           // SDL's software renderer, which needs big textured triangles split

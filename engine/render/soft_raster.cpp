@@ -104,9 +104,11 @@ void raster(const Target& t, Corner a, Corner b, Corner c, Span&& span) {
         if (need > 0) k1 = -1;
         continue;
       }
+      // The guess cut towards zero (one instruction; ceil and floor are calls or long sequences
+      // on the base instruction set), made exact by the checks below.
       double guess = static_cast<double>(need) * inverse[k];
       if (!(guess > -1e15 && guess < 1e15)) guess = guess > 0 ? 1e15 : -1e15;
-      int64_t i = static_cast<int64_t>(s > 0 ? std::ceil(guess) : std::floor(guess));
+      int64_t i = static_cast<int64_t>(guess);
       if (s > 0) {  // the first i with s * i >= need
         while (s * i < need) ++i;
         while (s * (i - 1) >= need) --i;

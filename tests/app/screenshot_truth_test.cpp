@@ -53,8 +53,9 @@ class ScreenshotTruth : public GameTest {
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
     window_ = SDL_CreateWindow("Pinflow screenshots", 0, 0, kW, kH, 0);
     ASSERT_NE(window_, nullptr) << SDL_GetError();
-    // The window's renderer as the game makes it.
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    // The window's renderer as the game makes it, or SDL's software renderer as a window without
+    // OpenGL gets it.
+    if (!software_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     ASSERT_NE(renderer_, nullptr) << SDL_GetError();
     screenWidth = kW;
@@ -102,31 +103,45 @@ class ScreenshotTruth : public GameTest {
     for (const std::string& line : LogLines()) EXPECT_EQ(line.rfind("error", 0), std::string::npos) << line;
   }
 
+  void MenuBoardPanelsAndShop() {
+    Seconds(1.5);
+    Check("menu");
+    Press("Canvas/MenuPanel/PlayButton");
+    Seconds(9);
+    Check("board");
+    Press("Canvas/GameplayPanel/PauseButton");
+    Seconds(0.6);
+    Check("pause");
+    Press("Canvas/PausePanel/Panel/ResumeButton");
+    Call("GameManager", "LevelComplete");
+    Seconds(4.5);
+    Check("complete");
+    Press("Canvas/LevelCompletedPanel/Panel/Buttons/HomeButton");
+    Seconds(1);
+    Press("Canvas/MenuPanel/ShopButton");
+    Seconds(0.6);
+    Check("shop");
+  }
+
   static constexpr int kW = 540, kH = 960;
+  bool software_ = false;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SdlRenderBackend* backend_ = nullptr;
 };
 
-TEST_F(ScreenshotTruth, MenuBoardPanelsAndShopMatchTheWindow) {
-  Seconds(1.5);
-  Check("menu");
-  Press("Canvas/MenuPanel/PlayButton");
-  Seconds(9);
-  Check("board");
-  Press("Canvas/GameplayPanel/PauseButton");
-  Seconds(0.6);
-  Check("pause");
-  Press("Canvas/PausePanel/Panel/ResumeButton");
-  Call("GameManager", "LevelComplete");
-  Seconds(4.5);
-  Check("complete");
-  Press("Canvas/LevelCompletedPanel/Panel/Buttons/HomeButton");
-  Seconds(1);
-  Press("Canvas/MenuPanel/ShopButton");
-  Seconds(0.6);
-  Check("shop");
-}
+// SDL's software renderer on a window (where OpenGL is missing) draws its triangles with the
+// offscreen renderer's own rasteriser, into the window's framebuffer.
+class SoftwareScreenshotTruth : public ScreenshotTruth {
+ protected:
+  void SetUp() override {
+    software_ = true;
+    ScreenshotTruth::SetUp();
+  }
+};
+
+TEST_F(ScreenshotTruth, MenuBoardPanelsAndShopMatchTheWindow) { MenuBoardPanelsAndShop(); }
+TEST_F(SoftwareScreenshotTruth, MenuBoardPanelsAndShopMatchTheWindow) { MenuBoardPanelsAndShop(); }
 
 }  // namespace
 }  // namespace pf::test

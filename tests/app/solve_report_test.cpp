@@ -101,6 +101,25 @@ TEST(BoardRunTest, LevelOnesTrapSpringsAtOtherFrameRates) {
   Log::SetQuiet(false);
 }
 
+// A held chute turns as fast, and a pulled pin meets the physics where it does, at every frame
+// rate: at 120 frames a second the chute once turned twice as fast (board 84's solution lost,
+// board 32 flung a ball onto a pulled pin's bar by the left wall and stuck), at 30 half as
+// fast (board 84 lost at the 1.5 s pace).
+TEST(BoardRunTest, TurnedChutesAndPulledPinsPlayAsAtSixtyFramesASecond) {
+  Log::SetQuiet(true);
+  const std::string dir = shippedContent();
+  const auto solution84 = app::ReadScriptLines(app::SolutionPath(dir, 84, true));
+  app::BoardRun::SetFrameDt(1.0 / 120);
+  EXPECT_EQ(app::PlayFromRestart(dir, 84, solution84, app::BoardRun::kGraceSeconds, 1).outcome, app::PlayOutcome::Won);
+  // TurnChute, TopPin, BridgePin, TopPinSide.
+  EXPECT_NE(app::PlayOrderFresh(dir, 32, 1, app::BoardActions(dir, 32), {3, 2, 0, 1}).end.outcome, "stuck");
+  app::BoardRun::SetFrameDt(1.0 / 30);
+  EXPECT_EQ(app::PlayFromRestart(dir, 84, app::PacedSolution(solution84, 1.5), app::BoardRun::kGraceSeconds, 2).outcome,
+            app::PlayOutcome::Won);
+  app::BoardRun::SetFrameDt(app::BoardRun::kFrameDt);
+  Log::SetQuiet(false);
+}
+
 // Every order of a shipped board, tried from copies of one built game, ends as it does in a
 // game built for it, with the same trace line for line.
 TEST(SolveOrders, ATryFromACopyOfTheBuiltGameIsAFreshStart) {

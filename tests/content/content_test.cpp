@@ -8,6 +8,7 @@
 #include "engine/core/binding.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/template_link.hpp"
+#include "engine/render/sprite.hpp"
 #include "tests/support/scratch.hpp"
 
 using namespace pf;
@@ -431,6 +432,27 @@ TEST_F(ContentTest, LintCommandRejectsTagsNoCodeReactsTo) {
       EXPECT_NE(err.find("levels/board.json: /children/0/tag: unknown tag"), std::string::npos) << err;
     }
   }
+}
+
+// Libraries in one process share one parse of a file while sharing is on (a sprite keeps its
+// part of the parsed file); off, each library parses for itself and nothing is kept for later.
+TEST_F(LazyBoardsTest, ParsedFilesAreSharedWhileAsked) {
+  fs::create_directories(dir_ / "sprites");
+  write("sprites/s.json", R"({"dot": {"size": [1, 1], "layers": [{"shape": "circle",
+      "fill": {"type": "flat", "color": "#ff0000"}}]}})");
+  auto recipeOfALibrary = [&] {
+    ContentLibrary lib(dir_);
+    lib.LoadAssets();
+    return SpriteLibrary::Find("dot")->recipe;  // holds its parsed file
+  };
+  for (bool shared : {true, false}) {
+    SCOPED_TRACE(shared);
+    ContentLibrary::ShareParsedFiles(shared);
+    JsonValue a = recipeOfALibrary(), b = recipeOfALibrary();
+    EXPECT_EQ(&static_cast<const json&>(a) == &static_cast<const json&>(b), shared);
+  }
+  ContentLibrary::ShareParsedFiles(true);
+  SpriteLibrary::Clear();
 }
 
 }  // namespace

@@ -19,6 +19,7 @@ struct Ticks : Component {
   void Update() override { calls.push_back(id + ".Update"); }
   void LateUpdate() override { calls.push_back(id + ".LateUpdate"); }
   void OnGUI() override { calls.push_back(id + ".OnGUI"); }
+  void FixedUpdate() override { calls.push_back(id + ".FixedUpdate"); }
 };
 struct InheritsTicks : Ticks {};  // the hooks come from its base, not from itself
 class HiddenUpdate : public Component {
@@ -60,10 +61,11 @@ TEST(FrameHooks, EveryHookRunsInCreationOrderAndTheDestroyedDropOut) {
                                              "i.LateUpdate", "t.OnGUI", "i.OnGUI"}));
   calls.clear();
   s.Destroy(b);
-  engine.Frame(1.0 / 60);  // b goes at the end of this frame
+  engine.Frame(1.0 / 60);  // b goes at the end of this frame; both frames take a physics step
   engine.Frame(1.0 / 60);
-  EXPECT_EQ(calls, (std::vector<std::string>{"t.Update", "i.Update", "h.Update", "o.Update", "t.LateUpdate",
-                                             "i.LateUpdate", "t.Update", "o.Update", "t.LateUpdate"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"t.FixedUpdate", "i.FixedUpdate", "t.Update", "i.Update", "h.Update",
+                                             "o.Update", "t.LateUpdate", "i.LateUpdate", "t.FixedUpdate", "t.Update",
+                                             "o.Update", "t.LateUpdate"}));
 }
 
 }  // namespace
