@@ -41,15 +41,15 @@ void AudioSource::Play() {
   const GameObject* o = gameObject();
   if (Trace::Wanted("sound")) Trace::Record("sound", {{"cue", cueName.empty() ? (o ? o->name() : std::string()) : cueName}});
   // A streamed clip is read through a stream of the voice's own, made here rather than on
-  // the mixer's thread (which never swaps it, so it is read here unlocked); a replay of the
-  // same clip reuses it.
+  // the mixer's thread (which never swaps it, so it is read here unlocked) and then kept for
+  // whatever streamed clip the voice plays next.
   std::unique_ptr<ClipStream> fresh;
   const ClipRecipe* recipe = clip.clip ? clip.clip->stream.get() : nullptr;
-  if (recipe && (!voice_->stream || voice_->stream->recipe() != recipe))
-    fresh = std::make_unique<ClipStream>(clip.clip->stream);
+  if (recipe && !voice_->stream) fresh = std::make_unique<ClipStream>(clip.clip->stream);
   std::lock_guard lock(Mixer::Shared().mutex());
   syncLocked();
-  if (fresh) voice_->stream.swap(fresh);  // the one it replaces is freed after the lock
+  if (fresh) voice_->stream = std::move(fresh);
+  else if (recipe && voice_->stream->recipe() != recipe) voice_->stream->Bind(clip.clip->stream);
   voice_->clip = clip.clip;
   voice_->position = 0;
   voice_->paused = false;

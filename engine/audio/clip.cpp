@@ -327,13 +327,15 @@ void applyEnvelope(const PlacedPart& p, float* buf, size_t i, size_t n) {
 
 }  // namespace
 
-ClipStream::ClipStream(std::shared_ptr<const ClipRecipe> recipe)
-    : recipe_(std::move(recipe)),
-      parts_(recipe_->parts.size()),
-      phases_(recipe_->oscillators),
-      incs_(recipe_->oscillators),
-      block_(kBlock),
-      scratch_(kBlock) {
+ClipStream::ClipStream(std::shared_ptr<const ClipRecipe> recipe) : block_(kBlock), scratch_(kBlock) {
+  Bind(std::move(recipe));
+}
+
+void ClipStream::Bind(std::shared_ptr<const ClipRecipe> recipe) {
+  recipe_ = std::move(recipe);
+  parts_.resize(recipe_->parts.size());
+  phases_.resize(recipe_->oscillators);
+  incs_.resize(recipe_->oscillators);
   restart();
 }
 

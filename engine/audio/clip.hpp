@@ -35,6 +35,9 @@ class ClipStream {
   ClipStream(const ClipStream&) = delete;
   ClipStream& operator=(const ClipStream&) = delete;
   const ClipRecipe* recipe() const { return recipe_.get(); }
+  // Reads another clip from its beginning, in the buffers it has where they are big enough
+  // (a playlist's pieces taking turns on one voice allocate nothing once each has played).
+  void Bind(std::shared_ptr<const ClipRecipe> recipe);
   size_t frames() const;
   // Sample i (0 past the end). Reading forward, or the sample just before the current block,
   // is cheap; a read further back starts again from the beginning.

@@ -300,6 +300,27 @@ TEST_F(AudioTest, LongClipsAreMadeAsTheyPlaySampleForSample) {
     EXPECT_EQ(diff.first - heard[0].begin(), heard[0].end() - heard[0].begin())
         << "pitch " << c.pitch << " at " << c.rate << " Hz";
   }
+
+  // One voice playing one long clip after another (a playlist) reads each from its start.
+  auto next = addClip("next", R"({"length": 5.5, "parts": [{"type": "chord", "freqs": [330, 415, 494],
+      "wave": "saw", "duration": 5.0, "filter": {"lowpass": 2000}}]})");
+  ASSERT_TRUE(next->stream);
+  auto nextWhole = std::make_shared<AudioClip>();
+  ClipStream nextReader(next->stream);
+  for (size_t i = 0; i < next->frames; ++i) nextWhole->samples.push_back(nextReader.At(i));
+  auto mixed = [](AudioSource* s) {
+    s->Play();
+    std::vector<float> block(8192);
+    Mixer::Shared().Mix(block.data(), static_cast<int>(block.size()), AudioClip::kSampleRate);
+    s->Stop();
+    return block;
+  };
+  auto* playlist = source("playlist", streamed);
+  mixed(playlist);
+  for (auto [clip, reference] : {std::pair{next, nextWhole}, std::pair{streamed, whole}}) {
+    playlist->clip.clip = clip;
+    EXPECT_EQ(mixed(playlist), mixed(source("reference", reference))) << clip->name;
+  }
 }
 
 // ---- recipes ----
