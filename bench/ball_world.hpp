@@ -1,6 +1,7 @@
 #pragma once
 // The moving-ball world both frame benchmarks build: the same bodies, shapes and step, once
 // through the engine and once as a plain Box2D world.
+#include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
 #include <algorithm>
@@ -32,6 +33,11 @@ struct BallWorld {
   // benchmark runs, and the box never runs down (collisions slower than Box2D's restitution
   // threshold lose their energy).
   static constexpr int kFramesPerRun = 250;
+  // How many such runs a sample of each count times: whole runs, so that every count is timed
+  // over the same states of the box, and enough of them that a sample of a small box lasts
+  // about as long as one of 2000 balls (0.2-0.5 s), not a few milliseconds that one busy
+  // moment of the machine would decide.
+  static constexpr int RunsFor(int balls) { return balls <= 20 ? 40 : balls <= 200 ? 8 : 2; }
 
   struct Ball {
     float x, y, vx, vy;
@@ -72,6 +78,17 @@ struct BallWorld {
     return sum / double(vs.size());
   }
 };
+
+// Registers `fn` as `name` once per count of balls of the frame benchmarks (20, 200, 2000), each
+// for whole runs of the box.
+inline void RegisterBallCounts(const char* name, void (*fn)(benchmark::State&)) {
+  for (int n : {20, 200, 2000})
+    benchmark::RegisterBenchmark(name, fn)
+        ->ArgName("balls")
+        ->Arg(n)
+        ->Iterations(BallWorld::kFramesPerRun * BallWorld::RunsFor(n))
+        ->Unit(benchmark::kMicrosecond);
+}
 
 // The same world as plain Box2D: one static body per wall, one dynamic body per ball.
 struct BareWorld {

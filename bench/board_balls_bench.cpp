@@ -4,6 +4,8 @@
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/core/scene.hpp"
@@ -151,15 +153,32 @@ struct BareCopy {
   }
 };
 
-// One whole headless frame of the game (one physics step at the game's step). Each run is
-// exactly one drop: the balls fall onto the board, pour through it and pile up.
+// Drops timed for each count: a drop of 200 balls is some 40 ms of frames, so that one busy
+// moment of the machine would weigh on its figure (and on every ratio over it) as it would not
+// on the 2000 balls' 0.5 s; the small drops are run again until a sample is as long. Every
+// drop is the same (the same board, balls and steps), so that a sample is their mean frame.
+int DropsFor(int balls) { return balls <= 20 ? 10 : balls <= 200 ? 5 : 1; }
+
+// One whole headless frame of the game (one physics step at the game's step): the balls fall
+// onto the board, pour through it and pile up; each drop is made afresh (not timed).
 void BM_BoardBalls(benchmark::State& state) {
-  BoardDrop drop(static_cast<int>(state.range(0)));
+  const int n = static_cast<int>(state.range(0));
+  auto drop = std::make_unique<BoardDrop>(n);
   const double dt = Time::fixedDeltaTime;
-  for (auto _ : state) drop.session->Frame(dt);
-  state.counters["balls"] = static_cast<double>(drop.balls.size());
+  int frame = 0;
+  for (auto _ : state) {
+    if (frame++ == kFramesPerDrop) {
+      state.PauseTiming();
+      drop.reset();
+      drop = std::make_unique<BoardDrop>(n);
+      frame = 1;
+      state.ResumeTiming();
+    }
+    drop->session->Frame(dt);
+  }
+  state.counters["balls"] = static_cast<double>(drop->balls.size());
   state.counters["step_ms"] = dt * 1000;
-  BoardDrop::Where w = drop.Count();
+  BoardDrop::Where w = drop->Count();
   state.counters["awake_at_end"] = w.awake;
   // Board 1 holds some 500 balls: of more, most run over its sides, and the game takes each
   // out of play (switched off) once it is wholly beside or under the board, moving away.
@@ -167,20 +186,42 @@ void BM_BoardBalls(benchmark::State& state) {
   state.counters["left_board"] = w.leftBoard;
   state.counters["died"] = w.died;
 }
-BENCHMARK(BM_BoardBalls)->ArgName("balls")->Arg(20)->Arg(200)->Arg(1000)->Arg(2000)->Iterations(kFramesPerDrop)
-    ->Unit(benchmark::kMillisecond);
 
 // The same bodies in bare Box2D, one step a frame at the same step.
 void BM_BoardBallsBare(benchmark::State& state) {
-  BoardDrop drop(static_cast<int>(state.range(0)));
-  BareCopy bare(*drop.world);
+  const int n = static_cast<int>(state.range(0));
+  auto drop = std::make_unique<BoardDrop>(n);
+  auto bare = std::make_unique<BareCopy>(*drop->world);
   const float dt = Time::fixedDeltaTime;
-  for (auto _ : state) bare.world.Step(dt, PhysicsSystem::kVelocityIterations, PhysicsSystem::kPositionIterations);
-  state.counters["bodies"] = static_cast<double>(bare.dynamicBodies);
-  state.counters["awake_at_end"] = bare.AwakeFraction();
+  int frame = 0;
+  for (auto _ : state) {
+    if (frame++ == kFramesPerDrop) {
+      state.PauseTiming();
+      bare.reset();
+      drop.reset();
+      drop = std::make_unique<BoardDrop>(n);
+      bare = std::make_unique<BareCopy>(*drop->world);
+      frame = 1;
+      state.ResumeTiming();
+    }
+    bare->world.Step(dt, PhysicsSystem::kVelocityIterations, PhysicsSystem::kPositionIterations);
+  }
+  state.counters["bodies"] = static_cast<double>(bare->dynamicBodies);
+  state.counters["awake_at_end"] = bare->AwakeFraction();
 }
-BENCHMARK(BM_BoardBallsBare)->ArgName("balls")->Arg(20)->Arg(200)->Arg(1000)->Arg(2000)->Iterations(kFramesPerDrop)
-    ->Unit(benchmark::kMillisecond);
+
+// Each count as its own benchmark, for its own number of frames (whole drops).
+[[maybe_unused]] const int registered = [] {
+  for (auto [name, fn] : {std::pair{"BM_BoardBalls", &BM_BoardBalls}, std::pair{"BM_BoardBallsBare", &BM_BoardBallsBare}}) {
+    for (int n : {20, 200, 1000, 2000})
+      benchmark::RegisterBenchmark(name, fn)
+          ->ArgName("balls")
+          ->Arg(n)
+          ->Iterations(kFramesPerDrop * DropsFor(n))
+          ->Unit(benchmark::kMillisecond);
+  }
+  return 0;
+}();
 
 }  // namespace
 }  // namespace pf::bench

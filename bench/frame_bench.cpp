@@ -28,7 +28,7 @@ void BM_BareBox2D(benchmark::State& state) {
   state.counters["speed"] = bare.MeanSpeed();
   state.counters["awake"] = bare.AwakeFraction();
 }
-BENCHMARK(BM_BareBox2D)->ArgName("balls")->Arg(20)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond);
+[[maybe_unused]] const int bareRegistered = (RegisterBallCounts("BM_BareBox2D", &BM_BareBox2D), 0);
 
 #ifdef PINFLOW_HAS_PHYSICS
 // The same bodies as BareWorld, made the way content makes them: objects with a Rigidbody2D
@@ -113,12 +113,12 @@ void RunFrames(benchmark::State& state, bool mainScene) {
 }
 
 void BM_GameFrame(benchmark::State& state) { RunFrames(state, false); }
-BENCHMARK(BM_GameFrame)->ArgName("balls")->Arg(20)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond);
+[[maybe_unused]] const int gameRegistered = (RegisterBallCounts("BM_GameFrame", &BM_GameFrame), 0);
 
 // The same balls beside the shipped main scene (menu, interface, level 1 and its resting
 // ball set): what the rest of a real game adds to each frame.
 void BM_GameFrameMainScene(benchmark::State& state) { RunFrames(state, true); }
-BENCHMARK(BM_GameFrameMainScene)->ArgName("balls")->Arg(20)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond);
+[[maybe_unused]] const int mainSceneRegistered = (RegisterBallCounts("BM_GameFrameMainScene", &BM_GameFrameMainScene), 0);
 #endif
 
 }  // namespace

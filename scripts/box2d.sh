@@ -13,7 +13,7 @@
 # the source package cannot be fetched.
 set -euo pipefail
 cache_root=${PINFLOW_BOX2D_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/pinflow-box2d}
-recipe=7
+recipe=8
 cxx=${PINFLOW_BOX2D_CXX:-g++}
 command -v "$cxx" >/dev/null || { echo "box2d: no $cxx" >&2; exit 1; }
 
@@ -71,6 +71,13 @@ EOF
 # skips a body that has none), the contact update walks the contacts from an array in the
 # list's order, asking for those a few places ahead early, and a tree query pushes only the
 # nodes that overlap its box.
+# Every step the broad phase reports again every pair of each proxy that left its fat box (a
+# fast ball's every step), most of them pairs that have their contact: the patch looks the
+# whole batch up in the table first, fetching slots ahead, and hands on only the pairs that
+# are new; and when many proxies moved (a crowd of falling balls), it finds their pairs
+# through a grid of hashed cells over every proxy's fat box, built for the step, instead of
+# a tree query each, and sorts the new pairs into the order the tree queries would have
+# reported them in (the order in which contacts are made decides the results).
 # Every decision is the one Box2D made before, so the results stay bit for bit the same.
 patch -s -p1 -d "$work/src" <"$here/box2d-contacts.patch" ||
   { echo "box2d: scripts/box2d-contacts.patch does not apply" >&2; exit 1; }
