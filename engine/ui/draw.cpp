@@ -476,7 +476,9 @@ void DrawTextBox(RenderBackend& b, DrawCache& cache, const std::string& text, bo
 void DrawToastBox(RenderBackend& b, DrawCache& cache, const std::string& text) {
   constexpr int kFontSize = 40;       // interface units
   constexpr float kPadding = 30;      // interface units
-  constexpr float kBottom = 0.12f;    // of the screen height, below the box
+  // Of the screen height, below the box: low, just over the banner, so that it does not cover
+  // the buttons of a panel's lower edge (the shop's buy button says "not enough coins" with it).
+  constexpr float kBottom = 0.075f;
   float unit = std::min(static_cast<float>(Screen::width) / kReferenceWidth,
                         static_cast<float>(Screen::height) / kReferenceHeight) *
                OutputScale(b);
