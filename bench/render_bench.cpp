@@ -33,9 +33,13 @@ void BM_Render(benchmark::State& state) {
   const Scene& scene = session->engine().scene();
   auto backend = SdlRenderBackend::CreateOffscreen(w, h);
   TextureCache textures(*backend);
-  // The first frame rasterises the sprites; the frames after it are what a running game draws.
-  RenderSystem::RenderScene(scene, *backend, textures);
-  SDL_RenderFlush(backend->renderer());
+  // The first frame rasterises the sprites, the second keeps copies of the pictures drawn at
+  // another size than their own (a size shown a second time); the frames after them are what
+  // a running game draws.
+  for (int i = 0; i < 2; ++i) {
+    RenderSystem::RenderScene(scene, *backend, textures);
+    SDL_RenderFlush(backend->renderer());
+  }
   if (const char* out = std::getenv("PINFLOW_BENCH_RENDER_PNG")) {  // to look at what is drawn
     std::string error;
     if (SDL_Surface* shot = backend->ReadPixels(error)) {

@@ -1,5 +1,6 @@
 #include "game/ball_set.hpp"
 
+#include "engine/physics/physics.hpp"
 #include "engine/platform/platform.hpp"
 #include "engine/prefs/player_prefs.hpp"
 #include "game/game_manager.hpp"
@@ -11,6 +12,17 @@ namespace pf {
 namespace {
 GameObject& Element(const std::vector<Link<GameObject>>& list, int i, const char* name) {
   return *ElementAt(list, i, "GameManager", name).require();
+}
+
+// A ball put back where the set starts leaves its motion behind: one still rolling or
+// falling on the board it left (a restart or skip after a failure) came down the column
+// spinning and fast, splashed over the top chamber's walls and could fail the new board
+// with no tap.
+void Still(GameObject& ball) {
+  if (auto* rb = ball.GetComponent<Rigidbody2D>()) {
+    rb->setVelocity({0, 0});
+    rb->setAngularVelocity(0);
+  }
 }
 }  // namespace
 
@@ -64,6 +76,7 @@ void BallSet::Reset(bool main) {
       GameObject& ball = *b;
       ball.transform.setPosition(GameManager::BallSpawnPoint(p, i++));
       ball.SetActive(true);
+      Still(ball);
     }
     return;
   }
@@ -76,6 +89,7 @@ void BallSet::Reset(bool main) {
     Vec3 at = GameManager::BallSpawnPoint(p, i++);
     ball.transform.setPosition({at.x + r, at.y, at.z});
     ball.SetActive(true);
+    Still(ball);
   }
 }
 

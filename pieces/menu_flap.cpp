@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/core/time.hpp"
+
 namespace pf {
 
 PF_REGISTER_COMPONENT(MenuFlap, [](auto& t) {
@@ -15,6 +17,7 @@ void MenuFlap::Close() {
   gameObject()->SetActive(true);
   angle_ = target_ = from_ = 0;
   t_ = swingSeconds;
+  firstFrame_ = -1;
   transform().localRotation = 0;
 }
 
@@ -23,15 +26,35 @@ void MenuFlap::Open() {
   from_ = angle_;
   target_ = openAngle;
   t_ = 0;
+  firstFrame_ = -1;
 }
 
-void MenuFlap::Update() {
-  if (angle_ == target_) return;
-  t_ += Time::deltaTime;
-  float f = swingSeconds > 0 ? std::min(1.0f, t_ / swingSeconds) : 1.0f;
+float MenuFlap::angleAt(float t) const {
+  float f = swingSeconds > 0 ? std::min(1.0f, t / swingSeconds) : 1.0f;
   // Falls open: slow off the latch, fast at the end.
-  angle_ = f >= 1 ? target_ : from_ + (target_ - from_) * f * f;
-  transform().localRotation = angle_;
+  return f >= 1 ? target_ : from_ + (target_ - from_) * f * f;
 }
+
+void MenuFlap::swing(bool show) {
+  if (angle_ == target_) return;
+  if (firstFrame_ < 0) {
+    firstFrame_ = Time::NextGameFrame();
+    swungTo_ = firstFrame_ - 1;
+  }
+  const float step = static_cast<float>(Time::kGameFrame);
+  for (const int64_t upTo = Time::gameFrame; swungTo_ < upTo && angle_ != target_; ++swungTo_) {
+    t_ += step;
+    angle_ = angleAt(t_);
+  }
+  float shown = angle_;
+  const double part = Time::gameFramePart;
+  if (show && part > 0 && angle_ != target_ && swungTo_ + 1 >= firstFrame_)
+    shown = angleAt(t_ + step * static_cast<float>(part));
+  transform().localRotation = shown;
+}
+
+void MenuFlap::FixedUpdate() { swing(false); }
+
+void MenuFlap::Update() { swing(true); }
 
 }  // namespace pf

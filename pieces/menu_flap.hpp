@@ -13,11 +13,18 @@ class MenuFlap : public Component {
 
   void Close();
   void Open();
+  void FixedUpdate() override;
   void Update() override;
   bool closed() const { return target_ == 0 && angle_ == 0; }
 
  private:
+  // Swings through the frames of the game's clock up to now (the physics meets the door as at
+  // the game's own frame rate); `show` turns it on as far as the game time is into the next.
+  void swing(bool show);
+  float angleAt(float t) const;
   float angle_ = 0, target_ = 0, from_ = 0, t_ = 0;
+  int64_t firstFrame_ = -1;  // the clock frame of the swing's first step; -1: not seen yet
+  int64_t swungTo_ = 0;      // the last clock frame swung
 };
 
 }  // namespace pf

@@ -819,11 +819,13 @@ def rays(n=12, half=7.5):
 
 ui["ui_rays"] = sprite(1, 1, rays())
 # The failed panel's star: dull, split by a jagged crack, its halves a little apart.
-crack = pts((0.5, 0.06), (0.44, 0.3), (0.56, 0.42), (0.42, 0.6), (0.55, 0.74), (0.48, 0.98))
+# The crack runs from the top tip down to the notch between the lower arms (0.73 down), inside
+# the star; past the notch it would hang below the star as a stray line.
+crack = pts((0.5, 0.06), (0.44, 0.3), (0.56, 0.42), (0.45, 0.58), (0.5, 0.725))
 ui["ui_star_cracked"] = sprite(1, 1, [
     L("star", inset=0.03, arms=5, innerRadius=0.48, fill=rad("#d9dce6", "#8a90a3", [0.45, 0.4]),
       outline=outline("#4a5064", 0.05)),
-    L("polygon", points=crack + pts((0.52, 0.98), (0.59, 0.74), (0.46, 0.6), (0.6, 0.42), (0.48, 0.3), (0.54, 0.06)),
+    L("polygon", points=crack + pts((0.53, 0.72), (0.5, 0.58), (0.61, 0.42), (0.49, 0.3), (0.54, 0.06)),
       fill=flat("#4a5064")),
     L("star", inset=0.03 + 0.05, arms=5, innerRadius=0.48, gloss={"strength": 0.35}),
 ])

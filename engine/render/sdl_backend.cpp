@@ -157,7 +157,7 @@ std::unique_ptr<SdlRenderBackend> SdlRenderBackend::CreateOffscreen(int w, int h
 
 SdlRenderBackend::~SdlRenderBackend() {
   for (auto& [id, t] : textures_) {
-    dropScaled(t);
+    dropCopies(t);
     SDL_DestroyTexture(t.texture);
   }
   if (surface_) {
@@ -198,7 +198,7 @@ void SdlRenderBackend::UpdateTexture(TextureId tex, const uint8_t* rgba) {
   auto it = textures_.find(tex);
   if (it == textures_.end() || !rgba) return;
   SDL_UpdateTexture(it->second.texture, nullptr, rgba, it->second.w * 4);
-  dropScaled(it->second);
+  dropCopies(it->second);
   it->second.mips.clear();
   it->second.opaque = allOpaque(rgba, it->second.w, it->second.h);
 }
@@ -206,7 +206,7 @@ void SdlRenderBackend::UpdateTexture(TextureId tex, const uint8_t* rgba) {
 void SdlRenderBackend::DestroyTexture(TextureId tex) {
   auto it = textures_.find(tex);
   if (it == textures_.end()) return;
-  dropScaled(it->second);
+  dropCopies(it->second);
   SDL_DestroyTexture(it->second.texture);
   textures_.erase(it);
 }
@@ -313,9 +313,8 @@ SDL_Surface* SdlRenderBackend::ownSurface() const {
   return w ? SDL_GetWindowSurface(w) : nullptr;
 }
 
-bool SdlRenderBackend::drawOwn(SDL_Surface* surface, const RenderVertex* v, int count, const int* idx, int n, Tex* t) {
+bool SdlRenderBackend::ownTarget(SDL_Surface* surface, soft::Target& target) const {
   if (!surface || SDL_GetRenderTarget(renderer_)) return false;
-  soft::Target target;
   const SDL_PixelFormat* f = surface->format;
   if (f->BytesPerPixel != 4 || SDL_MUSTLOCK(surface)) return false;
   target.pixels = static_cast<uint8_t*>(surface->pixels);
@@ -333,6 +332,12 @@ bool SdlRenderBackend::drawOwn(SDL_Surface* surface, const RenderVertex* v, int 
   }
   target.x0 = std::max(x0, 0), target.y0 = std::max(y0, 0);
   target.x1 = std::min(x1, surface->w), target.y1 = std::min(y1, surface->h);
+  return true;
+}
+
+bool SdlRenderBackend::drawOwn(SDL_Surface* surface, const RenderVertex* v, int count, const int* idx, int n, Tex* t) {
+  soft::Target target;
+  if (!ownTarget(surface, target)) return false;
   if (target.x0 >= target.x1 || target.y0 >= target.y1) return true;  // all clipped away
 
   soft::Image im;
@@ -370,6 +375,46 @@ void SdlRenderBackend::dropScaled(Tex& t) {
   if (t.scaled) SDL_DestroyTexture(t.scaled);
   t.scaled = nullptr;
   t.scaledW = t.scaledH = 0;
+}
+
+void SdlRenderBackend::dropCopies(Tex& t) {
+  dropScaled(t);
+  for (auto& c : t.sized) SDL_DestroyTexture(c.texture);
+  t.sized.clear();
+  t.askFrame = -2;
+}
+
+SDL_Texture* SdlRenderBackend::sizedCopy(Tex& t, const SDL_Rect& src, int w, int h) {
+  for (auto& c : t.sized)
+    if (c.w == w && c.h == h && c.srcX == src.x && c.srcY == src.y && c.srcW == src.w && c.srcH == src.h) {
+      c.used = frame_;
+      return c.texture;
+    }
+  // A size of a tween (a card popping in) lasts a frame: only a size asked again is copied.
+  bool again = t.askW == w && t.askH == h && t.askX == src.x && t.askY == src.y && t.askSrcW == src.w &&
+               t.askSrcH == src.h && t.askFrame >= frame_ - 1;
+  t.askW = w, t.askH = h, t.askX = src.x, t.askY = src.y, t.askSrcW = src.w, t.askSrcH = src.h, t.askFrame = frame_;
+  constexpr size_t kMaxSizes = 4;
+  if (!again || t.sized.size() >= kMaxSizes) return nullptr;
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(t.texture, nullptr, &pixels, &pitch) != 0) return nullptr;
+  SDL_Surface* whole = SDL_CreateRGBSurfaceWithFormatFrom(pixels, t.w, t.h, 32, pitch, SDL_PIXELFORMAT_RGBA32);
+  SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+  SDL_Texture* copy = nullptr;
+  SDL_Rect from = src;
+  if (whole && scaled && SDL_SoftStretchLinear(whole, &from, scaled, nullptr) == 0) {
+    copy = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
+    if (copy) {
+      SDL_UpdateTexture(copy, nullptr, scaled->pixels, scaled->pitch);
+      SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_BLEND);
+    }
+  }
+  if (scaled) SDL_FreeSurface(scaled);
+  if (whole) SDL_FreeSurface(whole);
+  SDL_UnlockTexture(t.texture);
+  if (copy) t.sized.push_back({copy, w, h, src.x, src.y, src.w, src.h, frame_});
+  return copy;
 }
 
 bool SdlRenderBackend::softwareBlit(const RenderVertex* v, int count, const int* idx, int n, Tex& t) {
@@ -463,6 +508,23 @@ bool SdlRenderBackend::softwareBlit(const RenderVertex* v, int count, const int*
       return true;
     }
   }
+  // SDL scales a blit into a scratch copy of the drawn size and blits that, every frame; a
+  // copy kept for a size drawn frame after frame gives the same pixels. Only where SDL would
+  // not clip the scaled blit (clipping moves its source rectangle) and not flipped.
+  const int dx = static_cast<int>(dst.x), dy = static_cast<int>(dst.y);
+  const int dw = static_cast<int>(dst.w), dh = static_cast<int>(dst.h);
+  auto inside = [&](int x0, int y0, int x1, int y1) { return dx >= x0 && dy >= y0 && dx + dw <= x1 && dy + dh <= y1; };
+  if (flip == 0 && dw > 0 && dh > 0 && (dw != src.w || dh != src.h) && inside(0, 0, width(), height()) &&
+      (!clipped_ || inside(clipX_, clipY_, clipX_ + clipW_, clipY_ + clipH_)))
+    if (SDL_Texture* sized = sizedCopy(t, src, dw, dh)) {
+      SDL_SetTextureColorMod(sized, toByte(c.r), toByte(c.g), toByte(c.b));
+      SDL_SetTextureAlphaMod(sized, toByte(c.a));
+      SDL_SetTextureBlendMode(sized, copy ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+      SDL_RenderCopyF(renderer_, sized, nullptr, &dst);
+      SDL_SetTextureColorMod(t.texture, 255, 255, 255);
+      SDL_SetTextureAlphaMod(t.texture, 255);
+      return true;
+    }
   if (copy) SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_NONE);
   SDL_RenderCopyExF(renderer_, t.texture, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
   if (copy) SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
@@ -481,6 +543,17 @@ bool SdlRenderBackend::fillRect(const RenderVertex* v, int count, const int* idx
   SDL_FRect r{std::min(a.x, b.x), std::min(a.y, d.y), std::fabs(b.x - a.x), std::fabs(d.y - a.y)};
   if (r.w <= 0 || r.h <= 0) return true;
   Uint8 alpha = toByte(a.color.a);
+  soft::Target target;
+  // A translucent one (the dim layer under a panel, a full screen's worth) by our own loop:
+  // SDL's takes a division per channel per pixel; the same values.
+  if (alpha < 255 && ownTarget(ownSurface(), target)) {
+    SDL_RenderFlush(renderer_);  // what SDL has queued goes under it
+    const int x = static_cast<int>(r.x), y = static_cast<int>(r.y);
+    const int w = std::max(static_cast<int>(r.w), 1), h = std::max(static_cast<int>(r.h), 1);
+    soft::BlendRect(target, x, y, w, h, toByte(a.color.r), toByte(a.color.g), toByte(a.color.b), alpha,
+                    ownSurface()->format->Amask != 0);
+    return true;
+  }
   SDL_SetRenderDrawColor(renderer_, toByte(a.color.r), toByte(a.color.g), toByte(a.color.b), alpha);
   if (alpha == 255) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
   SDL_RenderFillRectF(renderer_, &r);
@@ -491,6 +564,17 @@ bool SdlRenderBackend::fillRect(const RenderVertex* v, int count, const int* idx
 void SdlRenderBackend::FillBackground(Color c) {
   FlushBackground();
   background_ = c;
+  // Once a frame (the render pass starts with it): sized copies unused for two seconds go.
+  constexpr int64_t kUnused = 120;
+  if (++frame_ % kUnused == 0)
+    for (auto& [id, t] : textures_)
+      t.sized.erase(std::remove_if(t.sized.begin(), t.sized.end(),
+                                   [&](const Tex::Sized& s) {
+                                     if (s.used >= frame_ - kUnused) return false;
+                                     SDL_DestroyTexture(s.texture);
+                                     return true;
+                                   }),
+                    t.sized.end());
 }
 
 void SdlRenderBackend::FlushBackground() {

@@ -10,8 +10,12 @@
 struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Texture;
+struct SDL_Rect;
 
 namespace pf {
+namespace soft {
+struct Target;
+}
 
 // SDL's software renderer shows its picture through the window's framebuffer, which SDL hands
 // to OpenGL where a GL driver exists; on a GL that itself draws on the CPU (llvmpipe) that
@@ -80,8 +84,22 @@ class SdlRenderBackend : public RenderBackend {
       int w, h;
     };
     std::vector<Level> mips;
+    // Copies scaled to a size it is drawn at, upright, frame after frame (a card, a button),
+    // made as SDL's own scaled blit makes its scratch copy, so that a frame's blit is a plain
+    // one; made when a size is asked twice in a row, dropped when unused for a while.
+    struct Sized {
+      SDL_Texture* texture;
+      int w, h, srcX, srcY, srcW, srcH;
+      int64_t used;
+    };
+    std::vector<Sized> sized;
+    int askW = 0, askH = 0, askX = 0, askY = 0, askSrcW = 0, askSrcH = 0;
+    int64_t askFrame = -2;
   };
   static void dropScaled(Tex& t);
+  static void dropCopies(Tex& t);  // dropScaled and every sized copy
+  // The sized copy of `t` for a blit of `src` into w x h, or nullptr (not asked in a row yet).
+  SDL_Texture* sizedCopy(Tex& t, const SDL_Rect& src, int w, int h);
   bool softwareBlit(const RenderVertex* v, int count, const int* idx, int n, Tex& t);
   bool fillRect(const RenderVertex* v, int count, const int* idx, int n);
   // Triangles drawn by soft_raster straight into `surface` (ownSurface()); false where that
@@ -91,6 +109,9 @@ class SdlRenderBackend : public RenderBackend {
   // What drawOwn draws into: the offscreen surface, or the window's framebuffer that SDL's
   // software renderer draws into; nullptr for other renderers.
   SDL_Surface* ownSurface() const;
+  // The pixels of `surface` as soft_raster draws into them, inside the viewport and the clip;
+  // false where drawOwn cannot draw.
+  bool ownTarget(SDL_Surface* surface, soft::Target& target) const;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Surface* surface_ = nullptr;  // offscreen target, owned with the renderer
   bool software_ = false;           // SDL's software renderer, which needs big textured triangles split
@@ -98,6 +119,7 @@ class SdlRenderBackend : public RenderBackend {
   TextureId nextId_ = 1;
   int vpX_ = 0, vpY_ = 0, vpW_ = 0, vpH_ = 0;
   std::optional<Color> background_;
+  int64_t frame_ = 0;  // drawn frames (FillBackground), for the sized copies' ages
   bool clipped_ = false;
   int clipX_ = 0, clipY_ = 0, clipW_ = 0, clipH_ = 0;  // in the viewport, while clipped_
 };

@@ -226,6 +226,35 @@ void TextureTriangles(const Target& t, const RenderVertex* v, int count, const i
   });
 }
 
+void BlendRect(const Target& t, int x, int y, int w, int h, uint8_t r, uint8_t g, uint8_t b, uint8_t a,
+               bool targetHasAlpha) {
+  const int x0 = std::max(t.x0, x + static_cast<int>(t.offsetX)), x1 = std::min(t.x1, x + static_cast<int>(t.offsetX) + w);
+  const int y0 = std::max(t.y0, y + static_cast<int>(t.offsetY)), y1 = std::min(t.y1, y + static_cast<int>(t.offsetY) + h);
+  if (x0 >= x1 || y0 >= y1) return;
+  auto mul = [](uint32_t p, uint32_t q) { return p * q / 255; };
+  const uint32_t inva = 255u - a;
+  // What each byte of a pixel gains, and which bytes are kept (the spare byte of a format
+  // without alpha is 0), by the byte's place: the loop then shifts by constants only.
+  uint32_t add[4] = {}, keep[4] = {};
+  auto place = [&](int shift, uint32_t value, uint32_t mask) {
+    if (shift >= 0 && shift < 32 && shift % 8 == 0) add[shift / 8] = value, keep[shift / 8] = mask;
+  };
+  place(t.rShift, mul(r, a), 255), place(t.gShift, mul(g, a), 255), place(t.bShift, mul(b, a), 255);
+  place(t.aShift, a, targetHasAlpha ? 255u : 0u);
+  // x / 255 for x up to 255 * 255 without a division, so that the loop vectorises.
+  auto div = [](uint32_t v) { return (v + 1 + (v >> 8)) >> 8; };
+  for (int py = y0; py < y1; ++py) {
+    auto* row = reinterpret_cast<uint32_t*>(t.pixels + static_cast<size_t>(py) * t.pitch);
+    for (int px = x0; px < x1; ++px) {
+      const uint32_t d = row[px];
+      uint32_t out = 0;
+      for (uint32_t j = 0; j < 4; ++j)
+        out |= ((div(((d >> (8 * j)) & 255u) * inva) + add[j]) & keep[j]) << (8 * j);
+      row[px] = out;
+    }
+  }
+}
+
 float TexelsPerPixel(const RenderVertex* v, int count, const int* idx, int n, int w, int h) {
   double tex = 0, pix = 0;
   int m = idx ? n : count;

@@ -37,6 +37,12 @@ void FillTriangles(const Target& t, const RenderVertex* v, int count, const int*
 // The same, textured: each pixel is the image's colour at (u, v), bilinear, times the vertex
 // colour. The caller picks the image's mip level for the size drawn (TexelsPerPixel).
 void TextureTriangles(const Target& t, const RenderVertex* v, int count, const int* idx, int n, const Image& im);
+// The rectangle [x, x + w) x [y, y + h) (target pixels before the offset) of one colour
+// (0..255 channels) blended over the target as SDL's blended rectangle fill computes it: the
+// colour times its alpha plus each channel times (255 - alpha), each share cut to whole
+// values; a target channel without alpha in its format (the spare byte) is left 0.
+void BlendRect(const Target& t, int x, int y, int w, int h, uint8_t r, uint8_t g, uint8_t b, uint8_t a,
+               bool targetHasAlpha);
 // Texels per output pixel across the triangles (the square root of the texture area over the
 // pixel area), for a w x h texture: what picks the mip level.
 float TexelsPerPixel(const RenderVertex* v, int count, const int* idx, int n, int w, int h);

@@ -248,8 +248,9 @@ DrawCache::Tex DrawCache::SpriteTexture(RenderBackend& b, const Sprite* sprite, 
     pf::Image img = Rasterize(s.recipe, static_cast<float>(ppu));
     if (img.width > 0 && img.height > 0) tex = {b.CreateTexture(img.width, img.height, img.rgba.data()), img.width, img.height};
   } else {
-    // The sprite library owns the pixels; rasterising fills them once, in place.
-    EnsureRasterized(s);
+    // The sprite library owns the pixels; rasterising fills them once, in place (at the
+    // density they had where a texture cache has let them go).
+    EnsureRasterized(s, !s.recipe.is_null() && s.pixelWidth > 0 ? s.pixelsPerUnit : 100);
     if (s.pixelWidth > 0 && s.pixelHeight > 0 &&
         s.rgba.size() >= static_cast<size_t>(s.pixelWidth) * s.pixelHeight * 4)
       tex = {b.CreateTexture(s.pixelWidth, s.pixelHeight, s.rgba.data()), s.pixelWidth, s.pixelHeight};
@@ -475,7 +476,9 @@ void DrawTextBox(RenderBackend& b, DrawCache& cache, const std::string& text, bo
 void DrawToastBox(RenderBackend& b, DrawCache& cache, const std::string& text) {
   constexpr int kFontSize = 40;       // interface units
   constexpr float kPadding = 30;      // interface units
-  constexpr float kBottom = 0.12f;    // of the screen height, below the box
+  // Of the screen height, below the box: low, just over the banner, so that it does not cover
+  // the buttons of a panel's lower edge (the shop's buy button says "not enough coins" with it).
+  constexpr float kBottom = 0.075f;
   float unit = std::min(static_cast<float>(Screen::width) / kReferenceWidth,
                         static_cast<float>(Screen::height) / kReferenceHeight) *
                OutputScale(b);

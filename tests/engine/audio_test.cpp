@@ -41,6 +41,7 @@ class AudioTest : public ::testing::Test {
     Log::SetQuiet(true);
     AudioListener::volume = 1;
     AudioListener::pause = false;
+    AudioClipLibrary::SetSynthesis(true);  // a headless session earlier in the process turns it off
     engine.AddSystem(std::make_unique<AudioSystem>(std::make_unique<NullAudioBackend>()));
   }
   void TearDown() override {

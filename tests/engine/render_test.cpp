@@ -647,6 +647,95 @@ TEST(SoftwareRenderer, FlatQuadsFillTheirRectangleExactly) {
   }
 }
 
+// A picture drawn upright at another size frame after frame is blitted from a copy scaled
+// once: every frame shows what SDL's own scaled blit shows (the first, before any copy), on
+// both target formats, for a translucent picture and an opaque one, also inside a viewport.
+TEST(SoftwareRenderer, PicturesDrawnAtOneSizeEachFrameLookAsSdlScalesThem) {
+  constexpr int kTex = 37;
+  std::vector<uint8_t> rgba(kTex * kTex * 4);
+  for (int y = 0; y < kTex; ++y)
+    for (int x = 0; x < kTex; ++x) {
+      uint8_t* p = &rgba[(y * kTex + x) * 4];
+      p[0] = static_cast<uint8_t>(x * 7), p[1] = static_cast<uint8_t>(y * 7), p[2] = static_cast<uint8_t>((x ^ y) * 9);
+      p[3] = static_cast<uint8_t>(40 + (x + y) * 3);
+    }
+  std::vector<uint8_t> opaque = rgba;
+  for (size_t i = 3; i < opaque.size(); i += 4) opaque[i] = 255;
+  struct Case {
+    const char* name;
+    uint32_t format;
+    const std::vector<uint8_t>* pixels;
+    bool viewport;
+  };
+  const Case cases[] = {
+      {"translucent on ARGB", SDL_PIXELFORMAT_ARGB8888, &rgba, false},
+      {"translucent on XRGB, in a viewport", SDL_PIXELFORMAT_RGB888, &rgba, true},
+      {"opaque on XRGB", SDL_PIXELFORMAT_RGB888, &opaque, false},
+  };
+  for (const Case& c : cases) {
+    auto b = SdlRenderBackend::CreateOffscreen(96, 80, c.format);
+    if (c.viewport) b->SetViewport(7, 5, 80, 70);
+    TextureId tex = b->CreateTexture(kTex, kTex, c.pixels->data());
+    std::vector<std::vector<uint8_t>> frames;
+    for (int frame = 0; frame < 4; ++frame) {
+      b->ClearTarget({0.2f, 0.5f, 0.3f, 1});
+      b->FillBackground({0.2f, 0.5f, 0.3f, 1});  // a frame begins
+      Vec2 q[4] = {{5.5f, 3.25f}, {66.75f, 3.25f}, {66.75f, 52.9f}, {5.5f, 52.9f}};
+      b->DrawQuad(q, tex, {1, 1, 1, 1});
+      b->FlushBackground();
+      std::string err;
+      std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> s(b->ReadPixels(err), SDL_FreeSurface);
+      ASSERT_NE(s, nullptr) << err;
+      const auto* p = static_cast<const uint8_t*>(s->pixels);
+      frames.emplace_back(p, p + static_cast<size_t>(s->pitch) * s->h);
+    }
+    for (int frame = 1; frame < 4; ++frame) EXPECT_TRUE(frames[frame] == frames[0]) << c.name << ", frame " << frame;
+  }
+}
+
+// A translucent rectangle (the dim layer under a panel) blends as SDL's own fill does, bit for
+// bit, on both target formats, with its fractions cut as SDL cuts them, inside a viewport and clip.
+TEST(SoftwareRenderer, TranslucentRectanglesBlendAsSdlFillsThem) {
+  for (uint32_t format : {static_cast<uint32_t>(SDL_PIXELFORMAT_ARGB8888), static_cast<uint32_t>(SDL_PIXELFORMAT_RGB888)}) {
+    auto b = SdlRenderBackend::CreateOffscreen(64, 48, format);
+    SDL_Surface* theirs = SDL_CreateRGBSurfaceWithFormat(0, 64, 48, 32, format);
+    ASSERT_NE(theirs, nullptr);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(theirs);
+    ASSERT_NE(sdl, nullptr);
+    // The same uneven background under both: every value of a channel meets the blend.
+    for (SDL_Surface* s : {b->target(), theirs})
+      for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x)
+          static_cast<uint32_t*>(s->pixels)[y * s->pitch / 4 + x] =
+              SDL_MapRGBA(s->format, static_cast<Uint8>(x * 4 + y), static_cast<Uint8>(y * 5 + x * 3),
+                          static_cast<Uint8>((x * y) & 255), static_cast<Uint8>(255 - x));
+    b->SetViewport(3, 2, 58, 44);
+    b->SetClip(1, 1, 50, 40);
+    const Color colour{0.04f, 0.06f, 0.13f, 0.66f};
+    Vec2 q[4] = {{-4.5f, 0.75f}, {52.25f, 0.75f}, {52.25f, 60.5f}, {-4.5f, 60.5f}};
+    b->DrawQuad(q, 0, colour);
+    SDL_Rect vp{3, 2, 58, 44}, clip{1, 1, 50, 40};
+    SDL_RenderSetViewport(sdl, &vp);
+    SDL_RenderSetClipRect(sdl, &clip);
+    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(sdl, 10, 15, 33, 168);  // the colour's bytes
+    SDL_FRect r{-4.5f, 0.75f, 56.75f, 59.75f};
+    SDL_RenderFillRectF(sdl, &r);
+    SDL_RenderFlush(sdl);
+    int wrong = 0;
+    for (int y = 0; y < 48; ++y)
+      for (int x = 0; x < 64; ++x) {
+        uint32_t mine = static_cast<const uint32_t*>(b->target()->pixels)[y * b->target()->pitch / 4 + x];
+        uint32_t want = static_cast<const uint32_t*>(theirs->pixels)[y * theirs->pitch / 4 + x];
+        if (format == SDL_PIXELFORMAT_RGB888) mine &= 0xffffff, want &= 0xffffff;  // the spare byte
+        wrong += mine != want;
+      }
+    EXPECT_EQ(wrong, 0) << SDL_GetPixelFormatName(format);
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(theirs);
+  }
+}
+
 TEST(ShapeRendererContent, RejectsShapesThatCannotBeDrawn) {
   struct Ctx : LoadContext {
     std::string f = "levels/level01.json";

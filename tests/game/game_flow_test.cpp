@@ -177,6 +177,30 @@ TEST_F(GameFlow, RestartPlacesBallsWithinTheJitter) {
   }
 }
 
+// The set put back (a restart or skip after a failure, or home) leaves behind the motion it
+// had on the board: balls still rolling, or falling when a hazard took them, came down the
+// column fast and spinning, splashed over the top chamber's walls and failed the new board
+// with no tap.
+class BallsPutBack : public GameFlow, public ::testing::WithParamInterface<const char*> {};
+TEST_P(BallsPutBack, ComeToTheStartStill) {
+  StartWith();
+  Frames(2);
+  for (size_t i = 0; i < gm()._balls.size(); ++i) {
+    auto* body = gm()._balls[i]->GetComponent<Rigidbody2D>();
+    body->setVelocity({1.5f, -9.0f});
+    body->setAngularVelocity(400);
+    if (i % 3 == 0) gm()._balls[i]->SetActive(false);  // taken by a hazard
+  }
+  Call("GameManager", GetParam());
+  for (size_t i = 0; i < gm()._balls.size(); ++i) {
+    auto* body = gm()._balls[i]->GetComponent<Rigidbody2D>();
+    EXPECT_EQ(body->velocity().x, 0.0f) << i;
+    EXPECT_EQ(body->velocity().y, 0.0f) << i;
+    EXPECT_EQ(body->angularVelocity(), 0.0f) << i;
+  }
+}
+INSTANTIATE_TEST_SUITE_P(Ops, BallsPutBack, ::testing::Values("RestartLevel", "GoToHome"));
+
 // A ball wholly outside the board in play, beside it or under it and moving on away, is out
 // of play: switched off without failing the level, and back with the set on a restart. One
 // that is heading back, or is above the board (where the set comes from), plays on.

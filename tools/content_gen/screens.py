@@ -247,6 +247,9 @@ def menu_widgets():
                   color=TITLE_DEPTH, outline=10, outline_color=TITLE_EDGE),
             label("Title", "PINFLOW", rect((0.5, 1), (0, 0), (900, 210), pivot=(0.5, 1)), size=190, color=GOLD,
                   outline=10, outline_color=TITLE_EDGE),
+            # On a soft dark pill: the menu pipe runs down behind the words.
+            ui("SubtitleBack", rect((0.5, 0), (0, 2), (700, 76), pivot=(0.5, 0)),
+               [image("ui_round_button", [0.09, 0.13, 0.3, 0.4])]),
             label("Subtitle", "pull the pins, fill the cup", rect((0.5, 0), (0, 0), (800, 80), pivot=(0.5, 0)),
                   size=50, outline=4),
         ]),
