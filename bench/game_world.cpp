@@ -4,8 +4,9 @@
 
 namespace pf::bench {
 
-std::unique_ptr<app::Session> HeadlessSession(const char* tag) {
+std::unique_ptr<app::Session> HeadlessSession(const char* tag, int startLevel) {
   app::RunOptions o;
+  o.startLevel = startLevel;
   o.headless = true;
   o.offline = true;
   o.hour = 12;

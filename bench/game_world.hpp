@@ -8,6 +8,7 @@
 namespace pf::bench {
 
 // A headless session as the program makes one (store in a fresh folder, built-in content).
-std::unique_ptr<app::Session> HeadlessSession(const char* tag);
+// startLevel > 1: the game starts at that level, as --start-level does.
+std::unique_ptr<app::Session> HeadlessSession(const char* tag, int startLevel = 0);
 
 }  // namespace pf::bench

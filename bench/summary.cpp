@@ -129,8 +129,9 @@ bool PrintSummary(const Results& rs, const MemoryFigures& mem, const SolverFigur
                   [](double v) { return v == 0; }});
   // The live window with SDL's software renderer, under a display (xvfb-run): wall time of a
   // whole frame (clear, the game's frame, present), so frames per second are 1000 / it.
-  for (auto [arg, what] : {std::pair{0, "level 1 in play"}, std::pair{1, "the complete panel"}}) {
-    std::string name = "BM_WindowSoftware/complete:" + std::to_string(arg);
+  for (auto [arg, what] : {std::pair{0, "level 1 in play"}, std::pair{1, "the complete panel"},
+                           std::pair{2, "the shop"}, std::pair{3, "the reward card (level 10)"}}) {
+    std::string name = "BM_WindowSoftware/screen:" + std::to_string(arg);
     std::optional<double> ms = millis(rs, name, true);
     rows.push_back({std::string("BM_WindowSoftware, 540x960 window, ") + what + ", frame (60 fps = 16.7 ms)", ms, "ms",
                     "< 16.7", [](double v) { return v < 16.7; }});

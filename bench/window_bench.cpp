@@ -1,7 +1,7 @@
 // The live window as a player without OpenGL gets it: SDL's software renderer at 540 x 960,
-// each frame the window loop's own work (clear, the game's frame, present), on level 1 in play
-// and on the complete panel. Needs a display (xvfb-run); without one it reports an error and
-// the summary shows the figures as not measured.
+// each frame the window loop's own work (clear, the game's frame, present), on level 1 in play,
+// the complete panel, the shop and the reward card. Needs a display (xvfb-run); without one it
+// reports an error and the summary shows the figures as not measured.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -22,8 +22,14 @@ namespace {
 
 constexpr int kW = 540, kH = 960;
 
-// state.range(0): 0 = level 1 in play (its balls falling into the chamber), 1 = the complete
-// panel over the board (its confetti and stars).
+// state.range(0), the screen: what a player meets, each measured over 90 frames (1.5 s). The
+// confetti before the complete panel, the failed panel and the menu's pour draw less than these.
+enum Shown : int {
+  kInPlay = 0,      // level 1 in play (its balls falling into the chamber)
+  kComplete = 1,    // the complete panel over the board (its rays turning)
+  kShop = 2,        // the shop over the menu
+  kRewardCard = 3,  // the reward card of level 10's completion, over the complete panel
+};
 void BM_WindowSoftware(benchmark::State& state) {
   const char* display = std::getenv("DISPLAY");
   if (!display || !*display) {
@@ -45,7 +51,8 @@ void BM_WindowSoftware(benchmark::State& state) {
     return;
   }
   {
-    auto session = HeadlessSession("window");
+    const int screen = static_cast<int>(state.range(0));
+    auto session = HeadlessSession("window", screen == kRewardCard ? 10 : 0);
     Screen::width = kW;
     Screen::height = kH;
     auto owned = std::make_unique<SdlRenderBackend>(renderer);
@@ -60,12 +67,20 @@ void BM_WindowSoftware(benchmark::State& state) {
       SDL_RenderPresent(renderer);
     };
     app::ActionRunner actions(*session);
-    actions.Press("Canvas/MenuPanel/PlayButton");
-    // In play: the camera has come down to level 1 and its balls are in the chamber.
-    for (int i = 0; i < 9 * 60; ++i) frame();
-    if (state.range(0) == 1) {
-      actions.Call("GameManager", "LevelComplete");
-      for (int i = 0; i < 2.2 * 60; ++i) frame();  // the panel is up
+    auto seconds = [&](double s) {
+      for (int i = 0; i < s * 60; ++i) frame();
+    };
+    if (screen == kShop) {
+      seconds(1.5);
+      actions.Press("Canvas/MenuPanel/ShopButton");
+      seconds(1);
+    } else {
+      actions.Press("Canvas/MenuPanel/PlayButton");
+      // In play: the camera has come down to the level and its balls are in the chamber.
+      seconds(9);
+      if (screen == kComplete || screen == kRewardCard) actions.Call("GameManager", "LevelComplete");
+      if (screen == kComplete) seconds(2.2);    // the panel is up
+      if (screen == kRewardCard) seconds(4.5);  // the bar has filled, the card has come over the panel
     }
     using Clock = std::chrono::steady_clock;
     double worst = 0;
@@ -89,7 +104,7 @@ void BM_WindowSoftware(benchmark::State& state) {
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 // 90 frames: 1.5 s of play, within the confetti's and the count-up's time on the panel.
-BENCHMARK(BM_WindowSoftware)->ArgName("complete")->Arg(0)->Arg(1)->Iterations(90)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_WindowSoftware)->ArgName("screen")->DenseRange(kInPlay, kRewardCard)->Iterations(90)->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
 }  // namespace
