@@ -87,6 +87,15 @@ std::vector<std::string> RestartPrelude() {
   };
 }
 
+std::vector<std::string> SkipAfterFailure() {
+  return {
+      line({{"do", "hold"}, {"world", {100, 100}}, {"frames", 60}}),
+      line({{"do", "call"}, {"target", "GameManager"}, {"op", "SkipLevel"}}),
+      line(waitUntil("started", 40)),
+      line(waitUntil("settled", 40)),
+  };
+}
+
 std::vector<std::string> SequenceScript(const std::vector<SolveAction>& sequence, bool winning) {
   std::vector<std::string> out;
   out.push_back(line(waitUntil("started", 40)));

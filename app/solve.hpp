@@ -34,6 +34,9 @@ struct PlayResult {
 // point, the menu gone, the camera sliding down to it. The solver and the checks play a
 // solution after these; the chained run of every level replaces them with a press of Play.
 std::vector<std::string> RestartPrelude();
+// After a failure: the failure panel is up (a second), the player skips to the next board (a
+// restart of that board), the balls pour in and come to rest.
+std::vector<std::string> SkipAfterFailure();
 
 // A sequence as a script: every action waits for the board to settle first. A winning script
 // ends by waiting for the completion.

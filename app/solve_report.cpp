@@ -457,6 +457,32 @@ json withoutEach(BoardRun& run, const std::vector<SolveAction>& actions, const s
 
 }  // namespace
 
+namespace {
+
+// The board skipped to from a failure on the board before it: the set comes back to the start
+// from wherever that failure left it (rolling, falling, taken by a hazard) and, left alone, the
+// board must wait for the player. A restart from the failure panel goes the same way.
+std::string IdleAfterSkip(const ReportSettings& s, int level, int seed) {
+  std::vector<std::string> failing;
+  try {
+    failing = ReadScriptLines(SolutionPath(s.contentDir, level - 1, false));
+  } catch (const std::exception&) {
+    return "not skipped: no failing sequence stored for the board before";
+  }
+  try {
+    BoardRun run(s.contentDir, level - 1, static_cast<uint64_t>(seed));
+    run.Script(failing);
+    if (PlayOutcome f = run.Run(kGrace); f != PlayOutcome::Failed)
+      return std::string("not skipped: the board before does not fail (") + PlayOutcomeName(f) + ")";
+    run.PlayOn(SkipAfterFailure(), level);
+    return PlayOutcomeName(run.Run(kGrace));
+  } catch (const std::exception& e) {
+    return std::string("crashed: ") + e.what();
+  }
+}
+
+}  // namespace
+
 json MeasureBoardSeed(const ReportSettings& s, int level, int seed) {
   auto t0 = std::chrono::steady_clock::now();
   json r = {{"level", level}, {"seed", seed}, {"error", ""}};
@@ -570,6 +596,8 @@ json MeasureBoardSeed(const ReportSettings& s, int level, int seed) {
   } catch (const std::exception& e) {
     r["error"] = e.what();
   }
+  // It builds a game of its own: once a board, on the first seed.
+  if (level > 1 && seed == 1 && r.value("error", std::string()).empty()) r["idleAfterSkip"] = IdleAfterSkip(s, level, seed);
   r["seconds"] = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   return r;
 }
@@ -672,8 +700,13 @@ json SummariseBoard(const std::vector<json>& seeds) {
   }
   b["solution"] = sol;
   json idle = json::array();
-  for (auto& s : seeds)
+  for (auto& s : seeds) {
     if (s.contains("idle") && s["idle"] != "stuck") idle.push_back({{"seed", s["seed"]}, {"outcome", s["idle"]}});
+    // Only a board that really was skipped to counts: the board before's stored failure may
+    // not fail on every seed.
+    if (s.contains("idleAfterSkip") && s["idleAfterSkip"] != "stuck" && !s["idleAfterSkip"].get<std::string>().starts_with("not skipped"))
+      idle.push_back({{"seed", s["seed"]}, {"outcome", s["idleAfterSkip"]}, {"after", "a skip from a failure"}});
+  }
   b["idleEnds"] = idle;
   if (ok.empty()) return b;
 
@@ -778,7 +811,8 @@ std::vector<std::string> CheckLevelRules(const json& report, bool ciOnly) {
     const int n = b["level"];
     for (auto& e : b["errors"]) say(n, e.get<std::string>());
     for (auto& e : b["idleEnds"])
-      say(n, "left alone it ends " + e["outcome"].get<std::string>() + " (seed " + std::to_string(e["seed"].get<int>()) + ")");
+      say(n, "left alone" + (e.contains("after") ? " after " + e["after"].get<std::string>() : std::string()) +
+                 " it ends " + e["outcome"].get<std::string>() + " (seed " + std::to_string(e["seed"].get<int>()) + ")");
     if (!b.contains("orders")) continue;
     if (b["stuckRuns"].get<int>() > 0) {
       std::string ex;

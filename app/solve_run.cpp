@@ -85,6 +85,8 @@ BoardRun::BoardRun(const std::string& contentDir, int level, uint64_t seed, bool
   observer_ = session_->trace()->Observe([this](const TraceWriter::Record& r) {
     const std::string type = r.value("type", "");
     if (type == "level") {
+      // A board left behind can still report its failure (a second ball into its hazard).
+      if (watchLevel_ > 0 && r.value("level", 0) != watchLevel_) return;
       const std::string event = r.value("event", "");
       if (event == "completed" && wonAt_ < 0) wonAt_ = gameTime();
       if (event == "failed") failed_ = true;
@@ -130,6 +132,16 @@ void BoardRun::Script(const std::vector<std::string>& lines) {
     for (ScriptAction& a : actions)
       if (a.kind == "hold") a.frames = std::max(1, static_cast<int>(std::lround(a.frames * kFrameDt / dt)));
   script_ = std::make_unique<ScriptExecutor>(*session_, std::move(actions));
+}
+
+void BoardRun::PlayOn(const std::vector<std::string>& lines, int level) {
+  watchLevel_ = level;
+  std::vector<ScriptAction> actions;
+  for (size_t i = 0; i < lines.size(); ++i) actions.push_back(ParseScriptLine(lines[i], static_cast<int>(i) + 1));
+  script_ = std::make_unique<ScriptExecutor>(*session_, std::move(actions));
+  wonAt_ = -1;
+  failed_ = false;
+  hazards_.clear();
 }
 
 PlayOutcome BoardRun::Run(double grace) {

@@ -54,6 +54,10 @@ class BoardRun {
   // the run going. With no grace it returns Open between the script's last step and the next
   // frame, so that lines queued then start in the same frame as they would in one script.
   PlayOutcome Run(double grace);
+  // After an outcome: drops what is left of the script for these lines and forgets the outcome,
+  // so that the same game plays on (a skip or restart from the failure panel). With `level`,
+  // only that level's outcomes count from then on.
+  void PlayOn(const std::vector<std::string>& lines, int level = 0);
 
   // Called after every frame while the run goes (empty: nothing).
   std::function<void()> probe;
@@ -78,6 +82,7 @@ class BoardRun {
   int observer_ = 0;
   double wonAt_ = -1;
   bool failed_ = false;
+  int watchLevel_ = 0;
   std::vector<std::string> errors_;
   std::vector<Hazard> hazards_;
 };

@@ -505,6 +505,11 @@ TEST(SolveReport, TheRulesCheckNamesEachBrokenRule) {
        "board 5: 1 runs neither win nor fail (seed 2: B > A ends stuck after 2)"},
       {"left alone it wins", [&](json& r) { board(r, 3)["idleEnds"] = json::array({{{"seed", 1}, {"outcome", "won"}}}); },
        "board 3: left alone it ends won (seed 1)"},
+      {"skipped to from a failure it fails",
+       [&](json& r) {
+         board(r, 3)["idleEnds"] = json::array({{{"seed", 1}, {"outcome", "failed"}, {"after", "a skip from a failure"}}});
+       },
+       "board 3: left alone after a skip from a failure it ends failed (seed 1)"},
       {"too few controls from 11", [&](json& r) { board(r, 11)["controls"] = 2; }, "board 11: 2 controls, under 3"},
       {"two controls before 11 are fine", [&](json& r) { board(r, 10)["controls"] = 2; }, nullptr},
       {"too few controls from 61", [&](json& r) { board(r, 61)["controls"] = 3; }, "board 61: 3 controls, under 4"},

@@ -85,5 +85,27 @@ TEST_F(LevelRecordTest, EachLevelEventHasItsRecordRightAfterIt) {
   }
 }
 
+// Skipped to within a second of a failure, the next board is not failed by what the board
+// left behind: board 15's stored failure pours poison into its cup, and the old board's cup
+// still met its poison for the frame before it went (the new board stands in its place).
+TEST_F(LevelRecordTest, ASkipRightAfterAFailureLeavesTheNextBoardOpen) {
+  std::vector<std::string> lines = {R"({"do": "wait_for", "type": "level", "name": "started", "timeout": 5})",
+                                    R"({"do": "press", "target": "Canvas/MenuPanel/PlayButton"})"};
+  for (auto& l : ReadLines(ResolvedContentDir() + "/solutions/level15.fail.jsonl"))
+    if (l.find("settled") == std::string::npos || lines.size() < 4) lines.push_back(l);
+  lines.push_back(R"({"do": "wait_for", "type": "level", "name": "failed", "timeout": 40})");
+  lines.push_back(R"({"do": "hold", "world": [100, 100], "frames": 60})");
+  lines.push_back(R"({"do": "call", "target": "GameManager", "op": "SkipLevel"})");
+  lines.push_back(R"({"do": "hold", "world": [100, 100], "frames": 120})");
+  HeadlessResult r = RunHeadless(lines, {"--start-level", "15"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  int failed15 = 0;
+  for (auto& rec : r.Records("level")) {
+    EXPECT_FALSE(IsLevelRecord(rec, "failed", 16)) << rec;
+    failed15 += IsLevelRecord(rec, "failed", 15);
+  }
+  EXPECT_GE(failed15, 1);
+}
+
 }  // namespace
 }  // namespace pf::test
