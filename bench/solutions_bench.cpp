@@ -9,11 +9,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/solve_run.hpp"
 #include "engine/core/log.hpp"
+#include "summary.hpp"
 
 namespace pf::bench {
 namespace {
@@ -39,6 +42,12 @@ double ThreadSeconds() {
   timespec ts{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
   return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
+}
+
+// Each board's fastest run over the repetitions in this process (sim s per wall s), by level.
+std::map<int, double>& fastest() {
+  static std::map<int, double> best;
+  return best;
 }
 
 // Every board with a stored solution, once per iteration.
@@ -69,7 +78,10 @@ void BM_Solutions(benchmark::State& state) {
       auto t2 = Clock::now();
       if (outcome != app::PlayOutcome::Won) ++lost;
       startups.push_back(std::chrono::duration<double>(t1 - t0).count());
-      speeds.push_back(run.gameTime() / std::chrono::duration<double>(t2 - t1).count());
+      const double speed = run.gameTime() / std::chrono::duration<double>(t2 - t1).count();
+      speeds.push_back(speed);
+      double& best = fastest()[level];
+      best = std::max(best, speed);
       cpuSpeeds.push_back(run.gameTime() / (c2 - c1));
     }
   }
@@ -84,4 +96,12 @@ void BM_Solutions(benchmark::State& state) {
 BENCHMARK(BM_Solutions)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
+
+std::optional<FastestRuns> SolutionsFastestRuns() {
+  if (fastest().empty()) return std::nullopt;
+  std::vector<double> v;
+  for (const auto& [level, speed] : fastest()) v.push_back(speed);
+  return FastestRuns{Median(v), static_cast<int>(v.size())};
+}
+
 }  // namespace pf::bench

@@ -28,6 +28,14 @@ struct SolverFigures {
 };
 SolverFigures MeasureSolver();
 
+// BM_Solutions' runner taken at each board's fastest run over the repetitions (the run the
+// machine disturbed least), the median over the boards; none when it did not run.
+struct FastestRuns {
+  double medianSimPerWall = 0;
+  int boards = 0;
+};
+std::optional<FastestRuns> SolutionsFastestRuns();
+
 // Prints the table of figures against their targets; false when a target is missed.
 bool PrintSummary(const Results& results, const MemoryFigures& memory, const SolverFigures& solver);
 

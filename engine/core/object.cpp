@@ -30,11 +30,37 @@ Vec2 Transform::TransformPoint(Vec2 local) const {
   return p;
 }
 
+namespace {
+// The transforms from `t` up to its root, root last; 0 when deeper than `n` (the caller then
+// recurses). Walks that run from the root down collect them once instead of recursing.
+int chainUp(const Transform* t, const Transform** chain, int n) {
+  int k = 0;
+  for (; t; t = t->parent()) {
+    if (k == n) return 0;
+    chain[k++] = t;
+  }
+  return k;
+}
+constexpr int kChain = 16;
+
+Vec2 inverseOne(const Transform& t, Vec2 p) {
+  p = rotate(p - t.localPosition.xy(), -t.localRotation);
+  return {t.localScale.x != 0 ? p.x / t.localScale.x : 0, t.localScale.y != 0 ? p.y / t.localScale.y : 0};
+}
+}  // namespace
+
 Vec2 Transform::InverseTransformPoint(Vec2 world) const {
+  // From the root down, as the recursion did: the physics asks this of every moving body
+  // with a parent after every step.
+  const Transform* chain[kChain];
+  if (int n = chainUp(this, chain, kChain)) {
+    Vec2 p = world;
+    for (int i = n - 1; i >= 0; --i) p = inverseOne(*chain[i], p);
+    return p;
+  }
   Vec2 p = world;
   if (const Transform* t = parent()) p = t->InverseTransformPoint(p);
-  p = rotate(p - localPosition.xy(), -localRotation);
-  return {localScale.x != 0 ? p.x / localScale.x : 0, localScale.y != 0 ? p.y / localScale.y : 0};
+  return inverseOne(*this, p);
 }
 
 Vec3 Transform::position() const {
@@ -74,6 +100,12 @@ void Transform::setPosition(Vec3 world) {
 }
 
 float Transform::rotation() const {
+  const Transform* chain[kChain];
+  if (int n = chainUp(this, chain, kChain)) {
+    float r = chain[n - 1]->localRotation;  // summed from the root down, as the recursion did
+    for (int i = n - 2; i >= 0; --i) r = r + chain[i]->localRotation;
+    return r;
+  }
   const Transform* t = parent();
   return t ? t->rotation() + localRotation : localRotation;
 }
