@@ -17,7 +17,7 @@ void MenuFlap::Close() {
   gameObject()->SetActive(true);
   angle_ = target_ = from_ = 0;
   t_ = swingSeconds;
-  firstFrame_ = -1;
+  clock_.Restart();
   transform().localRotation = 0;
 }
 
@@ -26,7 +26,7 @@ void MenuFlap::Open() {
   from_ = angle_;
   target_ = openAngle;
   t_ = 0;
-  firstFrame_ = -1;
+  clock_.Restart();
 }
 
 float MenuFlap::angleAt(float t) const {
@@ -37,19 +37,14 @@ float MenuFlap::angleAt(float t) const {
 
 void MenuFlap::swing(bool show) {
   if (angle_ == target_) return;
-  if (firstFrame_ < 0) {
-    firstFrame_ = Time::NextGameFrame();
-    swungTo_ = firstFrame_ - 1;
-  }
   const float step = static_cast<float>(Time::kGameFrame);
-  for (const int64_t upTo = Time::gameFrame; swungTo_ < upTo && angle_ != target_; ++swungTo_) {
+  for (int64_t f = clock_.Take(); f > 0 && angle_ != target_; --f) {
     t_ += step;
     angle_ = angleAt(t_);
   }
   float shown = angle_;
-  const double part = Time::gameFramePart;
-  if (show && part > 0 && angle_ != target_ && swungTo_ + 1 >= firstFrame_)
-    shown = angleAt(t_ + step * static_cast<float>(part));
+  const float part = clock_.shownPart();
+  if (show && part > 0 && angle_ != target_) shown = angleAt(t_ + step * part);
   transform().localRotation = shown;
 }
 

@@ -23,8 +23,7 @@ class MenuFlap : public Component {
   void swing(bool show);
   float angleAt(float t) const;
   float angle_ = 0, target_ = 0, from_ = 0, t_ = 0;
-  int64_t firstFrame_ = -1;  // the clock frame of the swing's first step; -1: not seen yet
-  int64_t swungTo_ = 0;      // the last clock frame swung
+  ClockFrames clock_;
 };
 
 }  // namespace pf

@@ -45,23 +45,13 @@ void PinScript::ChangePinHeads() {
 void PinScript::slide(bool show) {
   if (!startMovement) return;
   Vec3& lp = transform().localPosition;
-  if (firstFrame_ < 0) {
-    firstFrame_ = Time::NextGameFrame();
-    slidTo_ = firstFrame_ - 1;
-    at_ = {lp.x, lp.y};
-  }
+  if (!clock_.started()) at_ = {lp.x, lp.y};
   const float step = movementSpeed * static_cast<float>(Time::kGameFrame);
-  for (const int64_t upTo = Time::gameFrame; slidTo_ < upTo; ++slidTo_) {
-    if (at_.x == targetPosition.x && at_.y == targetPosition.y) {
-      slidTo_ = upTo;
-      break;
-    }
+  for (int64_t f = clock_.Take(); f > 0 && (at_.x != targetPosition.x || at_.y != targetPosition.y); --f)
     at_ = MoveTowards(at_, targetPosition, step);
-  }
   Vec2 shown = at_;
-  const double part = Time::gameFramePart;
-  if (show && part > 0 && slidTo_ + 1 >= firstFrame_)
-    shown = MoveTowards(at_, targetPosition, step * static_cast<float>(part));
+  const float part = clock_.shownPart();
+  if (show && part > 0) shown = MoveTowards(at_, targetPosition, step * part);
   lp = {shown.x, shown.y, 0};
 }
 

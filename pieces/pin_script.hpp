@@ -37,9 +37,8 @@ class PinScript : public Component {
   // two of them as far as the game time is past the last (what is drawn, not what the
   // physics meets).
   void slide(bool show);
-  int64_t firstFrame_ = -1;  // the clock frame of the first slide step
-  int64_t slidTo_ = 0;       // the last clock frame slid
-  Vec2 at_;                  // the pose after it
+  ClockFrames clock_;
+  Vec2 at_;  // the pose after the last clock frame slid
 };
 
 }  // namespace pf

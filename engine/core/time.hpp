@@ -56,4 +56,29 @@ struct Time {
   }
 };
 
+// A motion the physics meets, stepped in frames of the game's clock from the frame its start
+// lands in (as at the game's own frame rate), whatever the device's frame rate.
+struct ClockFrames {
+  int64_t first = -1;   // the clock frame of the first step; -1: not started
+  int64_t through = 0;  // the last clock frame stepped
+
+  void Restart() { first = -1; }
+  bool started() const { return first >= 0; }
+  // The clock frames to step now, up to the one this frame or physics step follows.
+  int64_t Take() {
+    if (first < 0) {
+      first = Time::NextGameFrame();
+      through = first - 1;
+    }
+    const int64_t upTo = Time::gameFrame;
+    if (upTo <= through) return 0;
+    const int64_t frames = upTo - through;
+    through = upTo;
+    return frames;
+  }
+  // How far the game time is into the next clock frame, for drawing between two of them; 0 at
+  // a frame or before the first step.
+  float shownPart() const { return through + 1 >= first ? static_cast<float>(Time::gameFramePart) : 0.0f; }
+};
+
 }  // namespace pf
